@@ -1,0 +1,132 @@
+#pragma once
+// The database layout every query relies on. The builder creates it, and the tests build
+// their fixture from it, so the two can never drift apart.
+namespace nurvel {
+
+// Plain tables. Indexes that the query plans need are created after the bulk load by the
+// builder (kIndexSql), because building them once at the end is much faster than keeping
+// them up to date row by row.
+inline constexpr const char* kSchemaSql = R"SQL(
+CREATE TABLE collections (
+  id INTEGER PRIMARY KEY,
+  slug TEXT NOT NULL,
+  title_ar TEXT NOT NULL,
+  author_ar TEXT NOT NULL,
+  author_death_hijri INTEGER,
+  has_full_isnad INTEGER NOT NULL,
+  hadith_count INTEGER NOT NULL,
+  book_count INTEGER NOT NULL
+);
+CREATE TABLE books (
+  id INTEGER PRIMARY KEY,
+  collection_id INTEGER NOT NULL,
+  book_number INTEGER NOT NULL,
+  title_ar TEXT NOT NULL,
+  hadith_count INTEGER NOT NULL,
+  first_hadith_number TEXT,
+  last_hadith_number TEXT
+);
+CREATE TABLE hadiths (
+  id INTEGER PRIMARY KEY,
+  collection_id INTEGER NOT NULL,
+  book_id INTEGER NOT NULL,
+  hadith_number TEXT NOT NULL,
+  hadith_order INTEGER NOT NULL,
+  sanad_ar TEXT NOT NULL,
+  matn_ar TEXT NOT NULL,
+  has_tashkil INTEGER NOT NULL,
+  primary_companion_id INTEGER,
+  source_citation_ar TEXT,
+  linked_sahih_hadith_id INTEGER
+);
+CREATE TABLE narrators (
+  id INTEGER PRIMARY KEY,
+  external_id TEXT NOT NULL,
+  name_ar TEXT NOT NULL,
+  display_name_ar TEXT NOT NULL,
+  shuhra_ar TEXT,
+  kunya_ar TEXT,
+  nasab_ar TEXT,
+  laqab_ar TEXT,
+  tabaqa_ar TEXT,
+  tabaqa_rank INTEGER,
+  birth_hijri TEXT,
+  death_hijri TEXT,
+  death_hijri_num INTEGER,
+  city_ar TEXT,
+  grade_ar TEXT,
+  grade_tier TEXT NOT NULL,
+  bio_ar TEXT,
+  hadith_count_total INTEGER NOT NULL DEFAULT 0,
+  hadith_count_bukhari INTEGER NOT NULL DEFAULT 0,
+  hadith_count_muslim INTEGER NOT NULL DEFAULT 0,
+  hadith_count_riyad INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE isnad_edges (
+  teacher_id INTEGER NOT NULL,
+  student_id INTEGER NOT NULL,
+  occurrence_count INTEGER NOT NULL
+);
+CREATE TABLE narrator_hadiths (
+  narrator_id INTEGER NOT NULL,
+  hadith_id INTEGER NOT NULL,
+  collection_id INTEGER NOT NULL,
+  role TEXT
+);
+CREATE TABLE hadith_isnad_trees (
+  hadith_id INTEGER PRIMARY KEY,
+  node_count INTEGER NOT NULL,
+  chain_count INTEGER NOT NULL,
+  max_depth INTEGER NOT NULL,
+  tree_json TEXT NOT NULL
+);
+CREATE TABLE dictionaries (
+  id INTEGER PRIMARY KEY,
+  slug TEXT NOT NULL,
+  title_ar TEXT NOT NULL,
+  author_ar TEXT NOT NULL,
+  author_death_hijri INTEGER,
+  description_ar TEXT NOT NULL,
+  entry_count INTEGER NOT NULL
+);
+CREATE TABLE dictionary_entries (
+  id INTEGER PRIMARY KEY,
+  dictionary_id INTEGER NOT NULL,
+  letter_ar TEXT NOT NULL,
+  headword_ar TEXT NOT NULL,
+  root_ar TEXT,
+  definition_ar TEXT NOT NULL,
+  entry_order INTEGER NOT NULL
+);
+CREATE TABLE sources (
+  id INTEGER PRIMARY KEY,
+  title TEXT NOT NULL,
+  edition TEXT,
+  repository TEXT,
+  licence TEXT,
+  used_for TEXT
+);
+-- The indexed text is folded with normalizeArabic before it is inserted, so the tokenizer
+-- only has to split on spaces. The tables are contentless: the displayed text lives in the
+-- plain tables and is joined by rowid, which keeps the file small. prefix='2 3' makes the
+-- short prefix terms typed while searching index look-ups instead of scans.
+CREATE VIRTUAL TABLE hadiths_fts USING fts5(matn, sanad, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
+CREATE VIRTUAL TABLE narrators_fts USING fts5(name, display_name, other_names, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
+CREATE VIRTUAL TABLE dictionary_fts USING fts5(headword, root, definition, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
+)SQL";
+
+inline constexpr const char* kIndexSql = R"SQL(
+CREATE INDEX idx_books_collection ON books(collection_id, book_number);
+CREATE INDEX idx_hadiths_book ON hadiths(book_id, hadith_order);
+CREATE INDEX idx_hadiths_collection_number ON hadiths(collection_id, hadith_number);
+CREATE INDEX idx_hadiths_collection_order ON hadiths(collection_id, hadith_order);
+CREATE INDEX idx_narrators_count ON narrators(hadith_count_total DESC, id);
+CREATE INDEX idx_narrators_tier ON narrators(grade_tier, hadith_count_total DESC, id);
+CREATE INDEX idx_edges_teacher ON isnad_edges(teacher_id, occurrence_count DESC);
+CREATE INDEX idx_edges_student ON isnad_edges(student_id, occurrence_count DESC);
+CREATE INDEX idx_narrator_hadiths ON narrator_hadiths(narrator_id, collection_id, hadith_id);
+CREATE INDEX idx_dict_entries ON dictionary_entries(dictionary_id, letter_ar, entry_order);
+CREATE INDEX idx_dict_letter ON dictionary_entries(letter_ar, dictionary_id, entry_order);
+)SQL";
+
+}  // namespace nurvel

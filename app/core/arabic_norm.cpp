@@ -1,0 +1,225 @@
+#include "core/arabic_norm.h"
+
+namespace nurvel {
+namespace {
+
+// One decoded character: its code point (U+FFFD for a malformed byte) and its byte span.
+struct Decoded {
+  char32_t cp;
+  std::size_t len;
+};
+
+// Decodes one UTF-8 sequence at `pos`. A malformed or truncated sequence yields U+FFFD over
+// one byte, so every byte of the input is consumed exactly once and nothing is lost.
+Decoded decodeAt(std::string_view s, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t need;
+  char32_t cp;
+  char32_t min;
+  if ((b0 & 0xE0) == 0xC0) {
+    need = 1; cp = b0 & 0x1F; min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    need = 2; cp = b0 & 0x0F; min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    need = 3; cp = b0 & 0x07; min = 0x10000;
+  } else {
+    return {0xFFFD, 1};
+  }
+  if (pos + need >= s.size()) return {0xFFFD, 1};  // truncated sequence
+  for (std::size_t i = 1; i <= need; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
+  return {cp, need + 1};
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// [\u064B-\u065F\u0670\u06D6-\u06ED] and the tatweel: the marks that never change which
+// word is meant.
+bool isStripped(char32_t cp) {
+  return (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || (cp >= 0x06D6 && cp <= 0x06ED) ||
+         cp == 0x0640;
+}
+
+// The folding table: letter variants that readers type interchangeably.
+char32_t fold(char32_t cp) {
+  switch (cp) {
+    case 0x0623: case 0x0625: case 0x0622: case 0x0671: return 0x0627;
+    case 0x0649: case 0x0626: return 0x064A;
+    case 0x0629: return 0x0647;
+    case 0x0624: return 0x0648;
+    default: break;
+  }
+  if (cp >= 0x0660 && cp <= 0x0669) return U'0' + (cp - 0x0660);
+  return cp;
+}
+
+// The characters a normalized token may hold: Arabic letters hamza..yeh and ASCII digits.
+bool isWordChar(char32_t cp) {
+  return (cp >= 0x0621 && cp <= 0x064A) || (cp >= U'0' && cp <= U'9');
+}
+
+}  // namespace
+
+bool isEcmaWhitespace(char32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0xFEFF:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+std::string stripTashkil(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Decoded d = decodeAt(text, pos);
+    if (!isStripped(d.cp)) out.append(text.substr(pos, d.len));
+    pos += d.len;
+  }
+  return out;
+}
+
+std::string normalizeArabic(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pendingSeparator = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Decoded d = decodeAt(text, pos);
+    pos += d.len;
+    // Marks are removed before anything else, so they never split a word.
+    if (isStripped(d.cp)) continue;
+    const char32_t cp = fold(d.cp);
+    if (!isWordChar(cp)) {
+      pendingSeparator = true;
+      continue;
+    }
+    if (pendingSeparator && !out.empty()) out.push_back(' ');
+    pendingSeparator = false;
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::vector<std::string> splitNormalizedTokens(std::string_view normalized) {
+  std::vector<std::string> tokens;
+  std::size_t start = 0;
+  while (start <= normalized.size()) {
+    const std::size_t end = normalized.find(' ', start);
+    const std::size_t stop = end == std::string_view::npos ? normalized.size() : end;
+    if (stop > start) tokens.emplace_back(normalized.substr(start, stop - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return tokens;
+}
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Decoded d = decodeAt(text, pos);
+    units += d.cp >= 0x10000 && d.cp != 0xFFFD ? 2 : 1;
+    pos += d.len;
+  }
+  return units;
+}
+
+std::string_view utf16Prefix(std::string_view text, std::size_t maxUnits) {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Decoded d = decodeAt(text, pos);
+    const std::size_t w = d.cp >= 0x10000 && d.cp != 0xFFFD ? 2 : 1;
+    if (units + w > maxUnits) break;
+    units += w;
+    pos += d.len;
+  }
+  return text.substr(0, pos);
+}
+
+std::string buildSafeFtsQuery(std::string_view text, bool allowPrefix) {
+  const std::string normalized = normalizeArabic(text);
+  if (normalized.empty()) return {};
+  std::vector<std::string> tokens = splitNormalizedTokens(normalized);
+  if (tokens.empty()) return {};
+  if (allowPrefix && utf16Length(tokens.back()) >= 2) tokens.back().push_back('*');
+  std::string out;
+  for (const auto& t : tokens) {
+    if (!out.empty()) out.push_back(' ');
+    out += t;
+  }
+  return out;
+}
+
+TextRun spanForWord(std::string_view word, const std::vector<std::string>& queryTokens) {
+  const std::string normalized = normalizeArabic(word);
+  if (normalized.empty() || queryTokens.empty()) return {std::string(word), false};
+  const std::string& last = queryTokens.back();
+  const bool lastIsPrefix = utf16Length(last) >= 2;
+  for (const auto& part : splitNormalizedTokens(normalized)) {
+    for (std::size_t i = 0; i < queryTokens.size(); ++i) {
+      const std::string& token = queryTokens[i];
+      if (part == token) return {std::string(word), true};
+      if (i + 1 == queryTokens.size() && lastIsPrefix && part.starts_with(token)) {
+        return {std::string(word), true};
+      }
+    }
+  }
+  return {std::string(word), false};
+}
+
+std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_view query) {
+  std::vector<TextRun> runs;
+  if (text.empty()) return runs;
+  const std::vector<std::string> tokens = splitNormalizedTokens(normalizeArabic(query));
+  if (tokens.empty()) {
+    runs.push_back({std::string(text), false});
+    return runs;
+  }
+  std::size_t cursor = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Decoded d = decodeAt(text, pos);
+    if (!isEcmaWhitespace(d.cp)) {
+      pos += d.len;
+      continue;
+    }
+    // A maximal whitespace run starts here.
+    const std::size_t wsStart = pos;
+    while (pos < text.size()) {
+      const Decoded w = decodeAt(text, pos);
+      if (!isEcmaWhitespace(w.cp)) break;
+      pos += w.len;
+    }
+    if (cursor < wsStart) runs.push_back(spanForWord(text.substr(cursor, wsStart - cursor), tokens));
+    runs.push_back({std::string(text.substr(wsStart, pos - wsStart)), false});
+    cursor = pos;
+  }
+  if (cursor < text.size()) runs.push_back(spanForWord(text.substr(cursor), tokens));
+  return runs;
+}
+
+}  // namespace nurvel

@@ -1,0 +1,52 @@
+#pragma once
+// The one definition of when two Arabic words count as the same: searching, filtering and
+// highlighting all go through these functions. Lengths are counted in UTF-16 code units,
+// the way the rest of the program counts text.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nurvel {
+
+// Removes diacritics (tashkil, Quranic marks) and tatweel; everything else stays as it was.
+std::string stripTashkil(std::string_view text);
+
+// Folds text to its comparable form: diacritics and tatweel removed, alef/yeh/waw/teh marbuta
+// variants folded, Arabic-Indic digits as ASCII, every other character a separator; tokens
+// joined by one space, no leading or trailing space. Idempotent.
+std::string normalizeArabic(std::string_view text);
+
+// An FTS5 MATCH expression of plain terms (implicit AND), the last one a prefix term when
+// allowPrefix is set and it has at least two letters. Empty when nothing is searchable.
+// Tokens only ever hold Arabic letters and ASCII digits, so typed text can never inject
+// FTS5 syntax.
+std::string buildSafeFtsQuery(std::string_view text, bool allowPrefix);
+
+// One run of display text; concatenating the runs gives back the input byte for byte.
+struct TextRun {
+  std::string text;
+  bool highlighted = false;
+  friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+// Splits display text into words and whitespace runs, marking the words that match the
+// query. Toolkit-free: screens turn the runs into styled text.
+std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_view query);
+
+// The highlight decision for one display word (text between whitespace runs).
+TextRun spanForWord(std::string_view word, const std::vector<std::string>& queryTokens);
+
+// Splits a normalized string on single spaces, dropping empty pieces.
+std::vector<std::string> splitNormalizedTokens(std::string_view normalized);
+
+// Length of UTF-8 text in UTF-16 code units (invalid bytes count as one unit each).
+std::size_t utf16Length(std::string_view text);
+
+// The longest prefix of `text` that is at most `maxUnits` UTF-16 code units long and never
+// cuts a character in two.
+std::string_view utf16Prefix(std::string_view text, std::size_t maxUnits);
+
+// True for the characters that ECMAScript's \s matches.
+bool isEcmaWhitespace(char32_t cp);
+
+}  // namespace nurvel

@@ -1,0 +1,114 @@
+#pragma once
+// The user's display settings and bookmarks, with change notification. Every change notifies
+// the listeners first and then writes the new value to the preferences store, so the screens
+// show the change even when the write is slow or fails.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/preferences_store.h"
+
+namespace nurvel {
+
+// The position is the value stored under "nurvel_theme_mode".
+enum class AppThemeMode { warmPaper = 0, light = 1, dark = 2 };
+
+class AppSettings {
+ public:
+  static constexpr double kMinFontSize = 16;
+  static constexpr double kMaxFontSize = 34;
+  static constexpr double kDefaultFontSize = 22;
+  static constexpr double kFontStep = 2;
+
+  static constexpr const char* kFontSizeKey = "nurvel_font_size";
+  static constexpr const char* kThemeModeKey = "nurvel_theme_mode";
+  static constexpr const char* kShowSanadKey = "nurvel_show_sanad";
+  static constexpr const char* kBookmarksKey = "nurvel_bookmarks";
+
+  using Listener = std::function<void()>;
+  using ListenerId = std::uint64_t;
+
+  // Every value optional; missing ones take the defaults. The font size is clamped into
+  // 16..34. Without `prefs` nothing is persisted.
+  struct Options {
+    std::shared_ptr<PreferencesStore> prefs;
+    std::optional<double> fontSize;
+    std::optional<AppThemeMode> themeMode;
+    std::optional<bool> showSanadInResults;
+    std::optional<std::vector<std::int64_t>> bookmarkedIds;
+  };
+
+  AppSettings() : AppSettings(Options{}) {}
+  explicit AppSettings(Options options);
+  AppSettings(const AppSettings&) = delete;
+  AppSettings& operator=(const AppSettings&) = delete;
+
+  // Reads the four keys from the process-wide preferences store. Throws PreferencesReadError
+  // when the file cannot be read or is malformed, and PreferencesTypeError when one of the four
+  // keys holds a value of another type. Clamped values are not written back.
+  static std::unique_ptr<AppSettings> load();
+  static std::unique_ptr<AppSettings> load(std::shared_ptr<PreferencesStore> prefs);
+
+  AppThemeMode themeMode() const { return themeMode_; }
+  double fontSize() const { return fontSize_; }
+  bool showSanadInResults() const { return showSanadInResults_; }
+  const std::vector<std::int64_t>& bookmarkedHadithIds() const { return bookmarks_; }  // in order
+  bool isBookmarked(std::int64_t id) const { return bookmarkSet_.count(id) != 0; }
+  const std::shared_ptr<PreferencesStore>& prefs() const { return prefs_; }
+
+  // Writers. When the value changes they notify the listeners and then write; a failed write
+  // throws PreferencesWriteError after the in-memory change and the notification.
+  void setThemeMode(AppThemeMode mode);
+  void cycleThemeMode();
+  void setShowSanadInResults(bool value);
+  void setFontSize(double size);
+  void increaseFont();
+  void decreaseFont();
+  void toggleBookmark(std::int64_t id);  // always notifies
+
+  ListenerId addListener(Listener listener);
+  void removeListener(ListenerId id);
+
+  // Removes its listener when destroyed; for pages that live shorter than the store.
+  class Subscription {
+   public:
+    Subscription() = default;
+    Subscription(AppSettings& settings, Listener listener)
+        : settings_(&settings), id_(settings.addListener(std::move(listener))) {}
+    Subscription(Subscription&& other) noexcept { *this = std::move(other); }
+    Subscription& operator=(Subscription&& other) noexcept {
+      if (this != &other) {
+        reset();
+        settings_ = std::exchange(other.settings_, nullptr);
+        id_ = other.id_;
+      }
+      return *this;
+    }
+    ~Subscription() { reset(); }
+    void reset() {
+      if (settings_ != nullptr) std::exchange(settings_, nullptr)->removeListener(id_);
+    }
+
+   private:
+    AppSettings* settings_ = nullptr;
+    ListenerId id_ = 0;
+  };
+
+ private:
+  void notifyListeners();
+
+  std::shared_ptr<PreferencesStore> prefs_;
+  double fontSize_;
+  AppThemeMode themeMode_;
+  bool showSanadInResults_;
+  std::vector<std::int64_t> bookmarks_;
+  std::unordered_set<std::int64_t> bookmarkSet_;
+  std::vector<std::pair<ListenerId, Listener>> listeners_;
+  ListenerId nextListenerId_ = 1;
+};
+
+}  // namespace nurvel

@@ -1,0 +1,85 @@
+#pragma once
+// The per-user preferences: one JSON file in the application-support directory holding typed
+// values by key (double, integer, boolean, text, list of texts). The file is read once per
+// process; every change rewrites it atomically (temporary file, fsync, rename, fsync of the
+// directory), so a crash leaves the old file or the new one, never a broken one.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace nurvel {
+
+// The file exists but cannot be read or is not a valid preferences document. The file is left
+// untouched.
+class PreferencesReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A value exists under a key but has another type than the one asked for.
+class PreferencesTypeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writing the file failed; the in-memory value has changed anyway.
+class PreferencesWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using PreferenceValue = std::variant<double, std::int64_t, bool, std::string, std::vector<std::string>>;
+
+class PreferencesStore {
+ public:
+  // The file name inside the application-support directory.
+  static constexpr const char* kFileName = "preferences.json";
+
+  // The process-wide store of `file` (default: kFileName in applicationSupportDirectory()). The
+  // first successful call reads the file; later calls share that in-memory copy. A failed read
+  // is not remembered, so the next call reads the file again. Throws PreferencesReadError.
+  static std::shared_ptr<PreferencesStore> obtain();
+  static std::shared_ptr<PreferencesStore> obtain(const std::filesystem::path& file);
+
+  // Reads `file` into a new, unshared store (a missing file gives an empty store).
+  explicit PreferencesStore(std::filesystem::path file);
+
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+  const std::filesystem::path& filePath() const { return file_; }
+  bool contains(const std::string& key) const;
+  std::optional<PreferenceValue> get(const std::string& key) const;
+
+  // Absent when the key is missing; PreferencesTypeError when it holds another type.
+  std::optional<double> getDouble(const std::string& key) const;
+  std::optional<std::int64_t> getInt(const std::string& key) const;
+  std::optional<bool> getBool(const std::string& key) const;
+  std::optional<std::string> getString(const std::string& key) const;
+  std::optional<std::vector<std::string>> getStringList(const std::string& key) const;
+
+  // Each setter changes the in-memory value, then rewrites the file. On a failed write the
+  // value stays changed and PreferencesWriteError is thrown. setDouble rejects NaN and
+  // infinities (std::invalid_argument), which JSON cannot hold.
+  void setDouble(const std::string& key, double value);
+  void setInt(const std::string& key, std::int64_t value);
+  void setBool(const std::string& key, bool value);
+  void setString(const std::string& key, const std::string& value);
+  void setStringList(const std::string& key, const std::vector<std::string>& value);
+  void remove(const std::string& key);
+
+ private:
+  void set(const std::string& key, PreferenceValue value);
+  void writeFile() const;
+
+  std::filesystem::path file_;
+  std::map<std::string, PreferenceValue> values_;
+};
+
+}  // namespace nurvel

@@ -1,0 +1,156 @@
+#pragma once
+// The records the database queries return, and the label tables for grade tiers and catalog
+// codes. Records are plain values: a query builds each one once and nobody changes it
+// afterwards (screens receive them by const reference or by value).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nurvel {
+
+// One hadith with the titles of its collection and book.
+struct HadithRecord {
+  std::int64_t id = 0;
+  std::int64_t collectionId = 0;
+  std::string collectionSlug;
+  std::string collectionTitleAr;
+  std::string bookTitleAr;
+  std::string hadithNumber;
+  std::string sanadAr;
+  std::string matnAr;
+  std::optional<std::int64_t> primaryCompanionId;
+  // From the narrator-summary cache; absent when the id is absent or names no narrator.
+  std::optional<std::string> primaryCompanionNameAr;
+  std::optional<std::string> sourceCitationAr;
+  std::optional<std::int64_t> linkedSahihHadithId;
+
+  // "<collection> — حديث رقم <number> (<book>)", used under copied hadith text.
+  std::string formattedReference() const;
+};
+
+// One hadith collection.
+struct CollectionInfo {
+  std::int64_t id = 0;
+  std::string titleAr;
+  std::string authorAr;
+  std::optional<std::int64_t> authorDeathHijri;
+  bool hasFullIsnad = false;  // true only when the stored value is exactly 1
+  std::int64_t hadithCount = 0;
+  std::int64_t bookCount = 0;
+};
+
+// One book (chapter) of a collection.
+struct BookInfo {
+  std::int64_t id = 0;
+  std::int64_t bookNumber = 0;
+  std::string titleAr;
+  std::int64_t hadithCount = 0;
+  std::optional<std::string> firstHadithNumber;
+  std::optional<std::string> lastHadithNumber;
+};
+
+// One full narrator row.
+struct NarratorRecord {
+  std::int64_t id = 0;
+  std::string nameAr;
+  std::string displayNameAr;
+  std::optional<std::string> shuhraAr;
+  std::optional<std::string> kunyaAr;
+  std::optional<std::string> nasabAr;
+  std::optional<std::string> laqabAr;
+  std::optional<std::string> tabaqaAr;
+  std::optional<std::string> birthHijri;
+  std::optional<std::string> deathHijri;
+  std::optional<std::string> cityAr;
+  std::optional<std::string> gradeAr;
+  std::string gradeTier;
+  std::optional<std::string> bioAr;
+  std::int64_t hadithCountTotal = 0;
+  std::int64_t hadithCountBukhari = 0;
+  std::int64_t hadithCountMuslim = 0;
+  std::int64_t hadithCountRiyad = 0;
+};
+
+// The short narrator data kept in memory for the whole run (filled when the database opens).
+struct NarratorSummary {
+  std::string displayNameAr;
+  std::optional<std::string> tabaqaAr;
+  std::optional<std::string> deathHijri;
+  std::string gradeTier;
+};
+
+// One teacher or student of a narrator.
+struct NarratorRelation {
+  std::int64_t id = 0;
+  std::string displayNameAr;
+  std::int64_t occurrenceCount = 0;
+};
+
+// One node of an isnad tree. `lbl` and `t` are what to show: the cached narrator's name and
+// tier when `nid` names a known narrator, otherwise what the stored tree says.
+struct IsnadTreeNode {
+  std::string id;
+  std::optional<std::int64_t> nid;
+  std::string lbl;
+  std::string t;
+  std::int64_t l = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// One edge of an isnad tree, from node `f` to node `t`, labelled `r` ("" for none).
+struct IsnadTreeEdge {
+  std::string f;
+  std::string t;
+  std::string r;
+};
+
+// The pre-computed isnad tree of one hadith.
+struct IsnadTree {
+  std::int64_t hadithId = 0;
+  std::int64_t nodeCount = 0;
+  std::int64_t chainCount = 0;
+  std::int64_t maxDepth = 0;
+  std::vector<IsnadTreeNode> nodes;  // in stored order
+  std::vector<IsnadTreeEdge> edges;  // in stored order
+};
+
+// One lexicon.
+struct DictionaryInfo {
+  std::int64_t id = 0;
+  std::string slug;
+  std::string titleAr;
+  std::string authorAr;
+  std::optional<std::int64_t> authorDeathHijri;
+  std::string descriptionAr;
+  std::int64_t entryCount = 0;
+};
+
+// One lexicon entry with its lexicon's slug and title.
+struct DictionaryEntry {
+  std::int64_t id = 0;
+  std::string dictionarySlug;
+  std::string dictionaryTitleAr;
+  std::string letterAr;
+  std::string headwordAr;
+  std::optional<std::string> rootAr;
+  std::string definitionAr;
+};
+
+// One letter of the lexicon alphabet with its number of entries.
+struct DictionaryLetterCount {
+  std::string letter;
+  std::int64_t count = 0;
+};
+
+// Grade tiers: "prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", compared exactly
+// (case-sensitive); anything else is the undetermined tier "غير محدد" / 0xFF6B7280.
+std::string gradeTierLabelAr(const std::string& tier);
+std::uint32_t gradeTierColor(const std::string& tier);  // 0xAARRGGBB
+
+// Catalog codes to Arabic labels; an unknown code is its own label (compared case-sensitively).
+std::string catalogLanguageLabelAr(const std::string& code);
+std::string catalogCategoryLabelAr(const std::string& code);
+
+}  // namespace nurvel

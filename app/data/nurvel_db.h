@@ -1,0 +1,133 @@
+#pragma once
+// The one read-only connection to the hadith database, with every query the program runs.
+// Each query binds its parameters positionally (limits, offsets and ids included), reads the
+// columns of each row by result name with strict types, and returns fully built records.
+// Errors (a missing table, a mistyped column, a malformed tree) are raised to the caller.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/models.h"
+#include "data/sqlite.h"
+
+namespace nurvel {
+
+class AssetBundle;
+
+// A stored isnad tree that breaks the tree format; the message names what is wrong.
+class IsnadTreeFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class NurvelDatabase {
+ public:
+  using ProgressCallback = std::function<void(const std::string&)>;
+
+  static constexpr const char* kAssetKey = "assets/db/nurvel.sqlite";
+  static constexpr const char* kWorkingCopyName = "nurvel_v2.sqlite";
+  static constexpr const char* kObsoleteCopyName = "nurvel_v1.sqlite";
+  static constexpr std::uintmax_t kMinWorkingCopyBytes = 1048576;
+  static constexpr const char* kPreparingText = "جاري تجهيز قاعدة بيانات الحديث الشريف لأول مرة...";
+  static constexpr const char* kOpeningText = "جاري فتح الفهارس...";
+
+  static constexpr std::int64_t kHadithSearchLimit = 60;
+  static constexpr std::int64_t kBookPageSize = 60;
+  static constexpr std::int64_t kNarratorListLimit = 100;
+  static constexpr std::int64_t kRelationLimit = 40;
+  static constexpr std::int64_t kNarratorHadithLimit = 80;
+  static constexpr std::int64_t kDictionaryPageSize = 60;
+  static constexpr std::int64_t kDictionarySearchLimit = 60;
+  static constexpr std::size_t kPrefixFallbackThreshold = 3;
+
+  // Opens the file read-only and fills the narrator-summary cache. Throws sqlite::Error whose
+  // message contains "opening the database" when the file cannot be opened, and the error of
+  // the summary statement when `narrators` is missing or mistyped.
+  static NurvelDatabase openAtPath(const std::filesystem::path& path);
+
+  // Copies the database asset into the application-support directory when the working copy is
+  // missing or shorter than 1 MiB (writing "<copy>.tmp" and renaming it), deletes an obsolete
+  // "nurvel_v1.sqlite", reports the progress texts and opens the working copy. Synchronous: the
+  // caller decides on which thread it runs.
+  static NurvelDatabase openFromAssets(const AssetBundle& assets, const ProgressCallback& onProgress);
+  // The same with the application-support directory given (created when missing).
+  static NurvelDatabase openFromAssets(const AssetBundle& assets, const std::filesystem::path& supportDirectory,
+                                       const ProgressCallback& onProgress);
+
+  NurvelDatabase(NurvelDatabase&&) noexcept = default;
+  NurvelDatabase& operator=(NurvelDatabase&&) noexcept = default;
+  NurvelDatabase(const NurvelDatabase&) = delete;
+  NurvelDatabase& operator=(const NurvelDatabase&) = delete;
+  ~NurvelDatabase() = default;
+
+  // Closes the connection; any later query throws std::logic_error. Safe to call twice.
+  void dispose() noexcept;
+  bool isOpen() const { return connection_.isOpen(); }
+
+  const std::unordered_map<std::int64_t, NarratorSummary>& narratorSummaries() const { return summaries_; }
+  // How many SQL statements this connection has prepared and run since opening (the summary
+  // preload included); lets tests see that a query ran no statement, or exactly one retry.
+  std::uint64_t statementsRun() const { return statementsRun_; }
+
+  // Hadiths and collections.
+  std::vector<HadithRecord> searchHadiths(const std::string& query,
+                                          std::optional<std::int64_t> collectionId = std::nullopt);
+  std::vector<HadithRecord> getHadithsByBook(std::int64_t bookId, std::int64_t offset);
+  std::optional<HadithRecord> getHadithById(std::int64_t id);
+  std::optional<HadithRecord> getHadithByCollectionAndNumber(std::int64_t collectionId, const std::string& number);
+  // Any number of ids: each hadith once, ordered by collection and reading order; unknown ids
+  // are left out.
+  std::vector<HadithRecord> getHadithsByIds(const std::vector<std::int64_t>& ids);
+  std::vector<BookInfo> getBooks(std::int64_t collectionId);
+  std::vector<CollectionInfo> getCollections();
+
+  // Narrators and isnad trees. An empty tier behaves as no tier.
+  std::vector<NarratorRecord> searchNarrators(const std::string& query,
+                                              const std::optional<std::string>& gradeTier = std::nullopt);
+  std::optional<NarratorRecord> getNarratorById(std::int64_t id);
+  std::vector<HadithRecord> getNarratorHadiths(std::int64_t narratorId,
+                                               std::optional<std::int64_t> collectionId = std::nullopt);
+  std::vector<NarratorRelation> getNarratorTeachers(std::int64_t narratorId);
+  std::vector<NarratorRelation> getNarratorStudents(std::int64_t narratorId);
+  // Throws IsnadTreeFormatError when the stored JSON breaks the tree format.
+  std::optional<IsnadTree> getIsnadTree(std::int64_t hadithId);
+
+  // Lexicons. Every operation takes an optional dictionary filter.
+  std::vector<DictionaryInfo> getDictionaries();
+  std::vector<DictionaryLetterCount> getDictionaryLetters(std::optional<std::int64_t> dictionaryId = std::nullopt);
+  std::vector<DictionaryEntry> getDictionaryEntriesByLetter(const std::string& letter,
+                                                            std::optional<std::int64_t> dictionaryId,
+                                                            std::int64_t offset);
+  std::vector<DictionaryEntry> searchDictionary(const std::string& query,
+                                                std::optional<std::int64_t> dictionaryId = std::nullopt);
+
+ private:
+  NurvelDatabase(sqlite::Connection connection) : connection_(std::move(connection)) {}
+  sqlite::Statement prepare(std::string_view sql);
+  HadithRecord mapHadithRow(const sqlite::Statement& row) const;
+  std::vector<HadithRecord> executeHadithFts(const std::string& expression, std::optional<std::int64_t> collectionId);
+  std::vector<NarratorRecord> executeNarratorFts(const std::string& expression,
+                                                 const std::optional<std::string>& gradeTier);
+  std::vector<NarratorRelation> relations(std::string_view sql, std::int64_t narratorId);
+  void executeDictionaryFts(const std::string& expression, std::optional<std::int64_t> dictionaryId,
+                            std::vector<DictionaryEntry>& into, std::unordered_map<std::int64_t, bool>& seen);
+
+  sqlite::Connection connection_;
+  std::unordered_map<std::int64_t, NarratorSummary> summaries_;
+  std::uint64_t statementsRun_ = 0;
+};
+
+// Takes light Arabic prefixes (articles such as "وال", one-letter conjunctions and
+// prepositions) off the words of a query, so a lexicon search for "والكتاب" also finds "كتاب".
+// Absent when no word changed or the text normalizes to nothing.
+std::optional<std::string> stripLightArabicPrefixes(const std::string& text);
+
+// The 28 letters of the lexicon alphabet, in index order.
+const std::vector<std::string>& canonicalDictionaryLetters();
+
+}  // namespace nurvel

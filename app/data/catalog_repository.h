@@ -26,7 +26,7 @@ struct CatalogDistributor {
   std::string name;
   std::string region;
   std::string url;
-  static CatalogDistributor fromJson(const nlohmann::json& object);
+  static CatalogDistributor fromJson(const nlohmann::ordered_json& object);
 };
 
 struct CatalogEdition {
@@ -38,7 +38,7 @@ struct CatalogEdition {
   std::optional<double> indicativePrice;
   std::string currency = "USD";
   std::vector<CatalogDistributor> distributors;
-  static CatalogEdition fromJson(const nlohmann::json& object);
+  static CatalogEdition fromJson(const nlohmann::ordered_json& object);
 };
 
 struct CatalogAuthor {
@@ -46,7 +46,7 @@ struct CatalogAuthor {
   std::optional<std::int64_t> deathHijri;
   std::optional<std::int64_t> deathGregorian;
   std::string bioAr;
-  static CatalogAuthor fromJson(const nlohmann::json& object);
+  static CatalogAuthor fromJson(const nlohmann::ordered_json& object);
 };
 
 struct CatalogBook {
@@ -57,12 +57,12 @@ struct CatalogBook {
   CatalogAuthor author;
   std::string summaryAr;
   std::vector<CatalogEdition> editions;
-  static CatalogBook fromJson(const nlohmann::json& object);
+  static CatalogBook fromJson(const nlohmann::ordered_json& object);
 };
 
 struct CatalogData {
   std::vector<CatalogBook> books;  // in file order
-  static CatalogData fromJson(const nlohmann::json& object);
+  static CatalogData fromJson(const nlohmann::ordered_json& object);
   // Decodes a whole document; throws nlohmann::json::parse_error or CatalogFormatError.
   static CatalogData fromJsonText(const std::string& text);
 };

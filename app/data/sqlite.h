@@ -38,6 +38,8 @@ class Connection {
   static Connection openReadOnly(const std::filesystem::path& path);
   // Read-write, creating the file when needed (test fixtures and the builder only).
   static Connection openReadWrite(const std::filesystem::path& path);
+  // Takes ownership of an open handle.
+  static Connection adopt(sqlite3* db) { return Connection(db); }
 
   Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
   Connection& operator=(Connection&& other) noexcept;

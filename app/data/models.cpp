@@ -1,0 +1,81 @@
+#include "data/models.h"
+
+#include <array>
+#include <utility>
+
+namespace nurvel {
+
+std::string HadithRecord::formattedReference() const {
+  return collectionTitleAr + " — حديث رقم " + hadithNumber + " (" + bookTitleAr + ")";
+}
+
+namespace {
+
+struct TierRow {
+  const char* key;
+  const char* label;
+  std::uint32_t color;
+};
+
+constexpr std::array<TierRow, 6> kTiers{{
+    {"prophet", "النبي ﷺ", 0xFF0D4F3Cu},
+    {"compiler", "المصنف", 0xFF1F4E78u},
+    {"sahabi", "صحابي", 0xFF7C3AEDu},
+    {"thiqah", "ثقة", 0xFF15803Du},
+    {"saduq", "صدوق", 0xFFD97706u},
+    {"weak", "ضعيف", 0xFFDC2626u},
+}};
+constexpr const char* kUndeterminedLabel = "غير محدد";
+constexpr std::uint32_t kUndeterminedColor = 0xFF6B7280u;
+
+const TierRow* findTier(const std::string& tier) {
+  for (const auto& row : kTiers) {
+    if (tier == row.key) return &row;
+  }
+  return nullptr;
+}
+
+using LabelTable = std::array<std::pair<const char*, const char*>, 6>;
+
+constexpr LabelTable kLanguageLabels{{
+    {"ar", "العربية"},
+    {"fr", "الفرنسية"},
+    {"en", "الإنجليزية"},
+    {"ar-fr", "عربي / فرنسي"},
+    {"ar-en", "عربي / إنجليزي"},
+    {"multilingual", "متعدد اللغات"},
+}};
+
+constexpr LabelTable kCategoryLabels{{
+    {"hadith_collection", "متون الحديث"},
+    {"sharh", "الشروح"},
+    {"sira", "السيرة والشمائل"},
+    {"translation", "التراجم"},
+    {"rijal", "علم الرجال"},
+    {"mustalah", "مصطلح الحديث"},
+}};
+
+std::string lookUpLabel(const LabelTable& table, const std::string& code) {
+  for (const auto& [key, label] : table) {
+    if (code == key) return label;
+  }
+  return code;
+}
+
+}  // namespace
+
+std::string gradeTierLabelAr(const std::string& tier) {
+  const TierRow* row = findTier(tier);
+  return row != nullptr ? row->label : kUndeterminedLabel;
+}
+
+std::uint32_t gradeTierColor(const std::string& tier) {
+  const TierRow* row = findTier(tier);
+  return row != nullptr ? row->color : kUndeterminedColor;
+}
+
+std::string catalogLanguageLabelAr(const std::string& code) { return lookUpLabel(kLanguageLabels, code); }
+
+std::string catalogCategoryLabelAr(const std::string& code) { return lookUpLabel(kCategoryLabels, code); }
+
+}  // namespace nurvel

@@ -102,6 +102,9 @@ void View::showLaunchError(const std::string& message) {
   auto* label = Gtk::make_managed<Gtk::Label>(message);
   label->set_selectable(true);
   label->set_line_wrap(true);
+  label->set_max_width_chars(80);
+  label->set_margin_start(24);
+  label->set_margin_end(24);
   label->set_direction(Gtk::TEXT_DIR_LTR);
   auto css = Gtk::CssProvider::create();
   css->load_from_data("label { color: #ffffff; }");

@@ -1,0 +1,329 @@
+#include "builder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "build_report.h"
+#include "core/arabic_norm.h"
+#include "data/schema.h"
+#include "lexicons.h"
+#include "lk_corpus.h"
+#include "narrator_ids.h"
+#include "narrator_stage.h"
+#include "riyad.h"
+#include "sqlite_handle.h"
+#include "sources.h"
+#include "stage_types.h"
+#include "text_util.h"
+
+#ifdef NURVEL_HAS_ISNAD_STAGE
+#include "isnad/isnad_stage.h"
+#endif
+
+namespace nurvel::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Expected {
+  long long bukhari, muslim, riyad, narrators, nihaya, mughith;
+};
+// A full build far below these sizes means a broken or truncated source; it must not ship.
+constexpr Expected kExpectedFull{7000, 7000, 0, 8500, 0, 0};
+constexpr Expected kExpectedSample{1, 1, 0, 1, 0, 0};
+
+struct CollectionDef {
+  int id;
+  const char* slug;
+  const char* titleAr;
+  const char* authorAr;
+  int deathHijri;
+  int hasFullIsnad;
+};
+constexpr CollectionDef kCollections[] = {
+    {1, "bukhari", "صحيح البخاري", "محمد بن إسماعيل البخاري", 256, 1},
+    {2, "muslim", "صحيح مسلم", "مسلم بن الحجاج النيسابوري", 261, 1},
+    {3, "riyad", "رياض الصالحين", "يحيى بن شرف النووي", 676, 0},
+};
+
+// Auxiliary tables for the isnad stage; dropped before the file is finalised.
+constexpr const char* kAuxSql = R"SQL(
+CREATE TABLE narrator_sigla (narrator_id INTEGER NOT NULL, sigla TEXT NOT NULL);
+CREATE TABLE narrator_names (narrator_id INTEGER NOT NULL, name_norm TEXT NOT NULL, kind TEXT NOT NULL);
+CREATE TABLE narrator_tahdhib (narrator_id INTEGER NOT NULL, teachers_text TEXT, students_text TEXT);
+)SQL";
+constexpr const char* kDropAuxSql = R"SQL(
+DROP TABLE IF EXISTS narrator_sigla;
+DROP TABLE IF EXISTS narrator_names;
+DROP TABLE IF EXISTS narrator_tahdhib;
+)SQL";
+
+class Builder {
+ public:
+  Builder(const BuildOptions& opt, SqliteDb& db, BuildReport& report)
+      : opt_(opt), db_(db), report_(report) {}
+
+  void run() {
+    db_.exec(kSchemaSql);
+    db_.exec(kAuxSql);
+    db_.exec("BEGIN");
+    insertSources();
+    insertCollections();
+    loadLkCollection(1, "lk-hadith-corpus/Bukhari");
+    loadLkCollection(2, "lk-hadith-corpus/Muslim");
+    loadRiyad();
+    loadNarrators(opt_.dataDir, db_, report_);
+    db_.exec("COMMIT");
+#ifdef NURVEL_HAS_ISNAD_STAGE
+    db_.exec("BEGIN");
+    report_.section("Isnad stage");
+    nurvel::isnad::buildIsnadTables(db_.handle(), report_.out());
+    db_.exec("COMMIT");
+#else
+    report_.section("Isnad stage") << "  not built in; isnad tables left empty\n";
+#endif
+    db_.exec("BEGIN");
+    loadLexicons(opt_.dataDir, db_, report_);
+    updateCounts();
+    fillFts();
+    db_.exec(kIndexSql);
+    db_.exec(kDropAuxSql);
+    db_.exec("COMMIT");
+    printCounts();
+    checkSizes();
+  }
+
+ private:
+  void insertSources() {
+    SqliteStmt st(db_.handle(),
+                  "INSERT INTO sources(id, title, edition, repository, licence, used_for) VALUES (?,?,?,?,?,?)");
+    int id = 0;
+    for (const SourceCredit& s : sourceCredits()) {
+      st.bind(1, ++id).bind(2, s.title).bind(3, s.edition).bind(4, s.repository).bind(5, s.licence);
+      st.bind(6, s.usedFor).run();
+    }
+  }
+
+  void insertCollections() {
+    SqliteStmt st(db_.handle(),
+                  "INSERT INTO collections(id, slug, title_ar, author_ar, author_death_hijri, has_full_isnad,"
+                  " hadith_count, book_count) VALUES (?,?,?,?,?,?,0,0)");
+    for (const CollectionDef& c : kCollections) {
+      st.bind(1, c.id).bind(2, c.slug).bind(3, c.titleAr).bind(4, c.authorAr).bind(5, c.deathHijri);
+      st.bind(6, c.hasFullIsnad).run();
+    }
+  }
+
+  void loadLkCollection(int collectionId, const std::string& rel) {
+    fs::path dir = fs::path(opt_.dataDir) / rel;
+    if (!fs::is_directory(dir)) throw std::runtime_error("missing source directory " + dir.string());
+    std::vector<LkBook> books = nurvel::builder::loadLkCollection(dir.string(), rel, report_);
+    std::vector<BookInput> input;
+    for (LkBook& b : books) {
+      BookInput bi;
+      bi.bookNumber = b.number;
+      bi.titleAr = b.titleAr;
+      std::map<std::string, std::size_t> seen;
+      for (LkHadith& h : b.hadiths) {
+        if (h.matn.empty()) {
+          // Muslim's follow-up chains ("... بهذا الإسناد مثله") have no matn of their own;
+          // they are real entries of the book and keep their row.
+          report_.count("empty matn " + std::to_string(collectionId));
+        }
+        if (h.sanad.empty()) report_.count("empty sanad " + std::to_string(collectionId));
+        HadithInput hi;
+        hi.number = h.number;
+        hi.sanad = std::move(h.sanad);
+        hi.matn = std::move(h.matn);
+        hi.file = h.file;
+        hi.line = h.line;
+        bi.hadiths.push_back(std::move(hi));
+      }
+      input.push_back(std::move(bi));
+    }
+    insertCollection(collectionId, input);
+  }
+
+  void loadRiyad() {
+    std::vector<BookInput> books = loadRiyadBooks(opt_.dataDir, report_);
+    insertCollection(3, books);
+    linkRiyad(db_, books, report_);
+  }
+
+ public:
+  // Inserts books and hadiths of one collection in reading order.
+  void insertCollection(int collectionId, std::vector<BookInput>& books) {
+    SqliteStmt bookSt(db_.handle(),
+                      "INSERT INTO books(id, collection_id, book_number, title_ar, hadith_count,"
+                      " first_hadith_number, last_hadith_number) VALUES (?,?,?,?,?,?,?)");
+    SqliteStmt hadSt(db_.handle(),
+                     "INSERT INTO hadiths(id, collection_id, book_id, hadith_number, hadith_order, sanad_ar,"
+                     " matn_ar, has_tashkil, primary_companion_id, source_citation_ar, linked_sahih_hadith_id)"
+                     " VALUES (?,?,?,?,?,?,?,?,NULL,?,NULL)");
+    std::int64_t order = 0;
+    std::map<std::string, int> numberUse;
+    int bookOrdinal = 0;
+    for (BookInput& b : books) {
+      if (b.hadiths.empty()) continue;
+      std::int64_t bookId = collectionId * kBookIdBase + (++bookOrdinal);
+      bookSt.bind(1, bookId).bind(2, collectionId).bind(3, b.bookNumber).bind(4, b.titleAr);
+      bookSt.bind(5, static_cast<std::int64_t>(b.hadiths.size()));
+      bookSt.bind(6, b.hadiths.front().number).bind(7, b.hadiths.back().number).run();
+      for (HadithInput& h : b.hadiths) {
+        std::int64_t id = collectionId * kHadithIdBase + (++order);
+        h.id = id;
+        if (++numberUse[h.number] == 2) {
+          report_.count("duplicate numbers " + std::to_string(collectionId));
+          report_.warning(h.file, h.line,
+                          "hadith number shared with an earlier row (kept: the texts differ)");
+        }
+        bool tashkil = hasTashkil(h.matn) || hasTashkil(h.sanad);
+        hadSt.bind(1, id).bind(2, collectionId).bind(3, bookId).bind(4, h.number).bind(5, order);
+        hadSt.bind(6, h.sanad).bind(7, h.matn).bind(8, tashkil ? 1 : 0).bind(9, h.citation).run();
+      }
+      bookLines_[collectionId].push_back(b.titleAr + ": " + std::to_string(b.hadiths.size()));
+    }
+  }
+
+ private:
+  void updateCounts() {
+    db_.exec(
+        "UPDATE collections SET hadith_count = (SELECT COUNT(*) FROM hadiths h WHERE h.collection_id = collections.id),"
+        " book_count = (SELECT COUNT(*) FROM books b WHERE b.collection_id = collections.id)");
+  }
+
+  void fillFts() {
+    {
+      SqliteStmt sel(db_.handle(), "SELECT id, matn_ar, sanad_ar FROM hadiths ORDER BY id");
+      SqliteStmt ins(db_.handle(), "INSERT INTO hadiths_fts(rowid, matn, sanad) VALUES (?,?,?)");
+      while (sel.step())
+        ins.bind(1, sel.columnInt(0))
+            .bind(2, normalizeArabic(sel.columnText(1)))
+            .bind(3, normalizeArabic(sel.columnText(2)))
+            .run();
+    }
+    {
+      SqliteStmt sel(db_.handle(),
+                     "SELECT id, name_ar, display_name_ar, COALESCE(kunya_ar,'') || ' ' || COALESCE(shuhra_ar,'')"
+                     " || ' ' || COALESCE(laqab_ar,'') FROM narrators ORDER BY id");
+      SqliteStmt aliases(db_.handle(),
+                         "SELECT name_norm FROM narrator_names WHERE narrator_id = ? AND kind = 'alias' ORDER BY rowid");
+      SqliteStmt ins(db_.handle(), "INSERT INTO narrators_fts(rowid, name, display_name, other_names) VALUES (?,?,?,?)");
+      while (sel.step()) {
+        std::int64_t id = sel.columnInt(0);
+        std::string other = normalizeArabic(sel.columnText(3));
+        aliases.bind(1, id);
+        while (aliases.step()) other += " " + aliases.columnText(0);
+        aliases.reset();
+        ins.bind(1, id)
+            .bind(2, normalizeArabic(sel.columnText(1)))
+            .bind(3, normalizeArabic(sel.columnText(2)))
+            .bind(4, normalizeArabic(other))
+            .run();
+      }
+    }
+    {
+      SqliteStmt sel(db_.handle(),
+                     "SELECT id, headword_ar, COALESCE(root_ar,''), definition_ar FROM dictionary_entries ORDER BY id");
+      SqliteStmt ins(db_.handle(),
+                     "INSERT INTO dictionary_fts(rowid, headword, root, definition) VALUES (?,?,?,?)");
+      while (sel.step())
+        ins.bind(1, sel.columnInt(0))
+            .bind(2, normalizeArabic(sel.columnText(1)))
+            .bind(3, normalizeArabic(sel.columnText(2)))
+            .bind(4, normalizeArabic(sel.columnText(3)))
+            .run();
+    }
+  }
+
+  long long scalar(const std::string& sql) {
+    SqliteStmt st(db_.handle(), sql);
+    return st.step() ? st.columnInt(0) : 0;
+  }
+
+  void printCounts() {
+    auto& out = report_.section("Collections");
+    for (const CollectionDef& c : kCollections) {
+      out << "  " << c.id << ' ' << c.slug << ": "
+          << scalar("SELECT hadith_count FROM collections WHERE id = " + std::to_string(c.id)) << " hadiths in "
+          << scalar("SELECT book_count FROM collections WHERE id = " + std::to_string(c.id)) << " books"
+          << ", empty sanad " << report_.get("empty sanad " + std::to_string(c.id)) << ", empty matn "
+          << report_.get("empty matn " + std::to_string(c.id)) << ", duplicate numbers "
+          << report_.get("duplicate numbers " + std::to_string(c.id)) << '\n';
+      for (const std::string& line : bookLines_[c.id]) out << "      " << line << '\n';
+    }
+    auto& n = report_.section("Narrators per grade tier");
+    SqliteStmt st(db_.handle(), "SELECT grade_tier, COUNT(*) FROM narrators GROUP BY grade_tier ORDER BY grade_tier");
+    while (st.step()) n << "  " << st.columnText(0) << ": " << st.columnInt(1) << '\n';
+    n << "  with a Tahdhib biography: " << scalar("SELECT COUNT(*) FROM narrators WHERE bio_ar IS NOT NULL") << '\n';
+    n << "  with a death year: " << scalar("SELECT COUNT(*) FROM narrators WHERE death_hijri_num IS NOT NULL") << '\n';
+    n << "  with a tabaqa: " << scalar("SELECT COUNT(*) FROM narrators WHERE tabaqa_rank IS NOT NULL") << '\n';
+    auto& d = report_.section("Lexicon entries per letter");
+    SqliteStmt ds(db_.handle(), "SELECT id, slug, entry_count FROM dictionaries ORDER BY id");
+    while (ds.step()) {
+      d << "  " << ds.columnText(1) << ": " << ds.columnInt(2) << " entries\n   ";
+      SqliteStmt ls(db_.handle(),
+                    "SELECT letter_ar, COUNT(*) FROM dictionary_entries WHERE dictionary_id = ? GROUP BY letter_ar"
+                    " ORDER BY MIN(entry_order)");
+      ls.bind(1, ds.columnInt(0));
+      while (ls.step()) d << ' ' << ls.columnText(0) << ' ' << ls.columnInt(1);
+      d << '\n';
+    }
+    report_.printSummary();
+  }
+
+  void checkSizes() {
+    const Expected& e = opt_.sample ? kExpectedSample : kExpectedFull;
+    auto need = [&](const std::string& what, long long have, long long min) {
+      if (have < min)
+        throw std::runtime_error(what + " has " + std::to_string(have) + " rows, expected at least " +
+                                 std::to_string(min) + ": the source looks broken or truncated");
+    };
+    need("Sahih al-Bukhari", scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = 1"), e.bukhari);
+    need("Sahih Muslim", scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = 2"), e.muslim);
+    need("Riyad al-Salihin", scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = 3"), e.riyad);
+    need("The narrators table", scalar("SELECT COUNT(*) FROM narrators"), e.narrators);
+    need("al-Nihaya", scalar("SELECT COUNT(*) FROM dictionary_entries WHERE dictionary_id = 1"), e.nihaya);
+    need("al-Majmu' al-Mughith", scalar("SELECT COUNT(*) FROM dictionary_entries WHERE dictionary_id = 2"),
+         e.mughith);
+  }
+
+  const BuildOptions& opt_;
+  SqliteDb& db_;
+  BuildReport& report_;
+  std::map<int, std::vector<std::string>> bookLines_;
+};
+
+}  // namespace
+
+void buildDatabase(const BuildOptions& options, std::ostream& out) {
+  fs::path target(options.outputPath);
+  fs::path tmp = target;
+  tmp += ".tmp";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path());
+  BuildReport report(out);
+  out << "nurvel-build-db: " << (options.sample ? "sample" : "full") << " build from " << options.dataDir << '\n';
+  try {
+    {
+      SqliteDb db(tmp.string());
+      // The file is written once and then only read: no journal, no syncing while loading.
+      db.exec("PRAGMA page_size = 4096; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+              " PRAGMA cache_size = -200000; PRAGMA temp_store = MEMORY;");
+      Builder(options, db, report).run();
+      db.exec("ANALYZE");
+      db.exec("VACUUM");
+      db.close();
+    }
+    fs::rename(tmp, target);
+  } catch (...) {
+    fs::remove(tmp, ec);
+    throw;
+  }
+}
+
+}  // namespace nurvel::builder

@@ -1,0 +1,21 @@
+#pragma once
+// nurvel-build-db: builds the read-only hadith database from the public source texts.
+#include <ostream>
+#include <string>
+
+namespace nurvel::builder {
+
+struct BuildOptions {
+  std::string dataDir;     // directory laid out like ../shared/data
+  std::string outputPath;  // the database file to produce
+  // A sample build (our own small fixtures) has no minimum sizes to meet.
+  bool sample = false;
+};
+
+// Builds the database into outputPath + ".tmp" and renames it into place only when every
+// stage succeeded. Throws std::runtime_error with a readable message on failure (a source
+// that cannot be read, a collection far below its expected size, an SQL error); the
+// previous output file is then left untouched.
+void buildDatabase(const BuildOptions& options, std::ostream& report);
+
+}  // namespace nurvel::builder

@@ -1,0 +1,33 @@
+#pragma once
+// Sahih al-Bukhari and Sahih Muslim from the LK hadith corpus: one CSV per book (kitab),
+// named ChapterN.csv, with the vocalised isnad and matn already separated.
+#include <string>
+#include <vector>
+
+#include "build_report.h"
+
+namespace nurvel::builder {
+
+struct LkHadith {
+  std::string number;  // cleaned: "1", "3667-3668"
+  std::string sanad;
+  std::string matn;
+  std::string file;
+  std::size_t line = 0;
+};
+
+struct LkBook {
+  int number = 0;  // the corpus' Chapter_Number (Muslim's introduction is 0)
+  std::string titleAr;
+  std::vector<LkHadith> hadiths;
+};
+
+// Parses one corpus CSV file (its whole text). `fileLabel` names it in the report.
+// Rows that cannot be used are reported with their line and skipped.
+LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, BuildReport& report);
+
+// Loads every ChapterN.csv of a collection directory, ordered by N.
+std::vector<LkBook> loadLkCollection(const std::string& dir, const std::string& labelPrefix,
+                                     BuildReport& report);
+
+}  // namespace nurvel::builder

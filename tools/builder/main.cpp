@@ -1,0 +1,88 @@
+// nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample]
+//
+// The data directory is taken from --data, else from the environment variable
+// NURVEL_DATA_DIR, else from the directory configured at build time. When that directory
+// does not exist the builder makes the small sample database from the fixtures of the
+// repository, so that a fresh clone without the source texts still builds and runs.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "builder.h"
+
+#ifndef NURVEL_DEFAULT_DATA_DIR
+#define NURVEL_DEFAULT_DATA_DIR ""
+#endif
+#ifndef NURVEL_SAMPLE_DATA_DIR
+#define NURVEL_SAMPLE_DATA_DIR ""
+#endif
+
+namespace {
+int usage() {
+  std::cerr << "usage: nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample]\n";
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  nurvel::builder::BuildOptions opt;
+  opt.outputPath = "nurvel.sqlite";
+  std::string data;
+  bool forceSample = false;
+  std::string reportPath;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
+    } else if (a == "--out" && i + 1 < argc) {
+      opt.outputPath = argv[++i];
+    } else if (a == "--report" && i + 1 < argc) {
+      reportPath = argv[++i];
+    } else if (a == "--sample") {
+      forceSample = true;
+    } else {
+      return usage();
+    }
+  }
+  if (data.empty()) {
+    const char* env = std::getenv("NURVEL_DATA_DIR");
+    data = env && *env ? env : NURVEL_DEFAULT_DATA_DIR;
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (forceSample || data.empty() || !fs::is_directory(data, ec)) {
+    if (!forceSample)
+      std::cout << "nurvel-build-db: data directory '" << data
+                << "' not found; building the sample database from the repository's fixtures\n";
+    opt.dataDir = NURVEL_SAMPLE_DATA_DIR;
+    opt.sample = true;
+  } else {
+    opt.dataDir = data;
+  }
+  // The report goes to a file when asked (the build system keeps it beside the asset),
+  // else to standard output.
+  std::ofstream reportFile;
+  if (!reportPath.empty()) {
+    reportFile.open(reportPath);
+    if (!reportFile) {
+      std::cerr << "nurvel-build-db: cannot write the report to " << reportPath << '\n';
+      return 1;
+    }
+  }
+  std::ostream& out = reportPath.empty() ? std::cout : reportFile;
+  auto t0 = std::chrono::steady_clock::now();
+  try {
+    nurvel::builder::buildDatabase(opt, out);
+  } catch (const std::exception& e) {
+    out << "nurvel-build-db: FAILED: " << e.what() << '\n';
+    std::cerr << "nurvel-build-db: " << e.what() << '\n';
+    return 1;
+  }
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+  out << "nurvel-build-db: wrote " << opt.outputPath << " in " << ms.count() / 1000.0 << " s\n";
+  if (!reportPath.empty()) std::cout << "nurvel-build-db: wrote " << opt.outputPath << " in " << ms.count() / 1000.0 << " s\n";
+  return 0;
+}

@@ -1,0 +1,234 @@
+#include "narrator_stage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "core/arabic_norm.h"
+#include "narrator_ids.h"
+#include "tahdhib.h"
+#include "taqrib.h"
+#include "text_util.h"
+
+namespace nurvel::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTaqribFile =
+    "openiti-0875ah/0852IbnHajarCasqalani.TaqribTahdhib.JK000121-ara1.completed.txt";
+constexpr const char* kTahdhibFile =
+    "openarabic-0900ah/0852IbnHajarCasqalani.TahdhibTahdhib.Shamela0003310-ara1.txt";
+
+struct FixedPerson {
+  std::int64_t id;
+  const char* externalId;
+  const char* nameAr;
+  const char* displayAr;
+  const char* kunyaAr;
+  const char* tier;
+  const char* deathHijri;
+  std::optional<int> deathNum;
+  const char* bioAr;
+};
+
+const FixedPerson kFixedPersons[] = {
+    {kProphetNarratorId, "prophet", "محمد بن عبد الله بن عبد المطلب بن هاشم رسول الله ﷺ", "رسول الله ﷺ",
+     "أبو القاسم", "prophet", "11", 11, "النبي محمد ﷺ، خاتم الأنبياء والمرسلين، إليه تنتهي الأحاديث المرفوعة."},
+    {kBukhariCompilerId, "compiler:bukhari", "محمد بن إسماعيل بن إبراهيم بن المغيرة البخاري", "البخاري",
+     "أبو عبد الله", "compiler", "256", 256, "الإمام أبو عبد الله محمد بن إسماعيل البخاري، صاحب الجامع الصحيح."},
+    {kMuslimCompilerId, "compiler:muslim", "مسلم بن الحجاج بن مسلم القشيري النيسابوري", "مسلم بن الحجاج",
+     "أبو الحسين", "compiler", "261", 261, "الإمام أبو الحسين مسلم بن الحجاج القشيري النيسابوري، صاحب الصحيح."},
+    {kNawawiCompilerId, "compiler:nawawi", "يحيى بن شرف بن مري النووي", "النووي", "أبو زكريا", "compiler", "676",
+     676, "الإمام أبو زكريا يحيى بن شرف النووي، مؤلف رياض الصالحين."},
+};
+
+// Sorted folded names for prefix look-ups when resolving the "### $$$" cross references.
+class NameIndex {
+ public:
+  void add(const std::string& norm, std::int64_t id) {
+    if (!norm.empty()) rows_.emplace_back(norm, id);
+  }
+  void finish() {
+    std::sort(rows_.begin(), rows_.end());
+    rows_.erase(std::unique(rows_.begin(), rows_.end()), rows_.end());
+  }
+  // Ids whose name equals `norm` or begins with it followed by a space; at most `cap`.
+  std::set<std::int64_t> lookup(const std::string& norm, std::size_t cap = 3) const {
+    std::set<std::int64_t> ids;
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), std::make_pair(norm, std::int64_t{0}));
+    for (; it != rows_.end() && startsWith(it->first, norm); ++it) {
+      if (it->first.size() > norm.size() && it->first[norm.size()] != ' ') continue;
+      ids.insert(it->second);
+      if (ids.size() > cap) break;
+    }
+    return ids;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::int64_t>> rows_;
+};
+
+// Finds the narrator a cross reference points to. "X صوابه Y", "X هو Y", "X تقدم في Y",
+// "X يأتي في Y" or plainly "X Y": Y must name exactly one narrator; a Y that starts with
+// "بن" continues X's first name ("أحمد بن حنبل هو بن محمد بن حنبل").
+std::optional<std::pair<std::string, std::int64_t>> resolveAlias(const std::string& text, const NameIndex& full,
+                                                                 const NameIndex& shortNames) {
+  std::vector<std::string> f = splitSpaces(normalizeArabic(text));
+  if (f.size() < 2) return std::nullopt;
+  static const std::set<std::string> kSep = {"هو", "هي", "صوابه", "تقدم", "ياتي", "سياتي", "وهو"};
+  auto tryTarget = [&](std::size_t aliasEnd, std::size_t targetStart)
+      -> std::optional<std::pair<std::string, std::int64_t>> {
+    if (aliasEnd == 0 || targetStart >= f.size()) return std::nullopt;
+    std::vector<std::string> t(f.begin() + static_cast<long>(targetStart), f.end());
+    if (!t.empty() && t[0] == "في") t.erase(t.begin());
+    if (t.empty()) return std::nullopt;
+    if (t[0] == "بن" || t[0] == "بنت") t.insert(t.begin(), f[0]);
+    std::string alias = joinWords(f, 0, aliasEnd);
+    // Try the longest target first, then shorter ones (trailing remarks follow the name).
+    for (std::size_t len = t.size(); len >= 2; --len) {
+      std::string target = joinWords(t, 0, len);
+      auto ids = full.lookup(target);
+      if (ids.empty()) ids = shortNames.lookup(target);
+      if (ids.size() == 1) return std::make_pair(alias, *ids.begin());
+      if (ids.size() > 1) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  for (std::size_t i = 1; i < f.size(); ++i)
+    if (kSep.count(f[i])) return tryTarget(i, i + 1);
+  for (std::size_t i = 1; i + 1 < f.size(); ++i)
+    if (auto r = tryTarget(i, i)) return r;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report) {
+  fs::path taqribPath = fs::path(dataDir) / kTaqribFile;
+  TaqribFile taqrib = parseTaqrib(readFile(taqribPath.string()), kTaqribFile, report);
+
+  // A few entry numbers occur twice (typing slips). The second one takes the number after
+  // its predecessor when that number is free, else it is skipped.
+  std::set<int> allNumbers;
+  for (const auto& e : taqrib.entries) allNumbers.insert(e.number);
+  std::set<int> used;
+  std::vector<TaqribEntry> entries;
+  int prev = 0;
+  for (auto& e : taqrib.entries) {
+    if (used.count(e.number)) {
+      int candidate = prev + 1;
+      if (!allNumbers.count(candidate) && !used.count(candidate)) {
+        report.warning(kTaqribFile, e.line,
+                       "Taqrib number " + std::to_string(e.number) + " repeated; renumbered by sequence");
+        e.number = candidate;
+      } else {
+        report.skipped(kTaqribFile, e.line, "Taqrib number repeated and no free number by sequence");
+        continue;
+      }
+    }
+    used.insert(e.number);
+    prev = e.number;
+    entries.push_back(std::move(e));
+  }
+
+  fs::path tahdhibPath = fs::path(dataDir) / kTahdhibFile;
+  std::vector<TahdhibJoin> joins;
+  if (fs::exists(tahdhibPath)) {
+    TahdhibFile tahdhib = parseTahdhib(readFile(tahdhibPath.string()), kTahdhibFile, report);
+    joins = joinTahdhib(entries, tahdhib, report);
+  } else {
+    report.warning(kTahdhibFile, 0, "Tahdhib al-Tahdhib not found; narrators get no biography");
+    joins.resize(entries.size());
+  }
+
+  SqliteStmt ins(db.handle(),
+                 "INSERT INTO narrators(id, external_id, name_ar, display_name_ar, shuhra_ar, kunya_ar, nasab_ar,"
+                 " laqab_ar, tabaqa_ar, tabaqa_rank, birth_hijri, death_hijri, death_hijri_num, city_ar, grade_ar,"
+                 " grade_tier, bio_ar) VALUES (?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?)");
+  SqliteStmt sigla(db.handle(), "INSERT INTO narrator_sigla(narrator_id, sigla) VALUES (?,?)");
+  SqliteStmt names(db.handle(), "INSERT INTO narrator_names(narrator_id, name_norm, kind) VALUES (?,?,?)");
+  SqliteStmt tah(db.handle(), "INSERT INTO narrator_tahdhib(narrator_id, teachers_text, students_text) VALUES (?,?,?)");
+
+  NameIndex fullIndex, shortIndex;
+  auto addName = [&](std::int64_t id, std::set<std::pair<std::string, std::string>>& seen,
+                     const std::optional<std::string>& text, const char* kind) {
+    if (!text) return;
+    std::string n = normalizeArabic(*text);
+    if (n.empty() || !seen.insert({n, kind}).second) return;
+    names.bind(1, id).bind(2, n).bind(3, kind).run();
+  };
+
+  for (const FixedPerson& p : kFixedPersons) {
+    ins.bind(1, p.id).bind(2, p.externalId).bind(3, p.nameAr).bind(4, p.displayAr).bindNull(5).bind(6, p.kunyaAr);
+    ins.bindNull(7).bindNull(8).bindNull(9).bindNull(10).bind(11, p.deathHijri).bind(12, p.deathNum);
+    ins.bindNull(13).bindNull(14).bind(15, p.tier).bind(16, p.bioAr).run();
+    std::set<std::pair<std::string, std::string>> seen;
+    addName(p.id, seen, std::string(p.nameAr), "full");
+    addName(p.id, seen, std::string(p.displayAr), "display");
+    addName(p.id, seen, std::string(p.kunyaAr), "kunya");
+  }
+  {
+    // The usual ways the chains name the Prophet ﷺ.
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const char* n : {"النبي", "رسول الله", "نبي الله", "النبي صلى الله عليه وسلم",
+                          "رسول الله صلى الله عليه وسلم"})
+      addName(kProphetNarratorId, seen, std::string(n), "alias");
+  }
+
+  std::map<std::string, long long> tiers;
+  long long bios = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TaqribEntry& e = entries[i];
+    const TahdhibJoin& j = joins[i];
+    std::int64_t id = narratorIdForTaqrib(e.number);
+    ins.bind(1, id).bind(2, "taqrib:" + std::to_string(e.number)).bind(3, e.nameAr).bind(4, e.displayNameAr);
+    ins.bind(5, e.shuhraAr).bind(6, e.kunyaAr).bind(7, e.nasabAr).bind(8, e.laqabAr).bind(9, e.tabaqaAr);
+    ins.bind(10, e.tabaqaRank).bind(11, e.deathHijri).bind(12, e.deathHijriNum).bind(13, e.cityAr);
+    ins.bind(14, e.gradeAr).bind(15, e.gradeTier).bind(16, j.bio).run();
+    if (j.bio) ++bios;
+    ++tiers[e.gradeTier];
+    if (!e.sigla.empty()) sigla.bind(1, id).bind(2, e.sigla).run();
+    if (j.teachers || j.students) tah.bind(1, id).bind(2, j.teachers).bind(3, j.students).run();
+
+    std::set<std::pair<std::string, std::string>> seen;
+    addName(id, seen, e.nameAr, "full");
+    addName(id, seen, e.displayNameAr, "display");
+    addName(id, seen, e.kunyaAr, "kunya");
+    if (e.nasabAr) {
+      std::vector<std::string> w = splitSpaces(e.nameAr);
+      std::size_t first = 1;
+      if (!w.empty() && (normalizeArabic(w[0]) == "عبد" || normalizeArabic(w[0]) == "ابو")) first = 2;
+      addName(id, seen, joinWords(w, 0, first) + " " + *e.nasabAr, "nasab");
+    }
+    addName(id, seen, e.shuhraAr, "shuhra");
+    addName(id, seen, e.laqabAr, "shuhra");
+    fullIndex.add(normalizeArabic(e.nameAr), id);
+    shortIndex.add(normalizeArabic(e.displayNameAr), id);
+    if (e.kunyaAr) shortIndex.add(normalizeArabic(*e.kunyaAr), id);
+    if (e.shuhraAr) shortIndex.add(normalizeArabic(*e.shuhraAr), id);
+  }
+  fullIndex.finish();
+  shortIndex.finish();
+
+  long long resolved = 0;
+  std::set<std::pair<std::int64_t, std::string>> aliasSeen;
+  for (const TaqribAlias& a : taqrib.aliases) {
+    auto r = resolveAlias(a.text, fullIndex, shortIndex);
+    if (!r) {
+      report.count("aliases unresolved");
+      continue;
+    }
+    ++resolved;
+    if (aliasSeen.insert({r->second, r->first}).second) names.bind(1, r->second).bind(2, r->first).bind(3, "alias").run();
+  }
+
+  auto& out = report.section("Narrators");
+  out << "  Taqrib entries: " << entries.size() << " (cross references: " << taqrib.aliases.size() << ", resolved to a narrator: "
+      << resolved << ")\n";
+  out << "  Tahdhib biographies joined: " << bios << '\n';
+  for (const auto& [tier, n] : tiers) out << "  tier " << tier << ": " << n << '\n';
+}
+
+}  // namespace nurvel::builder

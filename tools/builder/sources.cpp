@@ -1,0 +1,36 @@
+#include "sources.h"
+
+namespace nurvel::builder {
+
+const std::vector<SourceCredit>& sourceCredits() {
+  static const std::vector<SourceCredit> k = {
+      {"صحيح البخاري وصحيح مسلم (LK Hadith Corpus)",
+       "Altammami, Atwell & Alsalka, The Arabic-English Parallel Corpus of Authentic Hadith (2019); "
+       "LREC 2020 pp. 3383-3391; Arabic text and vocalisation as published by sunnah.com",
+       "github.com/ShathaTm/LK-Hadith-Corpus @ c45fa64aa40bf1d4a34b9b35359640a583b02881",
+       "no licence stated (unknown); cite the papers", "hadiths of collections 1 and 2"},
+      {"رياض الصالحين للنووي (نص موسوم)", "OpenITI Shamela0012014, tagged by G. Van Den Bossche (2020)",
+       "github.com/OpenITI/0700AH @ 54c095c72b890381c5044620ead81b982874a8ff",
+       "OpenITI, reported CC BY-NC-SA 4.0 (not verified)", "kitab and bab structure and numbering of collection 3"},
+      {"رياض الصالحين للنووي، تحقيق ماهر ياسين الفحل", "Dar Ibn Kathir, Damascus-Beirut 2007 (Shamela 2348)",
+       "github.com/OpenArabic/0700AH @ 0d87b1c979dfde0f70e1d2a0c16fb625a5fb9e89",
+       "unknown; the editor's footnotes may be under the publisher's copyright",
+       "vocalised text of collection 3; Bukhari numbers of the takhrij (footnotes themselves not shipped)"},
+      {"تقريب التهذيب لابن حجر العسقلاني", "OpenITI JK000121",
+       "github.com/OpenITI/0875AH @ ca79d33816453932e4b72976a7de62542f44387e",
+       "OpenITI, reported CC BY-NC-SA 4.0 (not verified)", "narrators: names, grades, tabaqat, deaths, sigla"},
+      {"تهذيب التهذيب لابن حجر العسقلاني", "Shamela 3310, 12 volumes",
+       "github.com/OpenArabic/0900AH @ 6f1f7b5cf1bedf988db19eacc2dd9ce34034f07b", "unknown",
+       "narrator biographies, teachers and students"},
+      {"النهاية في غريب الحديث والأثر لابن الأثير",
+       "ed. Tahir Ahmad al-Zawi & Mahmud Muhammad al-Tanahi, al-Maktaba al-'Ilmiyya, Beirut 1979 (Shamela 23691)",
+       "github.com/OpenArabic/0700AH @ 0d87b1c979dfde0f70e1d2a0c16fb625a5fb9e89",
+       "unknown; the edition's apparatus may be under the publisher's copyright", "lexicon 1 (nihaya)"},
+      {"المجموع المغيث في غريبي القرآن والحديث لأبي موسى المديني", "ed. 'Abd al-Karim al-'Azbawi (Sham19Y 17124)",
+       "github.com/OpenITI/0600AH @ 53e19cdffca70f2e2c0c4189961d353ed330b738",
+       "OpenITI, reported CC BY-NC-SA 4.0 (not verified)", "lexicon 2 (mughith)"},
+  };
+  return k;
+}
+
+}  // namespace nurvel::builder

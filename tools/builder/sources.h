@@ -1,0 +1,18 @@
+#pragma once
+// Credits of the public sources the database is built from; written to the `sources`
+// table and repeated in README_DATA.md.
+#include <vector>
+
+namespace nurvel::builder {
+
+struct SourceCredit {
+  const char* title;
+  const char* edition;
+  const char* repository;
+  const char* licence;
+  const char* usedFor;
+};
+
+const std::vector<SourceCredit>& sourceCredits();
+
+}  // namespace nurvel::builder

@@ -1,0 +1,30 @@
+#pragma once
+// What the source stages hand to the writer: books in reading order, each with its
+// hadiths in reading order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nurvel::builder {
+
+struct HadithInput {
+  std::int64_t id = 0;  // set when the row is written
+  std::string number;
+  std::string sanad;
+  std::string matn;
+  std::optional<std::string> citation;
+  std::string file;  // source position, for the report
+  std::size_t line = 0;
+  // Riyad only: the Bukhari numbers of the editor's takhrij, and whether Muslim is named.
+  std::vector<std::string> bukhariNumbers;
+  bool citesMuslim = false;
+};
+
+struct BookInput {
+  int bookNumber = 0;
+  std::string titleAr;
+  std::vector<HadithInput> hadiths;
+};
+
+}  // namespace nurvel::builder

@@ -1,0 +1,489 @@
+#include "taqrib.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+
+#include "core/arabic_norm.h"
+#include "text_util.h"
+
+namespace nurvel::builder {
+namespace {
+
+// Book sigla as Ibn Hajar gives them at the end of an entry: the six books (خ م د ت س ق,
+// ع = all six, 4 = the four Sunan) and the minor works of their authors (خت, بخ, عخ, ...).
+const std::set<std::string>& siglaSet() {
+  static const std::set<std::string> k = {"خ",  "م",  "د",  "ت",  "س",  "ق",  "ع",  "4",  "خت", "بخ",
+                                          "عخ", "ر",  "ي",  "ز",  "مق", "مد", "قد", "خد", "ف",  "صد",
+                                          "ل",  "كد", "تم", "عس", "فق", "سي", "كن", "ص",  "مت", "سق"};
+  return k;
+}
+
+struct Phrase {
+  const char* text;  // folded words
+  const char* tier;
+};
+
+// Grade openings, folded. The first phrase that opens the grade decides the tier. Phrases
+// Ibn Hajar uses for people whose status he leaves open come first so that, for example,
+// "مجهول الحال" (his seventh rank, = مستور) is not read as "مجهول" (his ninth).
+const std::vector<Phrase>& gradePhrases() {
+  static const std::vector<Phrase> k = {
+      {"مقبول", "unknown"},       {"مستور", "unknown"},         {"مجهول الحال", "unknown"},
+      {"يقال له صحبه", "unknown"}, {"له رويه", "unknown"},        {"مختلف في صحبته", "unknown"},
+      {"ذكر في الصحابه", "unknown"},
+      {"ام المومنين", "sahabi"},
+      {"صحابي", "sahabi"},        {"صحابيه", "sahabi"},         {"صحابيا", "sahabi"},
+      {"الصحابي", "sahabi"},      {"الصحابيه", "sahabi"},       {"له صحبه", "sahabi"},
+      {"ثقه", "thiqah"},          {"ثبت", "thiqah"},            {"حجه", "thiqah"},
+      {"حافظ", "thiqah"},         {"امام", "thiqah"},           {"متقن", "thiqah"},
+      {"اوثق", "thiqah"},         {"احد الايمه", "thiqah"},     {"احد الحفاظ", "thiqah"},
+      {"احد الاعلام", "thiqah"},
+      {"صدوق", "saduq"},          {"لا باس به", "saduq"},       {"ليس به باس", "saduq"},
+      {"ضعيف", "weak"},           {"متروك", "weak"},            {"منكر الحديث", "weak"},
+      {"لين", "weak"},            {"لين الحديث", "weak"},       {"فيه لين", "weak"},
+      {"فيه ضعف", "weak"},        {"واه", "weak"},              {"ساقط", "weak"},
+      {"كذاب", "weak"},           {"كذبوه", "weak"},            {"متهم", "weak"},
+      {"وضاع", "weak"},           {"مجهول", "weak"},            {"ليس بالقوي", "weak"},
+      {"ليس بثقه", "weak"},       {"تركوه", "weak"},            {"اتهموه", "weak"},
+  };
+  return k;
+}
+
+std::vector<std::vector<std::string>> splitPhrases() {
+  std::vector<std::vector<std::string>> out;
+  for (const Phrase& p : gradePhrases()) out.push_back(splitSpaces(p.text));
+  return out;
+}
+
+// Index of the grade phrase matching at f[i], or -1.
+int phraseAt(const std::vector<std::string>& f, std::size_t i) {
+  static const auto words = splitPhrases();
+  int best = -1;
+  std::size_t bestLen = 0;
+  for (std::size_t p = 0; p < words.size(); ++p) {
+    const auto& w = words[p];
+    if (i + w.size() > f.size()) continue;
+    bool ok = true;
+    for (std::size_t k = 0; k < w.size() && ok; ++k) ok = f[i + k] == w[k];
+    // The longest phrase wins ("مجهول الحال" over "مجهول").
+    if (ok && w.size() > bestLen) {
+      best = static_cast<int>(p);
+      bestLen = w.size();
+    }
+  }
+  return best;
+}
+
+struct Ordinal {
+  const char* word;
+  int rank;
+};
+const Ordinal kOrdinals[] = {{"الاولي", 1},  {"الثانيه", 2}, {"الثالثه", 3}, {"الرابعه", 4},
+                             {"الخامسه", 5}, {"السادسه", 6}, {"السابعه", 7}, {"الثامنه", 8},
+                             {"التاسعه", 9}, {"العاشره", 10}, {"الحاديه", 11}};
+
+// Reads a tabaqa phrase after "من" at f[i]; returns the number of words and the rank.
+std::size_t tabaqaAt(const std::vector<std::string>& f, std::size_t i, int& rank) {
+  if (f[i] != "من") return 0;
+  std::size_t j = i + 1;
+  std::string modifier;
+  // "من كبار العاشرة", "من رؤوس الطبقة الثامنة".
+  for (int k = 0; k < 2 && j < f.size(); ++k) {
+    if (f[j] == "كبار" || f[j] == "صغار" || f[j] == "اوساط" || f[j] == "اواسط" || f[j] == "اوايل" ||
+        f[j] == "رووس") {
+      modifier = f[j];
+      ++j;
+    } else if (f[j] == "الطبقه") {
+      ++j;
+    }
+  }
+  if (j >= f.size()) return 0;
+  if (f[j] == "الصحابه") {
+    rank = 1;
+    return j + 1 - i;
+  }
+  if (f[j] == "التابعين" && !modifier.empty()) {
+    rank = modifier == "كبار" ? 2 : modifier == "صغار" ? 5 : 3;
+    return j + 1 - i;
+  }
+  for (const Ordinal& o : kOrdinals) {
+    if (f[j] != o.word) continue;
+    rank = o.rank;
+    if (j + 1 < f.size() && (f[j + 1] == "عشره" || f[j + 1] == "عشر")) {
+      // "الثانية عشرة" is the twelfth, "الحادية عشرة" the eleventh.
+      if (o.rank == 2) rank = 12;
+      return j + 2 - i;
+    }
+    if (o.rank == 11) return 0;  // "الحادية" alone is not a tabaqa
+    return j + 1 - i;
+  }
+  return 0;
+}
+
+bool isDeathWord(const std::string& f) {
+  return f == "مات" || f == "ماتت" || f == "قتل" || f == "قتلت" || f == "استشهد" || f == "توفي" ||
+         f == "توفيت";
+}
+
+// Words of a vocalisation note ("بضم النون", "بفتح المهملة وسكون الواو", "مصغرا") that
+// Ibn Hajar puts inside the name to fix its reading.
+bool startsNote(const std::string& f) {
+  static const char* kStarts[] = {"بضم",    "بفتح",   "بكسر",   "بالضم",  "بالفتح",  "بالكسر", "بسكون",
+                                  "بالتصغير", "مصغر",  "مصغرا",  "بالتشديد", "بالتخفيف", "بالمعجمه",
+                                  "بالمهمله", "بالموحده", "بالتحتانيه", "بالفوقانيه", "بالمثلثه",
+                                  "بالنون", "بالجيم", "بالقاف", "بالزاي", "بالراء", "بالمد", "بالقصر",
+                                  "باسم",   "بمعجمه", "بمهمله", "بموحده", "بنون",   "بتحتانيه",
+                                  "بفوقانيه", "بمثلثه", "بزاي",  "بجيم",   "بقاف",   "بالياء", "بالواو",
+                                  "بالهمز", "بالهاء", "بالدال", "بالذال", "بالحاء", "بالخاء", "بالسين",
+                                  "بالشين", "بالصاد", "بالضاد", "بالطاء", "بالظاء", "بالعين", "بالغين",
+                                  "بالفاء", "بالكاف", "باللام", "بالميم", "بالالف", "بمهملتين",
+                                  "بمعجمتين", "بالمهملتين", "بالمعجمتين", "مثقلا", "مخففا", "مكبرا"};
+  for (const char* s : kStarts)
+    if (f == s) return true;
+  return false;
+}
+
+// "ال" words that belong to a vocalisation note (letter names, vowel names, "the first").
+bool isNoteArticleWord(const std::string& f) {
+  static const std::set<std::string> k = {
+      "المهمله",  "المعجمه",  "الموحده",  "التحتانيه", "الفوقانيه", "المثلثه",  "النون",   "الراء",
+      "الزاي",    "الميم",    "الهمزه",   "الياء",     "الواو",     "الالف",    "الكاف",   "اللام",
+      "القاف",    "الفاء",    "العين",    "الغين",     "الصاد",     "الضاد",    "الطاء",   "الظاء",
+      "الدال",    "الذال",    "الحاء",    "الخاء",     "السين",     "الشين",    "الجيم",   "الباء",
+      "التاء",    "الثاء",    "الاول",    "الثاني",    "الثالث",    "الاخر",    "المد",    "القصر",
+      "التصغير",  "التشديد",  "التخفيف",  "الضم",      "الفتح",     "الكسر",    "السكون",  "المعجمتين",
+      "المهملتين", "الموحدتين", "التحتانيتين", "الحيوان", "المعروف", "الموحدتين", "المثناه", "الفوقيه",
+      "التحتيه", "الهاء", "اللفظ", "المشدده", "المخففه", "الساكنه", "المفتوحه", "المكسوره", "المضمومه"};
+  return k.count(f) > 0;
+}
+
+bool endsNote(const std::string& f) {
+  static const std::set<std::string> k = {"بن",    "بنت",   "ابن",  "ابو",   "ابي",   "ابا",  "ام",
+                                          "مولي",  "مولاهم", "نزيل", "يكني",  "ويقال", "يقال", "المعروف",
+                                          "ويعرف", "يعرف",  "لقبه", "يلقب",  "الملقب", "صاحب", "قاضي",
+                                          "اخو",   "اخي",   "والد", "ابوه",  "جد",    "حفيد", "امير"};
+  return k.count(f) > 0;
+}
+
+// Number of words of one name piece at i: "عبد الله", "أبو بكر", "أبو عبد الله" are one piece.
+std::size_t pieceLength(const std::vector<std::string>& f, std::size_t i) {
+  if (i >= f.size()) return 0;
+  const std::string& w = f[i];
+  if (w == "عبد" && i + 1 < f.size()) return 2;
+  if ((w == "ابو" || w == "ابي" || w == "ابا" || w == "ام" || w == "ذو" || w == "ذي" || w == "ابن") &&
+      i + 1 < f.size())
+    return f[i + 1] == "عبد" && i + 2 < f.size() ? 3 : 2;
+  return 1;
+}
+
+bool isNisba(const std::string& f) {
+  return startsWith(f, "ال") && f.size() > 6 && !isNoteArticleWord(f) && f != "المعروف" && f != "الملقب";
+}
+
+std::string kunyaFrom(const std::vector<std::string>& w, const std::vector<std::string>& f, std::size_t i) {
+  std::size_t n = pieceLength(f, i);
+  std::string k = f[i] == "ام" ? w[i] : std::string("أبو");
+  for (std::size_t j = i + 1; j < i + n; ++j) k += " " + w[j];
+  return k;
+}
+
+// Strips the preposition "ب" glued to the first word of a shuhra ("بابن عيينة" -> "ابن عيينة").
+std::string dropBa(const std::string& word) {
+  if (startsWith(word, "ب") && codePoints(word) > 2) return word.substr(2);
+  return word;
+}
+
+}  // namespace
+
+std::string gradeTierFor(const std::string& gradeAr) {
+  std::vector<std::string> f = splitSpaces(normalizeArabic(gradeAr));
+  if (f.empty()) return "unknown";
+  int p = phraseAt(f, 0);
+  return p < 0 ? "unknown" : gradePhrases()[p].tier;
+}
+
+void analyseTaqribEntry(TaqribEntry& e) {
+  std::vector<std::string> w = splitSpaces(e.text);
+  std::vector<std::string> f;
+  f.reserve(w.size());
+  for (const auto& t : w) f.push_back(normalizeArabic(t));
+
+  // Sigla stand at the very end; "تمييز" marks a man listed only to tell him apart.
+  std::size_t end = w.size();
+  std::vector<std::string> sigla;
+  while (end > 1 && (siglaSet().count(w[end - 1]) || f[end - 1] == "تمييز")) {
+    if (f[end - 1] != "تمييز") sigla.insert(sigla.begin(), w[end - 1]);
+    --end;
+  }
+  e.sigla = joinWords(sigla, 0, sigla.size());
+
+  std::size_t gradeStart = end;
+  int gradePhrase = -1;
+  for (std::size_t i = 1; i < end; ++i) {
+    if (isDeathWord(f[i])) break;
+    int rank = 0;
+    if (tabaqaAt(f, i, rank)) break;
+    int p = phraseAt(f, i);
+    if (p >= 0) {
+      gradeStart = i;
+      gradePhrase = p;
+      break;
+    }
+  }
+  std::size_t tabaqaIdx = end, tabaqaLen = 0;
+  for (std::size_t i = std::min<std::size_t>(1, end); i < end; ++i) {
+    int rank = 0;
+    if (std::size_t n = tabaqaAt(f, i, rank)) {
+      tabaqaIdx = i;
+      tabaqaLen = n;
+      e.tabaqaRank = rank;
+      e.tabaqaAr = joinWords(w, i + 1, i + n);
+      break;
+    }
+  }
+  std::size_t deathIdx = end;
+  for (std::size_t i = 1; i < end; ++i)
+    if (isDeathWord(f[i])) {
+      deathIdx = i;
+      break;
+    }
+  std::size_t nameEnd = std::min({gradeStart, tabaqaIdx, deathIdx, end});
+  if (gradePhrase >= 0) {
+    std::size_t gradeEnd = end;
+    if (tabaqaIdx > gradeStart) gradeEnd = std::min(gradeEnd, tabaqaIdx);
+    if (deathIdx > gradeStart) gradeEnd = std::min(gradeEnd, deathIdx);
+    e.gradeAr = joinWords(w, gradeStart, gradeEnd);
+    e.gradeTier = gradePhrases()[gradePhrase].tier;
+  }
+  // Ibn Hajar gives every later narrator a tabaqa; the great companions he describes
+  // without the word "صحابي" (Abu Bakr, 'Umar, 'Ali, Ibn 'Abbas ...). An entry with neither
+  // grade nor tabaqa that speaks of companionship is a companion of the first tabaqa.
+  if (gradePhrase < 0 && !e.tabaqaRank) {
+    std::string folded = " " + joinWords(f, 0, end) + " ";
+    static const char* kCompanionMarks[] = {" صحبه ",         " بدري ",       " شهد بدرا ", " الصحابه ",
+                                            " السابقين الاولين ", " رسول الله ", " النبي ",    " ام المومنين ",
+                                            " العشره ",        " خليفه ",      " امير المومنين ", " المناقب "};
+    for (const char* m : kCompanionMarks)
+      if (folded.find(m) != std::string::npos) {
+        e.gradeTier = "sahabi";
+        break;
+      }
+  }
+  if (!e.tabaqaRank && e.gradeTier == "sahabi") e.tabaqaRank = 1;
+
+  // Death year. Ibn Hajar leaves out the century and lets the tabaqa tell it: tabaqat 1-2
+  // died before 100, 3-8 in the second century, 9-12 in the third.
+  if (deathIdx < end) {
+    std::size_t i = deathIdx + 1;
+    std::string qualifier;
+    for (std::size_t k = 0; k < 4 && i < end; ++k) {
+      if (f[i] == "سنه") {
+        ++i;
+        break;
+      }
+      if (f[i] == "بعد" || f[i] == "قبل") {
+        qualifier = w[i];
+        ++i;
+        if (i < end && f[i] == "سنه") ++i;
+        break;
+      }
+      ++i;
+    }
+    std::size_t used = 0;
+    if (i < end) {
+      if (auto n = parseArabicNumberWords(f, i, &used)) {
+        int year = n->value;
+        bool known = n->hasHundreds;
+        // "مات سنة سبع وقيل سنة ثمان وقيل تسع وخمسين": the tens named last belong to
+        // every alternative.
+        if (!known && year < 10) {
+          for (std::size_t k = i + used; k < std::min(end, i + used + 10); ++k) {
+            std::size_t u2 = 0;
+            auto later = parseArabicNumberWords(f, k, &u2);
+            if (!later && startsWith(f[k], "و")) {
+              std::vector<std::string> one{f[k].substr(2)};
+              later = parseArabicNumberWords(one, 0, &u2);
+            }
+            if (later && later->value >= 20 && later->value < 100) {
+              year += later->value / 10 * 10;
+              break;
+            }
+            if (later && later->value >= 10) break;
+          }
+        }
+        if (!known && e.tabaqaRank) {
+          int r = *e.tabaqaRank;
+          year += r <= 2 ? 0 : r <= 8 ? 100 : 200;
+          known = true;
+        }
+        if (known && year > 0 && year < 1000) {
+          e.deathHijriNum = year;
+          e.deathHijri = (qualifier.empty() ? "" : qualifier + " ") + std::to_string(year);
+        } else {
+          e.deathHijri = joinWords(w, deathIdx, i + used);
+        }
+      } else if (f[i] == "بضع") {
+        e.deathHijri = joinWords(w, deathIdx, std::min(end, i + 2));
+      }
+    }
+  }
+
+  // The name part: drop vocalisation notes, keep everything else as Ibn Hajar wrote it.
+  std::vector<std::string> nw, nf;
+  for (std::size_t i = 0; i < nameEnd;) {
+    if (i > 0 && startsNote(f[i])) {
+      ++i;
+      while (i < nameEnd && !endsNote(f[i]) && !(startsWith(f[i], "ال") && !isNoteArticleWord(f[i]))) ++i;
+      // "باسم الحيوان المعروف": the well-known animal, not a shuhra.
+      if (i < nameEnd && f[i] == "المعروف" && f[i - 1] == "الحيوان") ++i;
+      continue;
+    }
+    if (!f[i].empty() || w[i] == "-") {
+      nw.push_back(w[i]);
+      nf.push_back(f[i]);
+    }
+    ++i;
+  }
+  while (nw.size() > 1 && (nf.back() == "اخر" || nf.back() == "ايضا" || nf.back() == "وهو")) {
+    nw.pop_back();
+    nf.pop_back();
+  }
+  if (nw.empty()) {
+    nw.push_back(w.empty() ? std::string() : w[0]);
+    nf.push_back(f.empty() ? std::string() : f[0]);
+  }
+  e.nameAr = joinWords(nw, 0, nw.size());
+
+  // Display name: the first name piece, the father ("بن إبراهيم") and the first nisba.
+  std::vector<std::string> disp;
+  std::size_t i = 0;
+  std::size_t n = pieceLength(nf, 0);
+  for (std::size_t k = 0; k < n; ++k) disp.push_back(nw[k]);
+  i = n;
+  if (i + 1 < nw.size() && (nf[i] == "بن" || nf[i] == "بنت")) {
+    std::size_t m = pieceLength(nf, i + 1);
+    for (std::size_t k = i; k < i + 1 + m; ++k) disp.push_back(nw[k]);
+    i += 1 + m;
+  }
+  while (i + 1 < nw.size() && nf[i] == "بن") i += 1 + pieceLength(nf, i + 1);
+  if (i < nw.size() && isNisba(nf[i])) disp.push_back(nw[i]);
+  e.displayNameAr = joinWords(disp, 0, disp.size());
+
+  // Nasab: the chain of "بن ..." after the first piece.
+  std::size_t first = pieceLength(nf, 0);
+  if (first < nf.size() && (nf[first] == "بن" || nf[first] == "بنت")) {
+    std::size_t j = first;
+    while (j + 1 < nf.size() && (nf[j] == "بن" || nf[j] == "بنت")) j += 1 + pieceLength(nf, j + 1);
+    e.nasabAr = joinWords(nw, first, j);
+  }
+
+  for (std::size_t j = 0; j < nf.size(); ++j) {
+    const std::string& t = nf[j];
+    bool afterBin = j > 0 && (nf[j - 1] == "بن" || nf[j - 1] == "بنت" || nf[j - 1] == "ابن" ||
+                              nf[j - 1] == "مولي" || nf[j - 1] == "اخو" || nf[j - 1] == "والد");
+    if (!e.kunyaAr && (t == "ابو" || t == "ام") && !afterBin && j + 1 < nf.size() &&
+        !(t == "ام" && nf[j + 1] == "المومنين")) {
+      e.kunyaAr = kunyaFrom(nw, nf, j);
+    } else if (!e.kunyaAr && t == "يكني" && j + 1 < nf.size() && (nf[j + 1] == "ابا" || nf[j + 1] == "ام")) {
+      e.kunyaAr = kunyaFrom(nw, nf, j + 1);
+    } else if (!e.laqabAr && (t == "لقبه" || t == "يلقب" || t == "الملقب") && j + 1 < nf.size()) {
+      std::size_t m = pieceLength(nf, j + 1);
+      std::string l = dropBa(nw[j + 1]);
+      for (std::size_t k = j + 2; k < j + 1 + m; ++k) l += " " + nw[k];
+      e.laqabAr = l;
+    } else if (!e.shuhraAr && (t == "المعروف" || t == "يعرف" || t == "ويعرف" || t == "المشهور") &&
+               j + 1 < nf.size()) {
+      std::vector<std::string> s;
+      for (std::size_t k = j + 1; k < nf.size() && s.size() < 4; ++k) {
+        if (k > j + 1 && (nf[k] == "ابو" || nf[k] == "نزيل" || nf[k] == "مولي" || nf[k] == "يكني" ||
+                          nf[k] == "مولاهم"))
+          break;
+        s.push_back(k == j + 1 ? dropBa(nw[k]) : nw[k]);
+      }
+      if (!s.empty()) e.shuhraAr = joinWords(s, 0, s.size());
+    } else if (!e.cityAr && (t == "نزيل" || t == "نزل") && j + 1 < nf.size()) {
+      e.cityAr = nw[j + 1];
+    }
+  }
+  if (!e.kunyaAr && (nf[0] == "ابو" || nf[0] == "ام") && nf.size() > 1) e.kunyaAr = kunyaFrom(nw, nf, 0);
+  (void)tabaqaLen;
+}
+
+TaqribFile parseTaqrib(const std::string& text, const std::string& fileLabel, BuildReport& report) {
+  TaqribFile out;
+  enum class Kind { None, Entry, Alias };
+  Kind kind = Kind::None;
+  std::string cur;
+  std::size_t curLine = 0;
+  int curNumber = 0;
+  bool curFemale = false;
+  auto flush = [&]() {
+    std::string t = collapseSpaces(stripOpenItiMarkers(cur));
+    // The page-column separator " | " of the print carries no meaning here.
+    std::string clean;
+    for (char c : t)
+      if (c != '|') clean.push_back(c);
+    t = collapseSpaces(clean);
+    if (kind == Kind::Entry) {
+      TaqribEntry e;
+      e.number = curNumber;
+      e.female = curFemale;
+      e.line = curLine;
+      e.text = t;
+      if (t.empty()) {
+        report.skipped(fileLabel, curLine, "Taqrib entry without text");
+      } else {
+        analyseTaqribEntry(e);
+        out.entries.push_back(std::move(e));
+      }
+    } else if (kind == Kind::Alias && !t.empty()) {
+      out.aliases.push_back({curLine, t});
+    }
+    kind = Kind::None;
+    cur.clear();
+  };
+  std::size_t lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string_view line(text.data() + pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++lineNo;
+    pos = nl + 1;
+    if (startsWith(line, "### $")) {
+      flush();
+      std::string_view rest = line.substr(5);
+      if (startsWith(rest, "$$")) {
+        kind = Kind::Alias;
+        cur = std::string(rest.substr(2));
+      } else {
+        curFemale = startsWith(rest, "$");
+        if (curFemale) rest.remove_prefix(1);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        std::size_t k = 0;
+        int num = 0;
+        while (k < rest.size() && rest[k] >= '0' && rest[k] <= '9') num = num * 10 + (rest[k++] - '0');
+        if (k == 0) {
+          report.skipped(fileLabel, lineNo, "Taqrib entry head without a number");
+          continue;
+        }
+        kind = Kind::Entry;
+        curNumber = num;
+        cur = std::string(rest.substr(k));
+      }
+      curLine = lineNo;
+    } else if (startsWith(line, "~~")) {
+      if (kind != Kind::None) cur += " " + std::string(line.substr(2));
+    } else if (startsWith(line, "#")) {
+      flush();
+    }
+    if (nl == text.size()) break;
+  }
+  flush();
+  return out;
+}
+
+}  // namespace nurvel::builder

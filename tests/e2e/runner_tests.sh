@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Checks nurvel_runner from the inside, with a stand-in application library that reports what
+# the runner set up: arguments handed on untouched, window title, size, icon and title bar,
+# hidden until the first frame, plug-ins in order, every start its own instance.
+#
+# Usage: runner_tests.sh PROBE_BUNDLE_DIR FAKE_WM
+# Runs on a private X server (and a private session bus when dbus-run-session exists), so a
+# pretend window manager here never disturbs other tests.
+set -uo pipefail
+
+BUNDLE="$(cd "$1" && pwd)"
+FAKE_WM="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+if [ "${NURVEL_RUNNER_TESTS_INNER:-}" != 1 ]; then
+  export NURVEL_RUNNER_TESTS_INNER=1
+  command -v xvfb-run >/dev/null || { echo "runner_tests: xvfb-run is missing (scripts/setup.sh)"; exit 1; }
+  if command -v dbus-run-session >/dev/null; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
+  fi
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
+TMP="$(mktemp -d)"
+WM_PID=
+cleanup() {
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+# No accessibility bus on the private session bus: nothing here uses it.
+export NO_AT_BRIDGE=1
+export HOME="$TMP/home" XDG_DATA_HOME="$TMP/home/.local/share" XDG_CONFIG_HOME="$TMP/home/.config"
+mkdir -p "$HOME" "$TMP/empty"
+
+passed=0
+failed=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s\n  expected: [%s]\n  actual:   [%s]\n' "$1" "$2" "$3"
+  fi
+}
+value() { grep -m1 "^$2=" "$1" | cut -d= -f2-; }
+
+start_wm() {
+  "$FAKE_WM" "$1" >"$TMP/wm.out" &
+  WM_PID=$!
+  for _ in $(seq 100); do grep -q ready "$TMP/wm.out" 2>/dev/null && return 0; sleep 0.05; done
+  echo "runner_tests: the pretend window manager did not start"
+  exit 1
+}
+stop_wm() {
+  kill "$WM_PID" 2>/dev/null
+  wait "$WM_PID" 2>/dev/null
+  WM_PID=
+}
+
+# run_probe REPORT WORKDIR ARGS... ; sets STATUS
+run_probe() {
+  local report="$1" dir="$2"
+  shift 2
+  rm -f "$report"
+  (cd "$dir" && NURVEL_PROBE_REPORT="$report" timeout 30 "$BUNDLE/nurvel_runner" "$@" 2>"$report.err")
+  STATUS=$?
+}
+
+# 1. Started from the bundle, with arguments the runner must not interpret.
+R="$TMP/r1"
+run_probe "$R" "$BUNDLE" --flag "two words" "" --help "--gapplication-service" "مرحبا"
+check "exit status" 0 "$STATUS"
+check "type name" MyApplication "$(value "$R" type)"
+check "program name" org.sarvel.hadith "$(value "$R" prgname)"
+check "application id" org.sarvel.hadith "$(value "$R" app_id)"
+check "non-unique flag" 1 "$(value "$R" non_unique)"
+check "hidden until the first frame" 0 "$(value "$R" visible_at_entry)"
+check "shown after the first frame" 1 "$(value "$R" shown)"
+check "plain title without GNOME Shell" "Sarvel Hadith" "$(value "$R" title)"
+check "no header bar without GNOME Shell" none "$(value "$R" titlebar)"
+check "default size" 1280x720 "$(value "$R" default_size)"
+check "icon from the bundle's assets" 1 "$(value "$R" icon)"
+check "plug-ins in order" NurvelSqlitePlugin,NurvelUrlOpenerPlugin "$(value "$R" plugins)"
+check "SQLite with FTS5 usable" 1 "$(value "$R" sqlite)"
+check "URL opener registered" 1 "$(value "$R" opener)"
+check "view has the focus" 1 "$(value "$R" view_focus)"
+check "argument count" 6 "$(value "$R" argc)"
+check "arguments untouched" $'--flag\ntwo words\n\n--help\n--gapplication-service\nمرحبا' \
+  "$(grep '^arg=' "$R" | cut -d= -f2-)"
+
+# 2. From a directory holding neither icon path: no icon, nothing else changes.
+R="$TMP/r2"
+run_probe "$R" "$TMP/empty"
+check "exit status (no icon)" 0 "$STATUS"
+check "no icon outside the bundle" 0 "$(value "$R" icon)"
+check "shown without an icon" 1 "$(value "$R" shown)"
+check "no arguments" 0 "$(value "$R" argc)"
+
+# 3. Under GNOME Shell on X11: a header bar with a close button.
+start_wm "GNOME Shell"
+R="$TMP/r3"
+run_probe "$R" "$BUNDLE"
+check "exit status (GNOME Shell)" 0 "$STATUS"
+check "header bar under GNOME Shell" "headerbar:Sarvel Hadith:close=1:visible=1" "$(value "$R" titlebar)"
+stop_wm
+
+# 4. Under another window manager: the plain title.
+start_wm "Openbox"
+R="$TMP/r4"
+run_probe "$R" "$BUNDLE"
+check "plain title under another window manager" "none" "$(value "$R" titlebar)"
+check "title under another window manager" "Sarvel Hadith" "$(value "$R" title)"
+stop_wm
+
+# 5. Every start is its own instance, even with another one running on the same session bus.
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  (cd "$BUNDLE" && NURVEL_PROBE_LINGER_MS=3000 NURVEL_PROBE_REPORT="$TMP/r5a" timeout 30 ./nurvel_runner first 2>/dev/null) &
+  FIRST=$!
+  for _ in $(seq 200); do grep -q '^shown=1' "$TMP/r5a" 2>/dev/null && break; sleep 0.05; done
+  run_probe "$TMP/r5b" "$BUNDLE" second
+  wait "$FIRST"
+  check "first instance shown" 1 "$(value "$TMP/r5a" shown)"
+  check "second instance runs on its own" "1 second" "$(value "$TMP/r5b" shown) $(value "$TMP/r5b" arg)"
+else
+  echo "note: no session bus (dbus-run-session missing); the two-instance case was not run"
+fi
+
+echo "runner: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,65 @@
+#pragma once
+// The three colour themes of the application as plain data. The toolkit side (CSS) is built
+// from these values in ui/theme_css; screens name colours by scheme role, never by value.
+#include <cstdint>
+#include <string>
+
+#include "core/app_settings.h"
+
+namespace nurvel {
+
+enum class Brightness { light, dark };
+
+// Colours are 0xAARRGGBB.
+struct ColorScheme {
+  Brightness brightness = Brightness::light;
+  std::uint32_t primary = 0;
+  std::uint32_t onPrimary = 0;
+  std::uint32_t secondary = 0;
+  std::uint32_t onSecondary = 0;
+  std::uint32_t error = 0;
+  std::uint32_t onError = 0;
+  std::uint32_t surface = 0;
+  std::uint32_t onSurface = 0;
+  std::uint32_t surfaceContainerHighest = 0;
+  std::uint32_t outlineVariant = 0;
+  std::uint32_t background = 0;  // behind every page
+  friend bool operator==(const ColorScheme&, const ColorScheme&) = default;
+};
+
+// Everything a theme decides besides colours; the same for every palette.
+struct AppTheme {
+  ColorScheme scheme;
+  std::string fontFamily = "Amiri";
+  double appBarTitleSize = 21;
+  bool appBarTitleBold = true;
+  bool appBarCenterTitle = false;
+  double cardRadius = 14;
+  double cardBorderWidth = 1;
+  double fieldRadius = 14;
+  double fieldPaddingHorizontal = 16;
+  double fieldPaddingVertical = 14;
+  double fieldBorderWidth = 1;
+  double fieldFocusedBorderWidth = 1.8;
+  double chipLabelSize = 15;
+  double dividerThickness = 1;
+  int transitionMs = 200;  // linear
+};
+
+class AppThemes {
+ public:
+  static AppTheme forMode(AppThemeMode mode);
+
+ private:
+  // The palette in the order the palettes are written: brightness, text, border, primary,
+  // page background, secondary, surface, raised surface.
+  static AppTheme build(Brightness brightness, std::uint32_t text, std::uint32_t border,
+                        std::uint32_t primary, std::uint32_t background, std::uint32_t secondary,
+                        std::uint32_t surface, std::uint32_t raised);
+};
+
+// The colour that marks a collection on hadith cards, by its slug (exact comparison):
+// "bukhari" dark green, "muslim" dark blue, anything else brown.
+std::uint32_t collectionColor(const std::string& slug);
+
+}  // namespace nurvel

@@ -1,0 +1,13 @@
+#pragma once
+// Section 2 of the home shell.
+#include <memory>
+
+#include <gtkmm/widget.h>
+
+#include "ui/app_context.h"
+
+namespace nurvel::ui {
+
+std::unique_ptr<Gtk::Widget> makeSanadScreen(UiContext& ctx);
+
+}  // namespace nurvel::ui

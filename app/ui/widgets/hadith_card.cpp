@@ -1,0 +1,249 @@
+#include "ui/widgets/hadith_card.h"
+
+#include <algorithm>
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/clipboard.h>
+
+#include "core/arabic_norm.h"
+#include "core/preferences_store.h"
+#include "core/theme.h"
+#include "ui/navigator.h"
+#include "ui/screens/hadith_detail_screen.h"
+#include "ui/screens/isnad_tree_screen.h"
+#include "ui/widgets/pill.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/widgets/snack_bar.h"
+
+namespace nurvel::ui {
+namespace {
+
+constexpr const char* kCopiedText = "تم نسخ الحديث مع مصدره";
+constexpr std::chrono::milliseconds kCopiedDuration{2000};
+
+void setupIconButton(Gtk::Button& button, Gtk::Image& icon, const char* iconName, int size,
+                     const char* tooltip) {
+  icon.set_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
+  icon.set_pixel_size(size);
+  button.add(icon);
+  button.set_relief(Gtk::RELIEF_NONE);
+  button.set_focus_on_click(false);
+  button.set_valign(Gtk::ALIGN_CENTER);
+  button.set_tooltip_text(tooltip);
+  button.get_style_context()->add_class("icon-button");
+  button.get_style_context()->add_class("card-action");
+}
+
+}  // namespace
+
+HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string query,
+                       std::optional<bool> showSanad, std::function<void()> onTap,
+                       std::function<void()> onOpenIsnad)
+    : record_(std::move(record)),
+      settings_(settings),
+      query_(std::move(query)),
+      showSanad_(showSanad),
+      onTap_(std::move(onTap)),
+      onOpenIsnad_(std::move(onOpenIsnad)),
+      card_(Gtk::ORIENTATION_VERTICAL, 10),
+      header_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      refChip_(Gtk::ORIENTATION_HORIZONTAL, 0),
+      actions_(Gtk::ORIENTATION_HORIZONTAL, 0),
+      sanadBox_(Gtk::ORIENTATION_VERTICAL, 0),
+      badges_(8) {
+  // The event box only collects clicks that no inner control took; it draws nothing itself.
+  set_visible_window(false);
+  set_above_child(false);
+  set_can_focus(true);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
+  get_style_context()->add_class("hadith-card-tap");
+
+  card_.get_style_context()->add_class("card");
+  card_.get_style_context()->add_class("hadith-card");
+
+  // Header: reference chip at the start side, actions at the end side.
+  refChip_.get_style_context()->add_class("ref-chip");
+  refChip_.get_style_context()->add_class(collectionClass(record_.collectionSlug));
+  refChip_.set_valign(Gtk::ALIGN_CENTER);
+  refChip_.set_halign(Gtk::ALIGN_START);
+  reference_.set_text(record_.collectionTitleAr + " • " + record_.hadithNumber);
+  reference_.set_line_wrap(true);
+  reference_.set_xalign(0);
+  refChip_.pack_start(reference_, Gtk::PACK_SHRINK);
+  header_.pack_start(refChip_, Gtk::PACK_SHRINK);
+
+  setupIconButton(isnadButton_, isnadIcon_, "network-workgroup-symbolic", 20, "شجرة السند");
+  setupIconButton(copyButton_, copyIcon_, "edit-copy-symbolic", 20, "نسخ الحديث مع التخريج");
+  setupIconButton(bookmarkButton_, bookmarkIcon_, "bookmark-new-symbolic", 21, "حفظ");
+  isnadButton_.signal_clicked().connect([this]() {
+    if (onOpenIsnad_) onOpenIsnad_();
+  });
+  copyButton_.signal_clicked().connect([this]() { copyToClipboard(); });
+  bookmarkButton_.signal_clicked().connect([this]() {
+    try {
+      settings_.toggleBookmark(record_.id);
+    } catch (const PreferencesWriteError&) {
+      // Already toggled and shown; nobody waits for the write's result.
+    }
+  });
+  actions_.pack_start(isnadButton_, Gtk::PACK_SHRINK);
+  actions_.pack_start(copyButton_, Gtk::PACK_SHRINK);
+  actions_.pack_start(bookmarkButton_, Gtk::PACK_SHRINK);
+  actions_.set_valign(Gtk::ALIGN_START);
+  header_.pack_end(actions_, Gtk::PACK_SHRINK);
+  card_.pack_start(header_, Gtk::PACK_SHRINK);
+
+  bookTitle_.set_text(record_.bookTitleAr);
+  bookTitle_.get_style_context()->add_class("card-book-title");
+  bookTitle_.set_xalign(0);
+  bookTitle_.set_line_wrap(true);
+  card_.pack_start(bookTitle_, Gtk::PACK_SHRINK);
+
+  sanadBox_.get_style_context()->add_class("sanad-box");
+  sanad_.get_style_context()->add_class("sanad-text");
+  sanad_.set_selectable(true);
+  sanad_.set_line_wrap(true);
+  sanad_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  sanad_.set_xalign(0);
+  sanad_.set_justify(Gtk::JUSTIFY_LEFT);
+  sanad_.set_can_focus(false);
+  sanadBox_.pack_start(sanad_, Gtk::PACK_SHRINK);
+  card_.pack_start(sanadBox_, Gtk::PACK_SHRINK);
+
+  matn_.get_style_context()->add_class("matn-text");
+  matn_.set_line_wrap(true);
+  matn_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  matn_.set_xalign(0);
+  matn_.set_justify(Gtk::JUSTIFY_LEFT);
+  card_.pack_start(matn_, Gtk::PACK_SHRINK);
+
+  card_.pack_start(badges_, Gtk::PACK_SHRINK);
+  buildBadges();
+
+  add(card_);
+  show_all();
+  sanadBox_.set_no_show_all(true);
+  isnadButton_.set_no_show_all(true);
+  badges_.set_no_show_all(true);
+  isnadButton_.set_visible(showsIsnadButtonFor(record_));
+  badges_.set_visible(badgesShown());
+  rebuild();
+  watch_.watch(settings_, [this]() { rebuild(); });
+}
+
+HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, const std::string& query,
+                                    std::optional<bool> showSanad) {
+  UiContext* c = &ctx;
+  return Gtk::make_managed<HadithCard>(
+      record, ctx.settings, query, showSanad,
+      [c, record]() { c->nav.push(makeHadithDetailScreen(*c, record)); },
+      [c, record]() { c->nav.push(makeIsnadTreeScreen(*c, record)); });
+}
+
+std::string HadithCard::clipboardText(const HadithRecord& record) {
+  return "«" + record.matnAr + "»\n[" + record.formattedReference() + "]";
+}
+
+bool HadithCard::showsIsnadButtonFor(const HadithRecord& record) {
+  // Riyad al-Salihin carries no chains of its own: its tree is the one of the sahih hadith it
+  // points to, so without such a link there is no tree to open.
+  return !(record.collectionId == 3 && !record.linkedSahihHadithId.has_value());
+}
+
+double HadithCard::sanadFontSize(double fontSize) { return std::clamp(fontSize - 3, 14.0, 28.0); }
+
+const char* HadithCard::collectionClass(const std::string& slug) {
+  if (slug == "bukhari") return "bukhari";
+  if (slug == "muslim") return "muslim";
+  return "other";
+}
+
+bool HadithCard::sanadShown() const { return sanadBox_.get_visible(); }
+bool HadithCard::isnadButtonShown() const { return isnadButton_.get_visible(); }
+bool HadithCard::badgesShown() const {
+  return record_.primaryCompanionNameAr.has_value() || record_.sourceCitationAr.has_value();
+}
+
+void HadithCard::buildBadges() {
+  if (record_.primaryCompanionNameAr) {
+    badges_.append(*Gtk::make_managed<Pill>(*record_.primaryCompanionNameAr, "avatar-default-symbolic", 15));
+  }
+  if (record_.sourceCitationAr) {
+    badges_.append(*Gtk::make_managed<Pill>(*record_.sourceCitationAr, "emblem-ok-symbolic", 15));
+  }
+}
+
+void HadithCard::rebuild() {
+  const double fontSize = settings_.fontSize();
+  const AppTheme theme = AppThemes::forMode(settings_.themeMode());
+
+  const bool wantSanad = showSanad_.value_or(settings_.showSanadInResults());
+  const bool sanadVisible = wantSanad && !record_.sanadAr.empty();
+  if (sanadVisible) {
+    RunStyle sanadStyle;
+    sanadStyle.family = "Amiri";
+    sanadStyle.sizePx = sanadFontSize(fontSize);
+    sanadStyle.lineHeight = 1.75;
+    setStyledText(sanad_, record_.sanadAr, sanadStyle);
+  }
+  sanadBox_.set_visible(sanadVisible);
+  sanad_.set_visible(sanadVisible);
+
+  RunStyle base;
+  base.family = "Amiri";
+  base.sizePx = fontSize;
+  base.lineHeight = 1.9;
+  RunStyle highlight;
+  highlight.weight = 700;
+  highlight.background = withOpacity(theme.scheme.secondary, 0.28);
+  setRichText(matn_, buildHighlightedSpans(record_.matnAr, query_), base, highlight);
+
+  const bool bookmarked = settings_.isBookmarked(record_.id);
+  bookmarkIcon_.set_from_icon_name(bookmarked ? "user-bookmarks-symbolic" : "bookmark-new-symbolic",
+                                   Gtk::ICON_SIZE_BUTTON);
+  bookmarkIcon_.set_pixel_size(21);
+  bookmarkButton_.set_tooltip_text(bookmarked ? "إزالة من المحفوظات" : "حفظ");
+  if (bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
+  else bookmarkButton_.get_style_context()->remove_class("bookmark-on");
+}
+
+void HadithCard::copyToClipboard() {
+  Gtk::Clipboard::get()->set_text(clipboardText(record_));
+  showSnackFrom(*this, kCopiedText, kCopiedDuration);
+}
+
+bool HadithCard::on_button_press_event(GdkEventButton* event) {
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressed_ = true;
+  return false;
+}
+
+bool HadithCard::on_button_release_event(GdkEventButton* event) {
+  // Only a press and release both on the card (not taken by a button or the selectable sanad)
+  // counts as a tap.
+  const bool tap = pressed_ && event->button == 1;
+  pressed_ = false;
+  if (!tap) return false;
+  // A release outside the card (the press started on it, then the pointer left) is no tap.
+  // The event may come from a child's window, so compare in root coordinates.
+  if (auto window = get_window()) {
+    const Gtk::Allocation a = get_allocation();
+    int rx = 0, ry = 0;
+    window->get_root_coords(a.get_x(), a.get_y(), rx, ry);
+    if (event->x_root < rx || event->y_root < ry || event->x_root > rx + a.get_width() ||
+        event->y_root > ry + a.get_height())
+      return false;
+  }
+  if (onTap_) onTap_();
+  return true;
+}
+
+bool HadithCard::on_key_press_event(GdkEventKey* event) {
+  if (has_focus() && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                      event->keyval == GDK_KEY_space)) {
+    if (onTap_) onTap_();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
+}
+
+}  // namespace nurvel::ui

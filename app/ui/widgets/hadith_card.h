@@ -1,0 +1,102 @@
+#pragma once
+// The one widget that shows a hadith in a list (search results, the book reader, bookmarks,
+// a narrator's hadiths): reference chip, book title, optional sanad box, the matn with the
+// query words highlighted, companion and citation badges, and the tree / copy / bookmark
+// actions. A click anywhere else on the card runs onTap.
+//
+// The card follows the settings store by itself (font size, show-sanad flag, bookmark icon,
+// theme colours), so a list only needs rebuilding when its membership changes.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include "core/app_settings.h"
+#include "data/models.h"
+#include "ui/app_context.h"
+#include "ui/settings_watch.h"
+#include "ui/widgets/chips.h"
+
+namespace nurvel::ui {
+
+class HadithCard : public Gtk::EventBox {
+ public:
+  HadithCard(HadithRecord record, AppSettings& settings, std::string query,
+             std::optional<bool> showSanad, std::function<void()> onTap,
+             std::function<void()> onOpenIsnad);
+
+  // The card as every list uses it: a tap pushes the hadith page, the tree button the isnad
+  // tree page, both with the context's database and settings.
+  static HadithCard* makeManaged(UiContext& ctx, const HadithRecord& record, const std::string& query,
+                                 std::optional<bool> showSanad = std::nullopt);
+
+  // Re-reads the settings store (also run on every notice).
+  void rebuild();
+
+  const HadithRecord& record() const { return record_; }
+
+  // The rules, as plain functions.
+  static std::string clipboardText(const HadithRecord& record);
+  static bool showsIsnadButtonFor(const HadithRecord& record);
+  static double sanadFontSize(double fontSize);  // fontSize - 3, clamped into 14..28
+  static const char* collectionClass(const std::string& slug);  // "bukhari", "muslim", "other"
+
+  // What the card shows now (for tests and callers that need to look inside).
+  bool sanadShown() const;
+  bool isnadButtonShown() const;
+  bool badgesShown() const;
+  Gtk::Label& referenceLabel() { return reference_; }
+  Gtk::Box& referenceChip() { return refChip_; }
+  Gtk::Label& bookTitleLabel() { return bookTitle_; }
+  Gtk::Label& sanadLabel() { return sanad_; }
+  Gtk::Label& matnLabel() { return matn_; }
+  Gtk::Button& isnadButton() { return isnadButton_; }
+  Gtk::Button& copyButton() { return copyButton_; }
+  Gtk::Button& bookmarkButton() { return bookmarkButton_; }
+  ChipWrap& badgeRow() { return badges_; }
+
+  // Copies the hadith with its reference and shows the 2-second snack-bar (the copy button).
+  void copyToClipboard();
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void buildBadges();
+
+  HadithRecord record_;
+  AppSettings& settings_;
+  std::string query_;
+  std::optional<bool> showSanad_;
+  std::function<void()> onTap_;
+  std::function<void()> onOpenIsnad_;
+  bool pressed_ = false;
+
+  Gtk::Box card_;
+  Gtk::Box header_;
+  Gtk::Box refChip_;
+  Gtk::Label reference_;
+  Gtk::Box actions_;
+  Gtk::Button isnadButton_;
+  Gtk::Button copyButton_;
+  Gtk::Button bookmarkButton_;
+  Gtk::Image isnadIcon_;
+  Gtk::Image copyIcon_;
+  Gtk::Image bookmarkIcon_;
+  Gtk::Label bookTitle_;
+  Gtk::Box sanadBox_;
+  Gtk::Label sanad_;
+  Gtk::Label matn_;
+  ChipWrap badges_;
+  SettingsWatch watch_;
+};
+
+}  // namespace nurvel::ui

@@ -1,0 +1,85 @@
+#include "ui/widgets/rich_text.h"
+
+#include <cstdio>
+
+#include <pango/pango.h>
+
+namespace nurvel::ui {
+namespace {
+
+void insertStyle(PangoAttrList* list, const RunStyle& style, unsigned start, unsigned end) {
+  auto add = [&](PangoAttribute* attr) {
+    attr->start_index = start;
+    attr->end_index = end;
+    pango_attr_list_insert(list, attr);
+  };
+  if (style.family) add(pango_attr_family_new(style.family->c_str()));
+  if (style.sizePx) add(pango_attr_size_new_absolute(static_cast<int>(*style.sizePx * PANGO_SCALE)));
+  if (style.weight) add(pango_attr_weight_new(static_cast<PangoWeight>(*style.weight)));
+  auto channel = [](std::uint32_t argb, int shift) {
+    return static_cast<guint16>(((argb >> shift) & 0xFF) * 257);
+  };
+  if (style.foreground) {
+    const auto c = *style.foreground;
+    add(pango_attr_foreground_new(channel(c, 16), channel(c, 8), channel(c, 0)));
+    add(pango_attr_foreground_alpha_new(channel(c, 24)));
+  }
+  if (style.background) {
+    const auto c = *style.background;
+    add(pango_attr_background_new(channel(c, 16), channel(c, 8), channel(c, 0)));
+    add(pango_attr_background_alpha_new(channel(c, 24)));
+  }
+  if (style.lineHeight) add(pango_attr_line_height_new(*style.lineHeight));
+}
+
+void applyAttributes(Gtk::Label& label, PangoAttrList* list) {
+  gtk_label_set_attributes(label.gobj(), list);
+  pango_attr_list_unref(list);
+}
+
+}  // namespace
+
+void setRichText(Gtk::Label& label, const std::vector<TextRun>& runs, const RunStyle& base,
+                 const RunStyle& highlight) {
+  std::string text;
+  for (const auto& r : runs) text += r.text;
+  PangoAttrList* list = pango_attr_list_new();
+  insertStyle(list, base, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+  unsigned offset = 0;
+  for (const auto& r : runs) {
+    const auto end = offset + static_cast<unsigned>(r.text.size());
+    if (r.highlighted && end > offset) insertStyle(list, highlight, offset, end);
+    offset = end;
+  }
+  label.set_use_markup(false);
+  label.set_text(text);
+  applyAttributes(label, list);
+}
+
+void setStyledText(Gtk::Label& label, const std::string& text, const RunStyle& style) {
+  PangoAttrList* list = pango_attr_list_new();
+  insertStyle(list, style, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+  label.set_use_markup(false);
+  label.set_text(text);
+  applyAttributes(label, list);
+}
+
+std::uint32_t withOpacity(std::uint32_t argb, double opacity) {
+  const double a = ((argb >> 24) & 0xFF) * opacity;
+  const auto alpha = static_cast<std::uint32_t>(a + 0.5);
+  return (std::min<std::uint32_t>(alpha, 255) << 24) | (argb & 0x00FFFFFF);
+}
+
+std::string cssColor(std::uint32_t argb) {
+  char buf[64];
+  const unsigned a = (argb >> 24) & 0xFF, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF,
+                 b = argb & 0xFF;
+  if (a == 0xFF) {
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", r, g, b);
+  } else {
+    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3f)", r, g, b, a / 255.0);
+  }
+  return buf;
+}
+
+}  // namespace nurvel::ui

@@ -1,0 +1,531 @@
+#include "isnad/isnad_resolver.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/arabic_norm.h"
+
+namespace nurvel::isnad {
+namespace {
+
+std::string joinTokens(const std::vector<std::string>& t) {
+  std::string s;
+  for (const auto& w : t) {
+    if (!s.empty()) s += ' ';
+    s += w;
+  }
+  return s;
+}
+
+std::int64_t pairKey(int a, int b) { return (static_cast<std::int64_t>(a) << 32) | static_cast<std::uint32_t>(b); }
+
+// Names that, said alone in a chain of the two Sahihs, mean one man by the usage of the
+// muhaddithun ("إذا أطلق ابن عمر فهو عبد الله"). Used only when the chain leaves that man among
+// the candidates and no link of the corpus speaks for another.
+const std::vector<std::pair<const char*, const char*>>& famousNames() {
+  static const std::vector<std::pair<const char*, const char*>> v = {
+      {"بن عمر", "عبد الله بن عمر بن الخطاب"},
+      {"بن عباس", "عبد الله بن عباس بن عبد المطلب"},
+      {"بن مسعود", "عبد الله بن مسعود بن غافل"},
+      {"بن الزبير", "عبد الله بن الزبير بن العوام"},
+      {"بن عمرو", "عبد الله بن عمرو بن العاص"},
+      {"بن شهاب", "محمد بن مسلم بن عبيد الله بن عبد الله بن شهاب"},
+      {"الزهري", "محمد بن مسلم بن عبيد الله بن عبد الله بن شهاب"},
+      {"بن جريج", "عبد الملك بن عبد العزيز بن جريج"},
+      {"بن عيينه", "سفيان بن عيينه"},
+      {"بن وهب", "عبد الله بن وهب بن مسلم"},
+      {"بن المبارك", "عبد الله بن المبارك"},
+      {"بن ابو ذيب", "محمد بن عبد الرحمن بن المغيره بن الحارث بن ابي ذيب"},
+      {"بن عون", "عبد الله بن عون بن ارطبان"},
+      {"بن سيرين", "محمد بن سيرين"},
+      {"بن ابو مليكه", "عبد الله بن عبيد الله بن ابي مليكه"},
+      {"بن المنكدر", "محمد بن المنكدر"},
+      {"بن عليه", "اسماعيل بن ابراهيم بن مقسم"},
+      {"بن المثني", "محمد بن المثني بن عبيد"},
+      {"بن بشار", "محمد بن بشار بن عثمان"},
+      {"بن اسحاق", "محمد بن اسحاق بن يسار"},
+      {"بن عجلان", "محمد بن عجلان"},
+      {"بن ابو عدي", "محمد بن ابراهيم بن ابي عدي"},
+      {"بن ابو زايده", "يحيي بن زكريا بن ابي زايده"},
+      {"بن ابو نجيح", "عبد الله بن ابي نجيح"},
+      {"بن طاوس", "عبد الله بن طاوس"},
+      {"بن المسيب", "سعيد بن المسيب"},
+      {"بن فضيل", "محمد بن فضيل بن غزوان"},
+      {"بن ادريس", "عبد الله بن ادريس بن يزيد"},
+      {"بن مهدي", "عبد الرحمن بن مهدي"},
+      {"بن ابو اوفي", "عبد الله بن ابي اوفي"},
+      {"بن بريده", "عبد الله بن بريده"},
+      {"الاعمش", "سليمان بن مهران"},
+      {"الثوري", "سفيان بن سعيد بن مسروق"},
+      {"شعبه", "شعبه بن الحجاج"},
+      {"مالك", "مالك بن انس بن مالك"},
+      {"الليث", "الليث بن سعد"},
+      {"معمر", "معمر بن راشد"},
+      {"قتاده", "قتاده بن دعامه"},
+      {"عروه", "عروه بن الزبير بن العوام"},
+      {"مجاهد", "مجاهد بن جبر"},
+      {"نافع", "نافع ابو عبد الله المدني مولي بن عمر"},
+      {"عايشه", "عايشه بنت ابي بكر"},
+      {"انس", "انس بن مالك بن النضر"},
+      {"جابر", "جابر بن عبد الله بن عمرو بن حرام"},
+      {"ابو هريره", "ابو هريره"},
+      {"ابو سلمه", "ابو سلمه بن عبد الرحمن بن عوف"},
+      {"ابو موسي", "عبد الله بن قيس بن سليم"},
+      {"ابو معاويه", "محمد بن خازم"},
+      {"ابو عوانه", "الوضاح بن عبد الله"},
+      {"ابو اسامه", "حماد بن اسامه"},
+      {"ابو الزناد", "عبد الله بن ذكوان"},
+      {"الاعرج", "عبد الرحمن بن هرمز"},
+      {"ابو اليمان", "الحكم بن نافع"},
+      {"ابو نعيم", "الفضل بن دكين"},
+      {"ابو عاصم", "الضحاك بن مخلد"},
+      {"ابو الوليد", "هشام بن عبد الملك الباهلي"},
+      {"وكيع", "وكيع بن الجراح"},
+      {"ابو ذر", "ابو ذر الغفاري"},
+      {"ابو بكره", "نفيع بن الحارث"},
+      {"عمر", "عمر بن الخطاب"},
+      {"علي", "علي بن ابي طالب"},
+      {"عثمان", "عثمان بن عفان"},
+      {"ام سلمه", "هند بنت ابي اميه"},
+      {"حفصه", "حفصه بنت عمر"},
+      {"ميمونه", "ميمونه بنت الحارث"},
+      {"ابو سعيد", "سعد بن مالك بن سنان"},
+      {"ابو قتاده", "الحارث بن ربعي"},
+      {"ابو ايوب", "خالد بن زيد بن كليب"},
+      {"ابو الدرداء", "عويمر بن زيد"},
+      {"ابو مسعود", "عقبه بن عمرو بن ثعلبه"},
+      {"سهل بن سعد", "سهل بن سعد بن مالك"},
+      {"ابو الزبير", "محمد بن مسلم بن تدرس"},
+      {"ابو اسحاق", "عمرو بن عبد الله بن عبيد"},
+      {"ابو حازم", "سلمه بن دينار"},
+      {"ابو بكر بن ابو شيبه", "عبد الله بن محمد بن ابراهيم بن عثمان"},
+  };
+  return v;
+}
+
+int rankOf(const NarratorEntry& e) { return e.rank; }
+
+}  // namespace
+
+// ---- Tahdhib ---------------------------------------------------------------------------
+
+void TahdhibLinks::add(int narrator, std::string teachers, std::string students) {
+  texts_[narrator] = {" " + teachers + " ", " " + students + " "};
+}
+
+void TahdhibLinks::finish(const NarratorIndex& index) {
+  keys_.assign(index.size(), {});
+  for (int i = 0; i < index.size(); ++i) {
+    std::set<std::string> k;
+    for (const NameParts& f : index.at(i).forms) {
+      if (!f.ism.empty() && !f.ancestors.empty()) {
+        k.insert(" " + f.ism + " بن " + f.ancestors[0] + " ");
+        k.insert(" " + f.ism + " ابن " + f.ancestors[0] + " ");
+      }
+      if (f.ism.empty() && !f.kunyas.empty()) {
+        std::string ab = f.kunyas[0];
+        k.insert(" " + ab + " ");
+        if (ab.rfind("ابو ", 0) == 0) k.insert(" ابي " + ab.substr(ab.find(' ') + 1) + " ");
+      }
+    }
+    keys_[i].assign(k.begin(), k.end());
+  }
+}
+
+bool TahdhibLinks::names(const std::string& text, int narrator) const {
+  for (const std::string& k : keys_[narrator])
+    if (text.find(k) != std::string::npos) return true;
+  return false;
+}
+
+bool TahdhibLinks::linked(int teacher, int student) const {
+  if (texts_.empty()) return false;
+  auto key = pairKey(teacher, student);
+  auto c = cache_.find(key);
+  if (c != cache_.end()) return c->second;
+  bool r = false;
+  if (auto s = texts_.find(student); s != texts_.end() && names(s->second.first, teacher)) r = true;
+  if (!r)
+    if (auto t = texts_.find(teacher); t != texts_.end() && names(t->second.second, student)) r = true;
+  cache_[key] = r;
+  return r;
+}
+
+// ---- Resolver --------------------------------------------------------------------------
+
+Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : index_(index), links_(links) {
+  for (const auto& [said, meant] : famousNames()) {
+    std::vector<int> c;
+    for (int i : index_.byPrefix(normalizeArabic(meant)))
+      if (index_.at(i).inBukhari || index_.at(i).inMuslim) c.push_back(i);
+    if (c.size() == 1) famous_[said] = c[0];
+  }
+}
+
+std::vector<int> Resolver::siglaFilter(const std::vector<int>& c, int collection) const {
+  std::vector<int> primary, fallback;
+  for (int i : c) {
+    const NarratorEntry& e = index_.at(i);
+    bool p = collection == 1 ? e.inBukhari : collection == 2 ? e.inMuslim : (e.inBukhari || e.inMuslim);
+    bool f = collection == 1 ? e.bukhariTaliq : collection == 2 ? e.muslimIntro : false;
+    if (p) primary.push_back(i);
+    else if (f) fallback.push_back(i);
+  }
+  return primary.empty() ? fallback : primary;
+}
+
+std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) const {
+  if (m.relation != Relation::None || m.tokens.empty()) return {};
+  std::string key = std::to_string(collection) + "|" + joinTokens(m.tokens);
+  for (const auto& a : m.altForms) key += "|" + joinTokens(a);
+  auto it = memo_.find(key);
+  if (it != memo_.end()) return it->second;
+  std::vector<int> c = siglaFilter(index_.match(m.tokens), collection);
+  for (const auto& a : m.altForms) {
+    std::vector<int> d = siglaFilter(index_.match(a), collection);
+    if (d.empty()) continue;
+    if (c.empty()) {
+      c = d;
+      continue;
+    }
+    std::vector<int> both;
+    std::set_intersection(c.begin(), c.end(), d.begin(), d.end(), std::back_inserter(both));
+    if (!both.empty()) c = both;
+    else if (d.size() < c.size()) c = d;  // the gloss names him more precisely
+  }
+  memo_[key] = c;
+  return c;
+}
+
+// "عن أبيه": the father is the student's first ancestor, named with the rest of the line.
+std::vector<int> Resolver::relationCandidates(const Mention& m, int student, int collection) const {
+  if (student < 0 || index_.at(student).forms.empty()) return {};
+  const NameParts& f = index_.at(student).forms.front();
+  size_t skip = m.relation == Relation::Father ? 0 : m.relation == Relation::Grandfather ? 1 : 99;
+  if (f.ancestors.size() <= skip) return {};
+  std::vector<std::string> t;
+  for (size_t k = skip; k < f.ancestors.size() && k < skip + 3; ++k) {
+    if (k > skip) t.push_back("بن");
+    for (auto& w : splitNormalizedTokens(f.ancestors[k])) t.push_back(w);
+  }
+  Mention q;
+  q.tokens = t;
+  return staticCandidates(q, collection);
+}
+
+// A teacher is not of a later generation than his student, nor so much earlier that they
+// could not have met; companions report from companions (or the Prophet ﷺ).
+bool Resolver::compatible(int teacher, int student) const {
+  const NarratorEntry& t = index_.at(teacher);
+  const NarratorEntry& s = index_.at(student);
+  int rt = rankOf(t), rs = rankOf(s);
+  if (rt && rs && (rt > rs || rs - rt > 6)) return false;
+  if (s.sahabi() && !t.sahabi()) return false;
+  return true;
+}
+
+void Resolver::contextFilter(HadithWork& h) const {
+  for (size_t c = 0; c < h.slots.size(); ++c) {
+    auto& levels = h.slots[c];
+    const Chain& chain = h.parsed.chains[c];
+    for (int sweep = 0; sweep < 2; ++sweep) {
+      for (size_t L = 0; L < levels.size(); ++L) {
+        for (Slot& t : levels[L]) {
+          if (t.resolved >= 0 || t.cands.size() <= 1) continue;
+          std::vector<int> keep;
+          for (int cand : t.cands) {
+            const NarratorEntry& e = index_.at(cand);
+            bool ok = true;
+            if (L == 0) {
+              // The compilers' own teachers are of tabaqa 8 to 11 (unless the chain is
+              // suspended, "قال فلان", and starts higher up).
+              if (!chain.suspended && e.rank && (e.rank < 8 || e.rank > 11)) ok = false;
+            } else {
+              bool any = false, info = false;
+              for (const Slot& s : levels[L - 1]) {
+                const std::vector<int> one{s.resolved};
+                const auto& sc = s.resolved >= 0 ? one : s.cands;
+                if (sc.empty() || sc.size() > 30) continue;
+                info = true;
+                for (int x : sc)
+                  if (compatible(cand, x)) { any = true; break; }
+              }
+              if (info && !any) ok = false;
+            }
+            if (ok && L + 1 < levels.size()) {
+              bool any = false, info = false;
+              for (const Slot& s : levels[L + 1]) {
+                const std::vector<int> one{s.resolved};
+                const auto& sc = s.resolved >= 0 ? one : s.cands;
+                if (sc.empty() || sc.size() > 30) continue;
+                info = true;
+                for (int x : sc)
+                  if (compatible(x, cand)) { any = true; break; }
+              }
+              if (info && !any) ok = false;
+            }
+            if (ok) keep.push_back(cand);
+          }
+          if (L + 1 == levels.size() && chain.reachesProphet) {
+            std::vector<int> sahaba;
+            for (int x : keep)
+              if (index_.at(x).sahabi()) sahaba.push_back(x);
+            if (!sahaba.empty()) keep = sahaba;
+          }
+          if (!keep.empty()) t.cands = keep;
+          if (t.cands.size() == 1) t.resolved = t.cands[0];
+        }
+      }
+    }
+  }
+}
+
+void Resolver::resolveAll(std::vector<HadithWork>& work) {
+  for (HadithWork& h : work) {
+    h.slots.clear();
+    for (const Chain& c : h.parsed.chains) {
+      std::vector<std::vector<Slot>> lv;
+      for (const auto& level : c.levels) {
+        std::vector<Slot> ss;
+        for (const Mention& m : level) {
+          Slot s;
+          s.cands = staticCandidates(m, h.collection);
+          if (s.cands.size() == 1) s.resolved = s.cands[0];
+          ss.push_back(std::move(s));
+        }
+        lv.push_back(std::move(ss));
+      }
+      h.slots.push_back(std::move(lv));
+    }
+  }
+
+  auto relations = [&] {
+    for (HadithWork& h : work)
+      for (size_t c = 0; c < h.slots.size(); ++c)
+        for (size_t L = 1; L < h.slots[c].size(); ++L)
+          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+            const Mention& m = h.parsed.chains[c].levels[L][k];
+            Slot& s = h.slots[c][L][k];
+            if (m.relation != Relation::Father && m.relation != Relation::Grandfather) continue;
+            if (s.resolved >= 0) continue;
+            int student = h.slots[c][L - 1].front().resolved;
+            s.cands = relationCandidates(m, student, h.collection);
+            if (s.cands.size() == 1) s.resolved = s.cands[0];
+          }
+  };
+
+  std::unordered_map<std::int64_t, int> corpus;  // teacher/student pairs the corpus attests
+  auto rebuildCorpus = [&] {
+    corpus.clear();
+    for (const HadithWork& h : work)
+      for (const auto& levels : h.slots)
+        for (size_t L = 1; L < levels.size(); ++L)
+          for (const Slot& t : levels[L])
+            for (const Slot& s : levels[L - 1])
+              if (t.resolved >= 0 && s.resolved >= 0) ++corpus[pairKey(t.resolved, s.resolved)];
+  };
+  auto attested = [&](int t, int s) {
+    auto it = corpus.find(pairKey(t, s));
+    return it == corpus.end() ? 0 : it->second;
+  };
+
+  auto evidenceRound = [&] {
+    rebuildCorpus();
+    std::vector<std::pair<Slot*, int>> decided;
+    for (HadithWork& h : work)
+      for (auto& levels : h.slots)
+        for (size_t L = 0; L < levels.size(); ++L)
+          for (Slot& t : levels[L]) {
+            if (t.resolved >= 0 || t.cands.size() < 2) continue;
+            int best = -1, bestScore = 0, second = 0;
+            for (int cand : t.cands) {
+              int score = 0;
+              if (L > 0)
+                for (const Slot& s : levels[L - 1])
+                  if (s.resolved >= 0) score += attested(cand, s.resolved) + (links_.linked(cand, s.resolved) ? 2 : 0);
+              if (L + 1 < levels.size())
+                for (const Slot& s : levels[L + 1])
+                  if (s.resolved >= 0) score += attested(s.resolved, cand) + (links_.linked(s.resolved, cand) ? 2 : 0);
+              if (score > bestScore) {
+                second = bestScore;
+                bestScore = score;
+                best = cand;
+              } else if (score > second) {
+                second = score;
+              }
+            }
+            if (best >= 0 && ((second == 0 && bestScore >= 2) || (bestScore >= 4 && bestScore >= 4 * second)))
+              decided.push_back({&t, best});
+          }
+    for (auto [s, c] : decided) {
+      s->resolved = c;
+      s->cands = {c};
+    }
+    return decided.size();
+  };
+
+  for (int round = 0; round < 4; ++round) {
+    relations();
+    for (HadithWork& h : work) contextFilter(h);
+    if (evidenceRound() == 0 && round > 0) break;
+  }
+  // Names that said alone mean one man, where the chain still allows him.
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = 0; L < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+          Slot& s = h.slots[c][L][k];
+          if (s.resolved >= 0 || s.cands.size() < 2) continue;
+          const Mention& m = h.parsed.chains[c].levels[L][k];
+          auto it = famous_.find(joinTokens(m.tokens));
+          if (it == famous_.end()) continue;
+          if (std::find(s.cands.begin(), s.cands.end(), it->second) == s.cands.end()) continue;
+          s.resolved = it->second;
+          s.cands = {it->second};
+        }
+  for (int round = 0; round < 3; ++round) {
+    relations();
+    for (HadithWork& h : work) contextFilter(h);
+    if (evidenceRound() == 0) break;
+  }
+
+  const std::vector<ResolvedChain>* previous = nullptr;
+  int prevCollection = 0;
+  for (HadithWork& h : work) {
+    if (h.collection != prevCollection) previous = nullptr;
+    finishHadith(h, previous);
+    if (!h.chains.empty()) previous = &h.chains;
+    prevCollection = h.collection;
+  }
+}
+
+namespace {
+
+bool sameMan(const ResolvedMention& a, const ResolvedMention& b) {
+  if (a.narrator >= 0 && b.narrator >= 0) return a.narrator == b.narrator;
+  if (a.tokens.empty() || b.tokens.empty()) return false;
+  auto contains = [](const std::vector<std::string>& big, const std::vector<std::string>& small) {
+    return std::search(big.begin(), big.end(), small.begin(), small.end()) != big.end();
+  };
+  return contains(a.tokens, b.tokens) || contains(b.tokens, a.tokens);
+}
+
+// Continues `c` with the part of `from` above the man at the top of `c`; false when that man
+// is not on `from`.
+bool graft(ResolvedChain& c, const ResolvedChain& from) {
+  if (c.levels.empty()) return false;
+  for (size_t j = from.levels.size(); j-- > 0;) {
+    for (const ResolvedMention& x : from.levels[j])
+      for (const ResolvedMention& top : c.levels.back())
+        if (sameMan(x, top)) {
+          if (j + 1 >= from.levels.size() && !from.reachesProphet) return false;
+          for (size_t k = j + 1; k < from.levels.size(); ++k) c.levels.push_back(from.levels[k]);
+          c.reachesProphet = from.reachesProphet;
+          if (c.prophetVia.empty()) c.prophetVia = from.prophetVia;
+          return true;
+        }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Resolver::finishHadith(HadithWork& h, const std::vector<ResolvedChain>* previous) const {
+  h.chains.clear();
+  h.mentionStats.clear();
+  for (size_t c = 0; c < h.slots.size(); ++c) {
+    const Chain& pc = h.parsed.chains[c];
+    ResolvedChain rc;
+    rc.reachesProphet = pc.reachesProphet;
+    rc.prophetVia = pc.prophetVia;
+    rc.suspended = pc.suspended;
+    for (size_t L = 0; L < pc.levels.size(); ++L) {
+      std::vector<ResolvedMention> lv;
+      for (size_t k = 0; k < pc.levels[L].size(); ++k) {
+        const Mention& m = pc.levels[L][k];
+        const Slot& s = h.slots[c][L][k];
+        ResolvedMention r;
+        r.narrator = s.resolved;
+        r.via = m.via;
+        r.tokens = m.tokens;
+        r.candidates = static_cast<int>(s.cands.size());
+        r.label = m.label;
+        if (m.relation == Relation::Father && s.resolved < 0 && L > 0) r.label = "والد " + rc.levels[L - 1].front().label;
+        if (m.relation == Relation::Grandfather && s.resolved < 0 && L > 0) r.label = "جد " + rc.levels[L - 1].front().label;
+        if (r.narrator >= 0) r.label = index_.at(r.narrator).display;
+        h.mentionStats.push_back({r.narrator >= 0, r.candidates, m.label});
+        lv.push_back(std::move(r));
+      }
+      rc.levels.push_back(std::move(lv));
+    }
+    h.chains.push_back(std::move(rc));
+  }
+  auto complete = [&](const ResolvedChain& c) {
+    if (c.reachesProphet) return true;
+    return !c.levels.empty() && std::all_of(c.levels.back().begin(), c.levels.back().end(), [&](const ResolvedMention& m) {
+      return m.narrator >= 0 && index_.at(m.narrator).sahabi();
+    });
+  };
+  // Tahwil: an earlier chain stops at the man where it meets a later one.
+  for (size_t k = 0; k + 1 < h.chains.size(); ++k) {
+    if (complete(h.chains[k])) continue;
+    for (size_t j = h.chains.size(); j-- > k + 1;)
+      if (graft(h.chains[k], h.chains[j])) break;
+  }
+  // "بهذا الإسناد": the chain goes on as the previous hadith's did above the man it ends with.
+  for (size_t k = 0; k < h.chains.size(); ++k) {
+    if (complete(h.chains[k]) || !h.parsed.chains[k].followUp || !previous) continue;
+    for (size_t j = previous->size(); j-- > 0;)
+      if (graft(h.chains[k], (*previous)[j])) break;
+  }
+  // The companion: the top of the main (last) chain, or of any chain that reaches one.
+  h.primaryCompanion = -1;
+  for (size_t k = h.chains.size(); k-- > 0;) {
+    const auto& c = h.chains[k];
+    if (c.levels.empty()) continue;
+    const ResolvedMention& top = c.levels.back().front();
+    if (top.narrator >= 0 && index_.at(top.narrator).sahabi()) {
+      h.primaryCompanion = top.narrator;
+      break;
+    }
+  }
+  h.unbroken = false;
+  if (!h.chains.empty()) {
+    const ResolvedChain& main = h.chains.back();
+    bool all = !main.levels.empty() && !main.suspended;
+    for (const auto& lv : main.levels)
+      for (const auto& m : lv) all = all && m.narrator >= 0;
+    h.unbroken = all && complete(main) && index_.at(main.levels.back().front().narrator).sahabi();
+  }
+}
+
+ResolvedMention Resolver::resolveCompanionLeadIn(const std::string& text, const NameLexicon& lexicon) const {
+  ResolvedMention out;
+  size_t cut = std::min<size_t>(text.size(), 500);
+  while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+  ParsedSanad p = parseSanad(std::string_view(text).substr(0, cut), "", lexicon);
+  if (p.chains.empty() || p.chains.front().levels.empty()) return out;
+  const Mention& m = p.chains.front().levels.front().front();
+  out.label = m.label;
+  out.tokens = m.tokens;
+  if (m.via != "عن") return out;
+  std::vector<int> c;
+  for (int i : staticCandidates(m, 3))
+    if (index_.at(i).sahabi()) c.push_back(i);
+  out.candidates = static_cast<int>(c.size());
+  if (c.size() == 1) {
+    out.narrator = c[0];
+  } else if (c.size() > 1) {
+    auto it = famous_.find(joinTokens(m.tokens));
+    if (it != famous_.end() && std::find(c.begin(), c.end(), it->second) != c.end()) out.narrator = it->second;
+    for (const auto& a : m.altForms) {
+      if (out.narrator >= 0) break;
+      auto f = famous_.find(joinTokens(a));
+      if (f != famous_.end() && std::find(c.begin(), c.end(), f->second) != c.end()) out.narrator = f->second;
+    }
+  }
+  return out;
+}
+
+}  // namespace nurvel::isnad

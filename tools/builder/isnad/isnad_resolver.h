@@ -1,0 +1,96 @@
+#pragma once
+// From mentions to narrators. Conservative by design: a mention gets a narrator only when one
+// candidate is left after the book sigla, the tabaqa order along the chain, the teacher and
+// student lists of Tahdhib al-Tahdhib and the links the whole corpus attests; otherwise it
+// stays unresolved and keeps its label. A wrong narrator on a chain misleads the reader; an
+// unresolved one only tells him less.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "isnad/isnad_parser.h"
+#include "isnad/narrator_index.h"
+
+namespace nurvel::isnad {
+
+// Who names whom in Tahdhib al-Tahdhib ("روى عن ..." / "وعنه ...").
+class TahdhibLinks {
+ public:
+  void add(int narrator, std::string teachersFolded, std::string studentsFolded);
+  void finish(const NarratorIndex& index);
+  // True when the student's teacher list names the teacher, or the teacher's student list
+  // names the student.
+  bool linked(int teacher, int student) const;
+  bool empty() const { return texts_.empty(); }
+
+ private:
+  bool names(const std::string& text, int narrator) const;
+  std::unordered_map<int, std::pair<std::string, std::string>> texts_;
+  std::vector<std::vector<std::string>> keys_;  // " سفيان بن عيينه " ... per narrator index
+  mutable std::unordered_map<std::int64_t, bool> cache_;
+};
+
+struct ResolvedMention {
+  int narrator = -1;  // index into the NarratorIndex, -1 unresolved
+  std::string label;
+  std::string via;
+  std::vector<std::string> tokens;
+  int candidates = 0;
+};
+
+struct ResolvedChain {
+  std::vector<std::vector<ResolvedMention>> levels;
+  bool reachesProphet = false;
+  std::string prophetVia;
+  bool suspended = false;
+};
+
+struct MentionStat {
+  bool resolved = false;
+  int candidates = 0;
+  std::string label;
+};
+
+struct Slot {
+  std::vector<int> cands;
+  int resolved = -1;
+};
+
+struct HadithWork {
+  std::int64_t hadithId = 0;
+  int collection = 0;
+  ParsedSanad parsed;
+  // Filled by Resolver::resolveAll.
+  std::vector<std::vector<std::vector<Slot>>> slots;  // chain, level, mention
+  std::vector<ResolvedChain> chains;  // after joining tahwil and follow-up chains
+  std::vector<MentionStat> mentionStats;
+  int primaryCompanion = -1;
+  bool unbroken = false;
+};
+
+class Resolver {
+ public:
+  Resolver(const NarratorIndex& index, const TahdhibLinks& links);
+  // Resolves every mention of every hadith; `work` is in reading order within each collection
+  // (a follow-up chain continues the chain of the hadith before it).
+  void resolveAll(std::vector<HadithWork>& work);
+  // Riyad al-Salihin names only the companion: "وعن أبي هريرة رضي الله عنه قال".
+  ResolvedMention resolveCompanionLeadIn(const std::string& text, const NameLexicon& lexicon) const;
+  // Candidates for a name mention in a collection before any context (exposed for tests).
+  std::vector<int> staticCandidates(const Mention& m, int collection) const;
+
+ private:
+  std::vector<int> siglaFilter(const std::vector<int>& c, int collection) const;
+  std::vector<int> relationCandidates(const Mention& m, int student, int collection) const;
+  bool compatible(int teacher, int student) const;
+  void contextFilter(HadithWork& h) const;
+  void finishHadith(HadithWork& h, const std::vector<ResolvedChain>* previous) const;
+
+  const NarratorIndex& index_;
+  const TahdhibLinks& links_;
+  std::unordered_map<std::string, int> famous_;  // mention words -> the man they mean said alone
+  mutable std::unordered_map<std::string, std::vector<int>> memo_;
+};
+
+}  // namespace nurvel::isnad

@@ -1,0 +1,411 @@
+#include "isnad/isnad_stage.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/arabic_norm.h"
+#include "isnad/isnad_parser.h"
+#include "isnad/isnad_resolver.h"
+#include "isnad/isnad_tree.h"
+#include "isnad/narrator_index.h"
+
+namespace nurvel::isnad {
+namespace {
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("isnad stage: ") + sqlite3_errmsg(db) + " in: " + sql);
+  }
+  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool step() {
+    int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("isnad stage: ") + sqlite3_errmsg(db_));
+  }
+  void run() {
+    step();
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  Stmt& bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); return *this; }
+  Stmt& bind(int i, const std::string& v) { sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); return *this; }
+  Stmt& bindNull(int i) { sqlite3_bind_null(s_, i); return *this; }
+  std::int64_t i64(int c) const { return sqlite3_column_int64(s_, c); }
+  bool null(int c) const { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
+  std::string text(int c) const {
+    auto p = sqlite3_column_text(s_, c);
+    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(s_, c)) : std::string();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* s_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string m = err ? err : "?";
+    sqlite3_free(err);
+    throw std::runtime_error("isnad stage: " + m);
+  }
+}
+
+bool tableExists(sqlite3* db, const char* name) {
+  Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  s.bind(1, std::string(name));
+  return s.step();
+}
+
+struct Specials {
+  std::optional<std::int64_t> prophet;
+  std::map<int, std::int64_t> compiler;  // collection id -> narrator id
+  std::string prophetLabel = "رسول الله ﷺ";
+  std::map<int, std::string> compilerLabel;
+};
+
+// Reads the narrators and their name forms into the index.
+void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks& links) {
+  std::unordered_map<std::int64_t, std::string> sigla;
+  if (tableExists(db, "narrator_sigla")) {
+    Stmt s(db, "SELECT narrator_id, sigla FROM narrator_sigla");
+    while (s.step()) sigla[s.i64(0)] += " " + s.text(1);
+  }
+  Stmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar FROM narrators ORDER BY id");
+  std::vector<std::pair<std::int64_t, std::string>> names;
+  while (s.step()) {
+    NarratorEntry e;
+    e.id = s.i64(0);
+    e.display = s.text(1);
+    e.tier = s.text(2);
+    e.rank = s.null(3) ? 0 : static_cast<int>(s.i64(3));
+    std::string name = s.text(4);
+    if (e.tier == "prophet") {
+      if (!sp.prophet) {
+        sp.prophet = e.id;
+        sp.prophetLabel = e.display;
+      }
+      continue;
+    }
+    if (e.tier == "compiler") {
+      std::string n = normalizeArabic(name + " " + e.display);
+      int coll = n.find("البخاري") != std::string::npos ? 1
+                 : n.find("النووي") != std::string::npos ? 3
+                 : n.find("مسلم") != std::string::npos   ? 2
+                                                          : 0;
+      if (coll && !sp.compiler.count(coll)) {
+        sp.compiler[coll] = e.id;
+        sp.compilerLabel[coll] = e.display;
+      }
+      continue;
+    }
+    if (e.tier == "sahabi" && e.rank == 0) e.rank = 1;
+    for (const std::string& t : splitNormalizedTokens(normalizeArabic(sigla[e.id]))) {
+      if (t == "ع") e.inBukhari = e.inMuslim = true;
+      else if (t == "خ") e.inBukhari = true;
+      else if (t == "م") e.inMuslim = true;
+      else if (t == "خت") e.bukhariTaliq = true;
+      else if (t == "مق") e.muslimIntro = true;
+    }
+    names.push_back({e.id, name});
+    index.add(std::move(e));
+  }
+  for (auto& [id, name] : names) index.addForm(id, splitNormalizedTokens(normalizeArabic(name)));
+  if (tableExists(db, "narrator_names")) {
+    Stmt n(db, "SELECT narrator_id, name_norm, kind FROM narrator_names ORDER BY narrator_id, rowid");
+    while (n.step()) index.addForm(n.i64(0), splitNormalizedTokens(normalizeArabic(n.text(1))));
+  }
+  index.finish();
+  if (tableExists(db, "narrator_tahdhib")) {
+    Stmt t(db, "SELECT narrator_id, teachers_text, students_text FROM narrator_tahdhib");
+    while (t.step()) {
+      int i = index.indexOf(t.i64(0));
+      if (i >= 0) links.add(i, normalizeArabic(t.text(1)), normalizeArabic(t.text(2)));
+    }
+  }
+  links.finish(index);
+}
+
+struct HadithRow {
+  std::int64_t id;
+  int coll;
+  std::string sanad, matn;
+};
+
+struct CollStats {
+  long mentions = 0, resolved = 0, ambiguous = 0, noCandidate = 0;
+  long hadiths = 0, withChain = 0, unbroken = 0, withCompanion = 0, trees = 0, wide = 0;
+  std::map<std::string, long> unresolvedNames;
+};
+
+}  // namespace
+
+void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostream& os) {
+  NarratorIndex index;
+  Specials sp;
+  TahdhibLinks links;
+  loadNarrators(db, index, sp, links);
+  std::vector<HadithRow> rows;
+  {
+    Stmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2) "
+               "ORDER BY collection_id, hadith_order, id");
+    while (s.step()) rows.push_back({s.i64(0), static_cast<int>(s.i64(1)), s.text(2), s.text(3)});
+  }
+  Resolver resolver(index, links);
+  std::vector<HadithWork> work;
+  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  for (const HadithRow& r : rows) {
+    HadithWork h;
+    h.hadithId = r.id;
+    h.collection = r.coll;
+    h.parsed = parseSanad(r.sanad, r.matn, lexicon);
+    work.push_back(std::move(h));
+  }
+  resolver.resolveAll(work);
+  std::map<std::int64_t, std::string> sanads;
+  for (const HadithRow& r : rows) sanads[r.id] = r.sanad;
+  for (const HadithWork& h : work) {
+    if (std::find(ids.begin(), ids.end(), h.hadithId) == ids.end()) continue;
+    os << "# hadith " << h.hadithId << ": " << stripTashkil(sanads[h.hadithId]) << "\n";
+    for (size_t c = 0; c < h.parsed.chains.size(); ++c) {
+      const Chain& ch = h.parsed.chains[c];
+      os << " chain " << c << (ch.reachesProphet ? " [prophet]" : "") << (ch.followUp ? " [follow-up]" : "")
+         << (ch.suspended ? " [suspended]" : "") << "\n";
+      for (size_t L = 0; L < ch.levels.size(); ++L)
+        for (size_t k = 0; k < ch.levels[L].size(); ++k) {
+          const Mention& m = ch.levels[L][k];
+          const Slot& s = h.slots[c][L][k];
+          os << "  L" << L << " [" << m.via << "] " << m.label << " {";
+          for (auto& t : m.tokens) os << t << " ";
+          for (auto& a : m.altForms) { os << "| "; for (auto& t : a) os << t << " "; }
+          os << "} -> ";
+          if (s.resolved >= 0) os << "OK " << index.at(s.resolved).id << " " << index.at(s.resolved).display;
+          else {
+            os << s.cands.size() << " candidates:";
+            for (size_t q = 0; q < s.cands.size() && q < 8; ++q) os << " " << index.at(s.cands[q]).id << ":" << index.at(s.cands[q]).display << "(" << index.at(s.cands[q]).rank << ")";
+          }
+          os << "\n";
+        }
+    }
+    for (size_t c = 0; c < h.chains.size(); ++c) {
+      os << " final chain " << c << ":";
+      for (auto& lv : h.chains[c].levels) { os << " <"; for (auto& m : lv) os << m.label << (m.narrator >= 0 ? "" : "?") << ";"; os << ">"; }
+      os << "\n";
+    }
+  }
+}
+
+void buildIsnadTables(sqlite3* db, std::ostream& report) {
+  auto t0 = std::chrono::steady_clock::now();
+  NarratorIndex index;
+  Specials sp;
+  TahdhibLinks links;
+  loadNarrators(db, index, sp, links);
+
+  std::vector<HadithRow> rows;
+  {
+    Stmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2,3) "
+               "ORDER BY collection_id, hadith_order, id");
+    while (s.step()) rows.push_back({s.i64(0), static_cast<int>(s.i64(1)), s.text(2), s.text(3)});
+  }
+
+  Resolver resolver(index, links);
+  std::vector<HadithWork> work;
+  work.reserve(rows.size());
+  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  for (const HadithRow& r : rows) {
+    if (r.coll == 3) continue;
+    HadithWork h;
+    h.hadithId = r.id;
+    h.collection = r.coll;
+    h.parsed = parseSanad(r.sanad, r.matn, lexicon);
+    work.push_back(std::move(h));
+  }
+  resolver.resolveAll(work);
+  auto t1 = std::chrono::steady_clock::now();
+
+  // Writing. A savepoint makes the stage all or nothing, and nests inside the builder's own
+  // transaction when it runs in one.
+  exec(db, "SAVEPOINT isnad_stage");
+  struct Guard {
+    sqlite3* db;
+    bool done = false;
+    ~Guard() {
+      if (!done) sqlite3_exec(db, "ROLLBACK TO isnad_stage; RELEASE isnad_stage", nullptr, nullptr, nullptr);
+    }
+  } guard{db};
+  exec(db, "DELETE FROM narrator_hadiths; DELETE FROM isnad_edges; DELETE FROM hadith_isnad_trees;");
+  Stmt insTree(db, "INSERT INTO hadith_isnad_trees(hadith_id, node_count, chain_count, max_depth, tree_json) VALUES(?,?,?,?,?)");
+  Stmt insNH(db, "INSERT INTO narrator_hadiths(narrator_id, hadith_id, collection_id, role) VALUES(?,?,?,?)");
+  Stmt setComp(db, "UPDATE hadiths SET primary_companion_id=? WHERE id=?");
+  std::map<std::pair<std::int64_t, std::int64_t>, long> edgeCounts;
+  std::map<int, CollStats> stats;
+  std::unordered_map<std::int64_t, std::array<std::int64_t, 4>> narratorCounts;
+  int maxWidth = 0;
+  std::int64_t maxWidthHadith = 0;
+
+  for (HadithWork& h : work) {
+    CollStats& st = stats[h.collection];
+    ++st.hadiths;
+    for (const auto& m : h.mentionStats) {
+      ++st.mentions;
+      if (m.resolved) ++st.resolved;
+      else {
+        if (m.candidates > 1) ++st.ambiguous;
+        else if (m.candidates == 0) ++st.noCandidate;
+        ++st.unresolvedNames[m.label];
+      }
+    }
+    if (h.chains.empty()) continue;
+    ++st.withChain;
+    TreeBuilder tb;
+    int prophet = tb.node("prophet", sp.prophet, sp.prophetLabel, "prophet");
+    int compiler = tb.node("compiler", sp.compiler.count(h.collection) ? std::optional(sp.compiler[h.collection]) : std::nullopt,
+                           sp.compilerLabel.count(h.collection) ? sp.compilerLabel[h.collection] : "", "compiler");
+    auto nodeFor = [&](const ResolvedMention& m, const std::string& studentKey) {
+      if (m.narrator >= 0) {
+        const NarratorEntry& e = index.at(m.narrator);
+        return tb.node("id:" + std::to_string(e.id), e.id, e.display, e.tier);
+      }
+      return tb.node("u:" + m.label + "|" + studentKey, std::nullopt, m.label, "unknown");
+    };
+    for (const ResolvedChain& c : h.chains) {
+      std::vector<int> below{compiler};
+      for (size_t L = 0; L < c.levels.size(); ++L) {
+        std::vector<int> here;
+        for (const ResolvedMention& m : c.levels[L]) {
+          int v = nodeFor(m, tb.nodes()[below.front()].key);
+          for (int s : below) tb.edge(v, s, m.via);
+          here.push_back(v);
+        }
+        below = std::move(here);
+      }
+      bool topIsCompanion = !c.levels.empty() && std::all_of(c.levels.back().begin(), c.levels.back().end(), [&](const ResolvedMention& m) {
+        return m.narrator >= 0 && index.at(m.narrator).sahabi();
+      });
+      if (c.reachesProphet || topIsCompanion)
+        for (int v : below) tb.edge(prophet, v, c.prophetVia);
+    }
+    TreeResult tr = tb.finish(prophet, compiler);
+    insTree.bind(1, h.hadithId).bind(2, tr.nodeCount).bind(3, tr.chainCount).bind(4, tr.maxDepth).bind(5, tr.json);
+    insTree.run();
+    ++st.trees;
+    if (tr.widestLevel > 40) ++st.wide;
+    if (tr.widestLevel > maxWidth) {
+      maxWidth = tr.widestLevel;
+      maxWidthHadith = h.hadithId;
+    }
+    std::set<std::int64_t> companionsUnderProphet;
+    std::set<std::pair<std::int64_t, std::int64_t>> seenEdges;
+    const auto& nodes = tb.nodes();
+    for (const auto& e : tb.edges()) {
+      if (nodes[e.from].nid && nodes[e.to].nid && seenEdges.insert({*nodes[e.from].nid, *nodes[e.to].nid}).second)
+        ++edgeCounts[{*nodes[e.from].nid, *nodes[e.to].nid}];
+      if (e.from == prophet && nodes[e.to].nid && nodes[e.to].tier == "sahabi") companionsUnderProphet.insert(*nodes[e.to].nid);
+    }
+    for (size_t v = 0; v < nodes.size(); ++v) {
+      if (static_cast<int>(v) == prophet || static_cast<int>(v) == compiler || !nodes[v].nid) continue;
+      bool comp = companionsUnderProphet.count(*nodes[v].nid) > 0;
+      insNH.bind(1, *nodes[v].nid).bind(2, h.hadithId).bind(3, h.collection).bind(4, std::string(comp ? "companion" : "narrator"));
+      insNH.run();
+      ++narratorCounts[*nodes[v].nid][h.collection];
+    }
+    if (h.primaryCompanion >= 0) {
+      ++st.withCompanion;
+      setComp.bind(1, index.at(h.primaryCompanion).id).bind(2, h.hadithId);
+      setComp.run();
+    }
+    if (h.unbroken) ++st.unbroken;
+  }
+
+  // Riyad al-Salihin: only the companion of the lead-in, no tree.
+  for (const HadithRow& r : rows) {
+    if (r.coll != 3) continue;
+    CollStats& st = stats[3];
+    ++st.hadiths;
+    const std::string& text = r.sanad.empty() ? r.matn : r.sanad;
+    auto lead = resolver.resolveCompanionLeadIn(text, lexicon);
+    ++st.mentions;
+    if (lead.narrator >= 0) {
+      ++st.resolved;
+      ++st.withCompanion;
+      std::int64_t nid = index.at(lead.narrator).id;
+      setComp.bind(1, nid).bind(2, r.id);
+      setComp.run();
+      insNH.bind(1, nid).bind(2, r.id).bind(3, 3).bind(4, std::string("companion"));
+      insNH.run();
+      ++narratorCounts[nid][3];
+    } else {
+      if (lead.candidates > 1) ++st.ambiguous;
+      else if (lead.candidates == 0) ++st.noCandidate;
+      ++st.unresolvedNames[lead.label.empty() ? "(لا اسم)" : lead.label];
+    }
+  }
+
+  Stmt insEdge(db, "INSERT INTO isnad_edges(teacher_id, student_id, occurrence_count) VALUES(?,?,?)");
+  for (const auto& [k, n] : edgeCounts) {
+    insEdge.bind(1, k.first).bind(2, k.second).bind(3, static_cast<std::int64_t>(n));
+    insEdge.run();
+  }
+  // Counts from the rows just written (one row per narrator and hadith).
+  exec(db, "UPDATE narrators SET hadith_count_bukhari=0, hadith_count_muslim=0, hadith_count_riyad=0, hadith_count_total=0");
+  {
+    Stmt upd(db, "UPDATE narrators SET hadith_count_bukhari=?, hadith_count_muslim=?, hadith_count_riyad=?, "
+                 "hadith_count_total=? WHERE id=?");
+    for (const auto& [nid, c] : narratorCounts) {
+      upd.bind(1, c[1]).bind(2, c[2]).bind(3, c[3]).bind(4, c[1] + c[2] + c[3]).bind(5, nid);
+      upd.run();
+    }
+  }
+  exec(db, "RELEASE isnad_stage");
+  guard.done = true;
+  auto t2 = std::chrono::steady_clock::now();
+
+  auto pct = [](long a, long b) {
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(1) << (b ? 100.0 * a / b : 0.0) << " %";
+    return o.str();
+  };
+  static const char* names[] = {"", "Bukhari", "Muslim", "Riyad"};
+  report << "== Isnad chains ==\n";
+  for (auto& [coll, st] : stats) {
+    report << names[coll] << ": hadiths " << st.hadiths << ", mentions " << st.mentions << ", resolved " << st.resolved
+           << " (" << pct(st.resolved, st.mentions) << "), ambiguous " << st.ambiguous << ", no candidate "
+           << st.noCandidate << "\n";
+    if (coll != 3)
+      report << "  trees " << st.trees << ", unbroken Prophet-to-compiler " << st.unbroken << " ("
+             << pct(st.unbroken, st.hadiths) << "), with companion " << st.withCompanion << " ("
+             << pct(st.withCompanion, st.hadiths) << "), levels wider than 40: " << st.wide << "\n";
+    else
+      report << "  companion found " << st.withCompanion << " (" << pct(st.withCompanion, st.hadiths) << ")\n";
+    std::vector<std::pair<long, std::string>> top;
+    for (auto& [n, c] : st.unresolvedNames) top.push_back({c, n});
+    std::sort(top.begin(), top.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    report << "  most frequent unresolved:";
+    for (size_t i = 0; i < top.size() && i < 20; ++i) report << (i ? "، " : " ") << top[i].second << " (" << top[i].first << ")";
+    report << "\n";
+  }
+  report << "widest tree level: " << maxWidth << " nodes (hadith id " << maxWidthHadith << ")\n";
+  report << "isnad edges: " << edgeCounts.size() << "\n";
+  report << "isnad stage time: parse+resolve "
+         << std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count() << " ms, trees+write "
+         << std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count() << " ms\n";
+}
+
+}  // namespace nurvel::isnad

@@ -1,0 +1,233 @@
+#include "isnad/narrator_index.h"
+
+#include <algorithm>
+
+#include "core/arabic_norm.h"
+
+namespace nurvel::isnad {
+namespace {
+
+bool isKunyaWord(const std::string& t) { return t == "ابو" || t == "ابي" || t == "ابا" || t == "ام"; }
+bool isSonWord(const std::string& t) { return t == "بن" || t == "ابن" || t == "بنت"; }
+bool hasArticle(const std::string& t) { return t.size() > 4 && t.compare(0, 4, "ال") == 0; }
+
+// Remarks after which the entry no longer names this man.
+bool endsName(const std::string& t) {
+  return t == "ويقال" || t == "يقال" || t == "وقيل" || t == "قيل" || t == "هو" || t == "صوابه" || t == "او" ||
+         t == "وهو" || t == "اخو" || t == "اخي" || t == "والد" || t == "صاحب" || t == "زوج" || t == "نزيل" ||
+         t == "وليس" || t == "غير" || t == "جد";
+}
+
+// Reads one unit at i: "عبد X", "ابو X", "ابو عبد X" or a word; returns its length.
+size_t unitAt(const std::vector<std::string>& t, size_t i, std::string* out) {
+  if (i >= t.size()) return 0;
+  if (t[i] == "عبد" && i + 1 < t.size()) {
+    *out = "عبد " + t[i + 1];
+    return 2;
+  }
+  if (isKunyaWord(t[i]) && i + 1 < t.size()) {
+    std::string head = t[i] == "ام" ? "ام" : "ابو";
+    if (t[i + 1] == "عبد" && i + 2 < t.size()) {
+      *out = head + " عبد " + t[i + 2];
+      return 3;
+    }
+    *out = head + " " + t[i + 1];
+    return 2;
+  }
+  *out = t[i];
+  return 1;
+}
+
+}  // namespace
+
+NameParts splitName(const std::vector<std::string>& t) {
+  NameParts p;
+  size_t i = 0;
+  bool first = true;
+  while (i < t.size()) {
+    const std::string& w = t[i];
+    if (endsName(w)) break;
+    std::string u;
+    if (isSonWord(w)) {
+      size_t n = unitAt(t, i + 1, &u);
+      if (!n) break;
+      if (w == "بنت") p.daughter = true;
+      p.ancestors.push_back(u);
+      i += 1 + n;
+      first = false;
+      continue;
+    }
+    if (w == "مولي" || w == "مولاهم" || w == "مولاه") {
+      // "مولى ابن عباس" names the patron, not an ancestor.
+      ++i;
+      if (w == "مولي") {
+        size_t n = unitAt(t, i, &u);
+        i += n;
+        while (i < t.size() && isSonWord(t[i]) && unitAt(t, i + 1, &u)) i += 1 + unitAt(t, i + 1, &u);
+      }
+      first = false;
+      continue;
+    }
+    size_t n = unitAt(t, i, &u);
+    if (isKunyaWord(w) && n >= 2) {
+      p.kunyas.push_back(u);
+    } else if (first) {
+      p.ism = u;
+      if (hasArticle(u)) p.nisbas.push_back(u);  // "الليث", "الاعمش" are names and laqabs at once
+    } else if (hasArticle(w)) {
+      p.nisbas.push_back(w);
+    }
+    i += n;
+    first = false;
+  }
+  return p;
+}
+
+void NarratorIndex::add(NarratorEntry e) {
+  byId_[e.id] = static_cast<int>(entries_.size());
+  entries_.push_back(std::move(e));
+}
+
+void NarratorIndex::addForm(std::int64_t id, const std::vector<std::string>& tokens) {
+  auto it = byId_.find(id);
+  if (it == byId_.end() || tokens.empty()) return;
+  NameParts p = splitName(tokens);
+  if (p.ism.empty() && p.ancestors.empty() && p.kunyas.empty() && p.nisbas.empty()) return;
+  entries_[it->second].forms.push_back(std::move(p));
+  if (fullTokens_.size() <= static_cast<size_t>(it->second)) fullTokens_.resize(entries_.size());
+  auto& ft = fullTokens_[it->second];
+  if (ft.empty()) ft = tokens;
+}
+
+void NarratorIndex::finish() {
+  fullTokens_.resize(entries_.size());
+  for (int i = 0; i < size(); ++i) {
+    std::unordered_set<std::string> seen;
+    auto put = [&](auto& map, const std::string& key) {
+      if (key.empty() || !seen.insert(&map == &ism_ ? "i" + key : &map == &kunya_ ? "k" + key : &map == &ancestor_ ? "a" + key : "n" + key).second) return;
+      map[key].push_back(i);
+    };
+    for (const NameParts& f : entries_[i].forms) {
+      put(ism_, f.ism);
+      for (auto& k : f.kunyas) put(kunya_, k);
+      for (auto& a : f.ancestors) {
+        put(ancestor_, a);
+      }
+      for (auto& n : f.nisbas) put(nisba_, n);
+      for (auto* s : {&f.ism}) for (auto& w : splitNormalizedTokens(*s)) words_.insert(w);
+      for (auto& k : f.kunyas) for (auto& w : splitNormalizedTokens(k)) words_.insert(w);
+      for (auto& a : f.ancestors) for (auto& w : splitNormalizedTokens(a)) words_.insert(w);
+      for (auto& n : f.nisbas) words_.insert(n);
+    }
+  }
+  for (const char* w : {"ابو", "ابي", "ابا", "ام", "عبد", "بن", "ابن", "بنت"}) words_.insert(w);
+}
+
+int NarratorIndex::indexOf(std::int64_t id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? -1 : it->second;
+}
+
+std::vector<int> NarratorIndex::byPrefix(const std::string& folded) const {
+  std::vector<std::string> want = splitNormalizedTokens(folded);
+  std::vector<int> out;
+  for (int i = 0; i < size(); ++i) {
+    const auto& ft = fullTokens_[i];
+    if (ft.size() >= want.size() && std::equal(want.begin(), want.end(), ft.begin())) out.push_back(i);
+  }
+  return out;
+}
+
+// How well a form fits the mention; -1 when it cannot be the same man. The name the mention
+// leads with must match exactly; its ancestors must appear in order (the father first when it
+// leads with a name); a nisba or kunya the form lacks only lowers the score, because the lists
+// do not give every nisba the chains use.
+int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
+  int s = 0;
+  size_t from = 0;
+  if (!m.ism.empty()) {
+    if (m.ism == f.ism) {
+      s += 10;
+      if (!m.ancestors.empty()) {
+        if (f.ancestors.empty() || f.ancestors[0] != m.ancestors[0]) return -1;
+        from = 1;
+        s += 4;
+      }
+    } else if (hasArticle(m.ism) && std::find(f.nisbas.begin(), f.nisbas.end(), m.ism) != f.nisbas.end()) {
+      s += 6;  // "الزهري", "الأعمش" said alone
+    } else if (std::find(f.kunyas.begin(), f.kunyas.end(), m.ism) != f.kunyas.end()) {
+      s += 8;
+    } else {
+      return -1;
+    }
+  }
+  // Remaining ancestors in order, anywhere after the ones already matched.
+  size_t pos = 0;
+  for (size_t k = from; k < m.ancestors.size(); ++k) {
+    const std::string& a = m.ancestors[k];
+    size_t start = (m.ism.empty() && k == 0) ? 0 : pos;
+    auto it = std::find(f.ancestors.begin() + std::min(start, f.ancestors.size()), f.ancestors.end(), a);
+    if (it == f.ancestors.end()) {
+      // "أبو بكر بن أبي شيبة": the lists may give the kunya of the grandfather as a kunya.
+      if (a.rfind("ابو ", 0) == 0 && std::find(f.kunyas.begin(), f.kunyas.end(), a) != f.kunyas.end()) continue;
+      return -1;
+    }
+    s += (it == f.ancestors.begin() && m.ism.empty() && k == 0) ? 5 : 3;
+    pos = static_cast<size_t>(it - f.ancestors.begin()) + 1;
+  }
+  for (const auto& k : m.kunyas) {
+    if (std::find(f.kunyas.begin(), f.kunyas.end(), k) != f.kunyas.end()) s += 4;
+    else if (m.ism.empty() && &k == &m.kunyas.front()) return -1;  // the kunya is what the mention leads with
+    else s -= 1;
+  }
+  for (const auto& n : m.nisbas) {
+    if (n == m.ism) continue;
+    if (std::find(f.nisbas.begin(), f.nisbas.end(), n) != f.nisbas.end() || f.ism == n) s += 2;
+    else s -= 1;
+  }
+  if (m.daughter != f.daughter && !m.ancestors.empty()) return -1;
+  return s;
+}
+
+std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens) const {
+  NameParts m = splitName(tokens);
+  const std::vector<int>* pool = nullptr;
+  static const std::vector<int> empty;
+  std::vector<int> merged;
+  if (!m.ism.empty()) {
+    auto a = ism_.find(m.ism);
+    if (hasArticle(m.ism)) {
+      auto b = nisba_.find(m.ism);
+      if (a != ism_.end()) merged = a->second;
+      if (b != nisba_.end()) merged.insert(merged.end(), b->second.begin(), b->second.end());
+      std::sort(merged.begin(), merged.end());
+      merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+      pool = &merged;
+    } else {
+      pool = a == ism_.end() ? &empty : &a->second;
+    }
+  } else if (!m.kunyas.empty()) {
+    auto a = kunya_.find(m.kunyas.front());
+    pool = a == kunya_.end() ? &empty : &a->second;
+  } else if (!m.ancestors.empty()) {
+    auto a = ancestor_.find(m.ancestors.front());
+    pool = a == ancestor_.end() ? &empty : &a->second;
+  } else {
+    return {};
+  }
+  std::vector<std::pair<int, int>> scored;
+  int best = -1;
+  for (int i : *pool) {
+    int s = -1;
+    for (const NameParts& f : entries_[i].forms) s = std::max(s, score(m, f));
+    if (s < 0) continue;
+    scored.push_back({i, s});
+    best = std::max(best, s);
+  }
+  std::vector<int> out;
+  for (auto [i, s] : scored)
+    if (s == best) out.push_back(i);
+  return out;
+}
+
+}  // namespace nurvel::isnad

@@ -1,0 +1,64 @@
+#pragma once
+// The narrators of Taqrib al-Tahdhib as the resolver sees them: every way a narrator is named
+// (full name, kunya, aliases) split into its parts, with look-up tables from each part to the
+// narrators that carry it.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace nurvel::isnad {
+
+// One way of naming a man: his own name, the chain of ancestors ("بن ..."), kunyas, nisbas.
+struct NameParts {
+  std::string ism;                  // "سفيان", "عبد الله"; empty for "ابن فلان" and kunya-only forms
+  std::vector<std::string> ancestors;  // father first; a kunya ancestor is written "ابو X"
+  std::vector<std::string> kunyas;     // "ابو محمد", "ام سلمه"
+  std::vector<std::string> nisbas;     // words with the article: "الزهري", "الاعمش"
+  bool daughter = false;               // "بنت": the ancestors are a woman's
+};
+
+// Splits folded name words into their parts. Stops at words that start another name or a
+// remark ("ويقال", "هو", "صوابه").
+NameParts splitName(const std::vector<std::string>& tokens);
+
+struct NarratorEntry {
+  std::int64_t id = 0;
+  std::string display;
+  std::string tier;
+  int rank = 0;  // tabaqa 1..12; 0 unknown
+  bool inBukhari = false, bukhariTaliq = false, inMuslim = false, muslimIntro = false;
+  std::vector<NameParts> forms;
+  bool sahabi() const { return tier == "sahabi"; }
+};
+
+class NarratorIndex {
+ public:
+  void add(NarratorEntry e);
+  void addForm(std::int64_t id, const std::vector<std::string>& tokens);
+  void finish();  // builds the look-up tables; call once after the last add
+
+  // Narrators the folded name words can denote, before any context. The best-matching
+  // narrators only: a mention that names a nisba the narrator's entry also has wins over one
+  // that does not.
+  std::vector<int> match(const std::vector<std::string>& tokens) const;
+
+  const NarratorEntry& at(int i) const { return entries_[i]; }
+  int size() const { return static_cast<int>(entries_.size()); }
+  int indexOf(std::int64_t id) const;
+  bool isNameWord(const std::string& w) const { return words_.count(w) > 0; }
+  // The narrators whose name begins with the given folded words (for the table of names
+  // that, said alone, mean one man).
+  std::vector<int> byPrefix(const std::string& folded) const;
+
+ private:
+  int score(const NameParts& mention, const NameParts& form) const;
+  std::vector<NarratorEntry> entries_;
+  std::unordered_map<std::int64_t, int> byId_;
+  std::unordered_map<std::string, std::vector<int>> ism_, kunya_, ancestor_, nisba_;
+  std::unordered_set<std::string> words_;
+  std::vector<std::vector<std::string>> fullTokens_;
+};
+
+}  // namespace nurvel::isnad

@@ -6,15 +6,17 @@ namespace {
 constexpr std::size_t kDetailLinesPerReason = 8;
 }  // namespace
 
-void BuildReport::skipped(const std::string& file, std::size_t line, const std::string& why) {
+void BuildReport::skipped(const std::string& file, std::size_t line, const std::string& why,
+                          const std::string& detail) {
   ++skipped_;
   if (++skipReasons_[why] <= kDetailLinesPerReason)
-    out_ << "  skipped " << file << ':' << line << ": " << why << '\n';
+    out_ << "  skipped " << file << ':' << line << ": " << why << (detail.empty() ? "" : " (" + detail + ")") << '\n';
 }
 
-void BuildReport::warning(const std::string& file, std::size_t line, const std::string& what) {
+void BuildReport::warning(const std::string& file, std::size_t line, const std::string& what,
+                          const std::string& detail) {
   if (++warnReasons_[what] <= kDetailLinesPerReason)
-    out_ << "  note " << file << ':' << line << ": " << what << '\n';
+    out_ << "  note " << file << ':' << line << ": " << what << (detail.empty() ? "" : " (" + detail + ")") << '\n';
 }
 
 long long BuildReport::get(const std::string& key) const {

@@ -14,10 +14,12 @@ class BuildReport {
  public:
   explicit BuildReport(std::ostream& out) : out_(out) {}
 
-  // A source record that was not used. The first few of each kind are printed in full.
-  void skipped(const std::string& file, std::size_t line, const std::string& why);
+  // A source record that was not used. `why` names the kind of fault (records are counted
+  // by it); `detail` adds what is particular to this record. The first few records of each
+  // kind are printed with their file and line.
+  void skipped(const std::string& file, std::size_t line, const std::string& why, const std::string& detail = {});
   // A record that was used but needed a decision worth knowing about.
-  void warning(const std::string& file, std::size_t line, const std::string& what);
+  void warning(const std::string& file, std::size_t line, const std::string& what, const std::string& detail = {});
 
   void count(const std::string& key, long long delta = 1) { counts_[key] += delta; }
   long long get(const std::string& key) const;

@@ -120,8 +120,8 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
     if (used.count(e.number)) {
       int candidate = prev + 1;
       if (!allNumbers.count(candidate) && !used.count(candidate)) {
-        report.warning(kTaqribFile, e.line,
-                       "Taqrib number " + std::to_string(e.number) + " repeated; renumbered by sequence");
+        report.warning(kTaqribFile, e.line, "Taqrib number repeated; renumbered by sequence",
+                       std::to_string(e.number) + " -> " + std::to_string(candidate));
         e.number = candidate;
       } else {
         report.skipped(kTaqribFile, e.line, "Taqrib number repeated and no free number by sequence");

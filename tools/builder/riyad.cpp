@@ -1,9 +1,524 @@
 #include "riyad.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <unordered_map>
+
+#include "core/arabic_norm.h"
+#include "text_util.h"
+
 namespace nurvel::builder {
+namespace {
 
-std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& report) { return {}; }
+namespace fs = std::filesystem;
 
-void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report) {}
+constexpr const char* kTaggedFile = "openiti-0700ah/0676Nawawi.RiyadSalihin.Shamela0012014-ara1.mARkdown.txt";
+constexpr const char* kFahlFile = "openarabic-0700ah/0676Nawawi.RiyadSalihin.Shamela0002348-ara1.txt";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Splits text into lines without their CR.
+std::vector<std::string_view> lines(const std::string& text) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string_view l(text.data() + pos, nl - pos);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    out.push_back(l);
+    pos = nl + 1;
+  }
+  return out;
+}
+
+// Reads "N - " right after a red span opening; returns N or -1 and the rest of the line.
+int redNumber(std::string_view line, std::string_view& rest) {
+  static constexpr std::string_view kRed = "<span class=\"red\">";
+  if (!startsWith(line, kRed)) return -1;
+  std::size_t i = kRed.size();
+  int n = 0;
+  std::size_t start = i;
+  while (i < line.size() && isDigit(line[i])) n = n * 10 + (line[i++] - '0');
+  if (i == start) return -1;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '-')) ++i;
+  static constexpr std::string_view kClose = "</span>";
+  if (line.compare(i, kClose.size(), kClose) != 0) return -1;
+  rest = line.substr(i + kClose.size());
+  return n;
+}
+
+// Footnote markers "(1)" .. "(99)" as the editor puts them in the text.
+std::string removeFootnoteMarkers(std::string_view text, std::vector<int>* found) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '(') {
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] == ' ') ++j;
+      std::size_t d = j;
+      int n = 0;
+      while (j < text.size() && isDigit(text[j]) && j - d < 3) n = n * 10 + (text[j++] - '0');
+      while (j < text.size() && text[j] == ' ') ++j;
+      if (j > d && j < text.size() && text[j] == ')' && !isDigit(text[d > 0 ? d : 0]) == false) {
+        if (found) found->push_back(n);
+        i = j + 1;
+        continue;
+      }
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
+// Inline page changes "<span class="title">[ص: 10]</span>".
+std::string removeInlinePageMarks(std::string_view text) {
+  static constexpr std::string_view kOpen = "<span class=\"title\">[ص:";
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t k = text.find(kOpen, i);
+    if (k == std::string_view::npos) break;
+    std::size_t e = text.find("</span>", k);
+    if (e == std::string_view::npos) break;
+    out.append(text.substr(i, k - i));
+    out.push_back(' ');
+    i = e + 7;
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+bool isHeadingLine(std::string_view line) {
+  static constexpr std::string_view kTitle = "<span class=\"title\">";
+  std::string_view rest;
+  if (redNumber(line, rest) >= 0 && startsWith(rest, kTitle)) return true;
+  if (!startsWith(line, kTitle)) return false;
+  std::string inner = normalizeArabic(stripTags(line.substr(kTitle.size())));
+  std::string raw = collapseSpaces(stripTags(line.substr(kTitle.size())));
+  return startsWith(inner, "باب") || startsWith(inner, "كتاب") || startsWith(inner, "مقدمه") ||
+         startsWith(raw, "(");
+}
+
+bool isBabLine(std::string_view line) {
+  std::string_view rest;
+  return redNumber(line, rest) >= 0 && startsWith(rest, "<span class=\"title\">");
+}
+
+}  // namespace
+
+std::vector<RiyadKitab> parseRiyadKitabs(const std::string& text, const std::string& fileLabel, BuildReport& report) {
+  std::vector<RiyadKitab> kitabs;
+  int prev = 0;
+  int count = 0;
+  std::size_t lineNo = 0;
+  long long mistyped = 0;
+  bool collecting = false;
+  for (std::string_view l : lines(text)) {
+    ++lineNo;
+    if (collecting && (startsWith(l, "# ") || startsWith(l, "~~"))) {
+      RiyadKitab& k = kitabs.back();
+      std::string words = normalizeArabic(stripOpenItiMarkers(l.substr(2)));
+      k.firstWords += (k.firstWords.empty() ? "" : " ") + words;
+      if (splitSpaces(k.firstWords).size() >= 16) collecting = false;
+      continue;
+    }
+    if (startsWith(l, "###")) collecting = false;
+    if (startsWith(l, "### | ")) {
+      std::string t = collapseSpaces(l.substr(6));
+      if (t.size() > 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+      kitabs.push_back({collapseSpaces(t), 0, lineNo, {}});
+    } else if (startsWith(l, "### ||| ")) {
+      std::string_view r = l.substr(8);
+      std::size_t slash = r.find('/');
+      int typed = -1;
+      if (slash != std::string_view::npos) {
+        std::size_t i = slash + 1;
+        while (i < r.size() && r[i] == ' ') ++i;
+        if (i < r.size() && isDigit(r[i])) {
+          typed = 0;
+          while (i < r.size() && isDigit(r[i])) typed = typed * 10 + (r[i++] - '0');
+        }
+      }
+      // Headings run 1, 2, 3 ... with one heading missing and some numbers mistyped. Only the
+      // first number of each kitab matters here: the typed one when it is close to the
+      // heading's place in the sequence, else the place itself; alignRiyadKitabs then
+      // checks it against the vocalised text.
+      ++count;
+      int assigned = typed > 0 && std::abs(typed - count) <= 5 ? typed : count;
+      if (typed != prev + 1) ++mistyped;
+      prev = typed;
+      if (kitabs.empty()) kitabs.push_back({"مقدمة المؤلف", 0});
+      if (kitabs.back().firstNumber == 0) {
+        kitabs.back().firstNumber = assigned;
+        kitabs.back().line = lineNo;
+        collecting = true;
+      }
+    }
+  }
+  kitabs.erase(std::remove_if(kitabs.begin(), kitabs.end(), [](const RiyadKitab& k) { return k.firstNumber == 0; }),
+               kitabs.end());
+  report.count("riyad mistyped headings", mistyped);
+  return kitabs;
+}
+
+void alignRiyadKitabs(std::vector<RiyadKitab>& kitabs, const std::vector<FahlHadith>& hadiths,
+                      const std::string& fileLabel, BuildReport& report) {
+  auto score = [](const std::string& a, const std::string& b) {
+    std::vector<std::string> wa = splitSpaces(a), wb = splitSpaces(b);
+    if (wa.size() > 16) wa.resize(16);
+    if (wb.size() > 24) wb.resize(24);
+    std::set<std::string> sb(wb.begin(), wb.end());
+    std::size_t hit = 0;
+    for (const auto& w : wa) hit += sb.count(w);
+    return wa.empty() ? 0.0 : static_cast<double>(hit) / static_cast<double>(wa.size());
+  };
+  int prevFirst = 0;
+  for (RiyadKitab& k : kitabs) {
+    int best = k.firstNumber;
+    double bestScore = -1;
+    for (int n = k.firstNumber - 3; n <= k.firstNumber + 3; ++n) {
+      if (n < 1 || n > static_cast<int>(hadiths.size()) || n <= prevFirst) continue;
+      double s = score(k.firstWords, normalizeArabic(hadiths[n - 1].text));
+      if (s > bestScore + 1e-9) {
+        bestScore = s;
+        best = n;
+      }
+    }
+    if (bestScore < 0.5) {
+      report.warning(fileLabel, k.line, "Riyad kitab start not confirmed by the vocalised text",
+                     k.titleAr + ", kept " + std::to_string(k.firstNumber));
+    } else if (best != k.firstNumber) {
+      report.warning(fileLabel, k.line, "Riyad kitab start corrected by the vocalised text",
+                     std::to_string(k.firstNumber) + " -> " + std::to_string(best));
+      k.firstNumber = best;
+    }
+    if (k.firstNumber <= prevFirst) k.firstNumber = prevFirst + 1;
+    prevFirst = k.firstNumber;
+  }
+}
+
+std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::string& fileLabel, BuildReport& report) {
+  std::vector<FahlHadith> out;
+  bool inBody = false;
+  bool inFootnote = false;
+  int footnoteDepth = 0;
+  bool open = false;  // text lines still belong to the last hadith
+  std::string pageFootnotes;
+  std::unordered_map<int, std::size_t> pageMarkers;  // footnote number -> hadith index
+  std::size_t pageFirstHadith = SIZE_MAX;
+
+  auto flushPage = [&]() {
+    if (!pageFootnotes.empty() && !out.empty()) {
+      // Items start with "(k)" at the beginning of a line.
+      std::vector<std::pair<int, std::string>> items;
+      for (std::string_view l : lines(pageFootnotes)) {
+        std::string s = collapseSpaces(l);
+        int k = -1;
+        if (startsWith(s, "(")) {
+          std::size_t i = 1;
+          int n = 0;
+          while (i < s.size() && isDigit(s[i])) n = n * 10 + (s[i++] - '0');
+          if (i > 1 && i < s.size() && s[i] == ')') k = n;
+        }
+        if (k >= 0 || items.empty())
+          items.emplace_back(k, s);
+        else
+          items.back().second += "\n" + s;
+      }
+      for (auto& [k, s] : items) {
+        auto it = pageMarkers.find(k);
+        std::size_t target = it != pageMarkers.end() ? it->second
+                             : pageFirstHadith != SIZE_MAX ? pageFirstHadith
+                                                           : out.size() - 1;
+        if (target < out.size()) out[target].footnotes += s + "\n";
+      }
+    }
+    pageFootnotes.clear();
+    pageMarkers.clear();
+    pageFirstHadith = SIZE_MAX;
+  };
+
+  std::size_t lineNo = 0;
+  for (std::string_view l : lines(text)) {
+    ++lineNo;
+    if (inFootnote || l.find("<span class=\"footnote-hr\">") != std::string_view::npos) {
+      // The footnote block is one <span class="footnote"> that may hold nested spans; it ends
+      // where its own closing tag brings the nesting back to zero.
+      std::string_view body = l;
+      if (!inFootnote) {
+        static constexpr std::string_view kFn = "<span class=\"footnote\">";
+        std::size_t f = l.find(kFn);
+        body = f == std::string_view::npos ? std::string_view() : l.substr(f + kFn.size());
+        footnoteDepth = 1;
+        inFootnote = true;
+      }
+      std::size_t i = 0, cut = body.size();
+      while (i < body.size()) {
+        if (body.compare(i, 5, "<span") == 0) {
+          ++footnoteDepth;
+          i += 5;
+        } else if (body.compare(i, 7, "</span>") == 0) {
+          if (--footnoteDepth == 0) {
+            cut = i;
+            inFootnote = false;
+            break;
+          }
+          i += 7;
+        } else {
+          ++i;
+        }
+      }
+      pageFootnotes += stripTags(body.substr(0, cut)) + "\n";
+      continue;
+    }
+    if (startsWith(l, "=====") || startsWith(l, "#### NEW PAGE")) {
+      flushPage();
+      continue;
+    }
+    if (startsWith(l, "##COM##") || (startsWith(l, "*") && l.size() > 2 && l.back() == '*')) continue;
+    if (isHeadingLine(l)) {
+      if (isBabLine(l)) inBody = true;
+      open = false;  // a heading ends the hadith; verses that open a bab are not hadith text
+      continue;
+    }
+    std::string_view rest;
+    int n = redNumber(l, rest);
+    if (n >= 0 && inBody && n == static_cast<int>(out.size()) + 1) {
+      FahlHadith h;
+      h.number = n;
+      h.line = lineNo;
+      out.push_back(std::move(h));
+      open = true;
+      if (pageFirstHadith == SIZE_MAX) pageFirstHadith = out.size() - 1;
+      l = rest;
+    } else if (n >= 0 && inBody && n > static_cast<int>(out.size()) + 1) {
+      report.skipped(fileLabel, lineNo, "Riyad hadith number out of sequence", std::to_string(n));
+    }
+    if (!open || out.empty()) continue;
+    std::vector<int> markers;
+    std::string clean = removeFootnoteMarkers(stripTags(removeInlinePageMarks(l)), &markers);
+    for (int m : markers) pageMarkers.emplace(m, out.size() - 1);
+    clean = collapseSpaces(clean);
+    if (clean.empty()) continue;
+    if (pageFirstHadith == SIZE_MAX) pageFirstHadith = out.size() - 1;
+    FahlHadith& h = out.back();
+    if (!h.text.empty()) h.text += "\n";
+    h.text += clean;
+  }
+  flushPage();
+  return out;
+}
+
+RiyadParts splitRiyadHadith(const std::string& text) {
+  RiyadParts parts;
+  std::vector<std::string> paragraphs;
+  for (std::string_view l : lines(text)) {
+    std::string s = collapseSpaces(l);
+    if (!s.empty()) paragraphs.push_back(s);
+  }
+  auto fold = [](const std::string& w) { return normalizeArabic(w); };
+  auto isPunct = [&](const std::string& w) { return fold(w).empty(); };
+
+  // The citation: al-Nawawi's takhrij closes a paragraph ("». متفق عليه.", "رواه مسلم.").
+  for (std::size_t p = 0; p < paragraphs.size() && !parts.citation; ++p) {
+    std::vector<std::string> w = splitSpaces(paragraphs[p]);
+    for (std::size_t t = 0; t < w.size(); ++t) {
+      std::string f = fold(w[t]);
+      bool opener = (f == "متفق" && t + 1 < w.size() && (fold(w[t + 1]) == "عليه" || fold(w[t + 1]) == "علي")) ||
+                    f == "رواه" || f == "رواهما" || f == "رواهن" || f == "اخرجه";
+      if (!opener) continue;
+      bool sentenceStart = t == 0;
+      if (t > 0) {
+        const std::string& prev = w[t - 1];
+        char last = prev.back();
+        sentenceStart = last == '.' || last == ':' || last == '"' || last == ')' || isPunct(prev) ||
+                        endsWith(prev, "»") || endsWith(prev, "؛") || endsWith(prev, "،");
+      }
+      if (!sentenceStart || w.size() - t > 60) continue;
+      std::string c = joinWords(w, t, w.size());
+      while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
+      parts.citation = c;
+      paragraphs[p] = joinWords(w, 0, t);
+      break;
+    }
+  }
+
+  // The companion lead-in: "وعن ... رضي الله عنه" at the start of the first paragraph.
+  if (!paragraphs.empty()) {
+    std::vector<std::string> w = splitSpaces(paragraphs[0]);
+    std::size_t end = 0;
+    if (!w.empty() && (fold(w[0]) == "وعن" || fold(w[0]) == "عن")) {
+      for (std::size_t j = 1; j + 2 < w.size() && j < 45; ++j) {
+        if (fold(w[j]) == "رضي" && fold(w[j + 1]) == "الله" && startsWith(fold(w[j + 2]), "عن")) {
+          end = j + 3;
+          break;
+        }
+      }
+      if (end == 0) {
+        for (std::size_t j = 1; j < w.size() && j < 15; ++j) {
+          std::string f = fold(w[j]);
+          if (f == "قال" || f == "قالت" || f == "قالا" || f == "ان" || f == "انه" || f == "انها" || f == "يقول") {
+            end = j;
+            break;
+          }
+        }
+      }
+    }
+    while (end < w.size() && end > 0 && isPunct(w[end])) ++end;
+    std::string sanad = joinWords(w, 0, end);
+    while (!sanad.empty() && (sanad.back() == ',' || sanad.back() == ' ' || sanad.back() == '-' || sanad.back() == ':'))
+      sanad.pop_back();
+    if (endsWith(sanad, "،")) sanad.resize(sanad.size() - 2);
+    parts.sanad = sanad;
+    paragraphs[0] = joinWords(w, end, w.size());
+    // Drop punctuation that the cut left at the start of the matn.
+    std::vector<std::string> m = splitSpaces(paragraphs[0]);
+    std::size_t s = 0;
+    while (s < m.size() && isPunct(m[s]) && m[s] != "«") ++s;
+    paragraphs[0] = joinWords(m, s, m.size());
+  }
+  std::string matn;
+  for (const std::string& p : paragraphs) {
+    if (p.empty()) continue;
+    if (!matn.empty()) matn += "\n";
+    matn += p;
+  }
+  parts.matn = matn;
+  return parts;
+}
+
+std::vector<std::string> bukhariNumbersFromFootnotes(const std::string& footnotes) {
+  std::vector<std::string> numbers;
+  std::string t = stripTashkil(footnotes);
+  static const std::string kBukhari = "البخاري";
+  static const char* kStops[] = {"مسلم", "أبو داود", "الترمذي", "النسائي", "ابن ماجه", "أحمد", "مالك",
+                                 "الدارمي", "ابن حبان", "الحميدي", "\n"};
+  std::size_t pos = 0;
+  while ((pos = t.find(kBukhari, pos)) != std::string::npos) {
+    std::size_t i = pos + kBukhari.size();
+    pos = i;
+    while (i < t.size() && t[i] == ' ') ++i;
+    // Only the Sahih is cited as "البخاري <volume>/ <page> (<number>)"; "البخاري في الأدب
+    // المفرد" and the like are other books.
+    if (i >= t.size() || !isDigit(t[i])) continue;
+    std::size_t end = t.size();
+    for (const char* s : kStops) end = std::min(end, t.find(s, i));
+    for (std::size_t k = i; k < end; ++k) {
+      if (t[k] != '(') continue;
+      std::size_t j = k + 1;
+      std::string n;
+      while (j < end && isDigit(t[j])) n.push_back(t[j++]);
+      if (!n.empty() && j < end && t[j] == ')') numbers.push_back(n);
+    }
+  }
+  return numbers;
+}
+
+bool footnotesCiteMuslim(const std::string& footnotes) {
+  std::string t = stripTashkil(footnotes);
+  for (const char* s : {"ومسلم ", "مسلم "}) {
+    std::size_t p = 0;
+    while ((p = t.find(s, p)) != std::string::npos) {
+      p += std::string(s).size();
+      if (p < t.size() && isDigit(t[p])) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& report) {
+  fs::path tagged = fs::path(dataDir) / kTaggedFile;
+  fs::path fahl = fs::path(dataDir) / kFahlFile;
+  if (!fs::exists(tagged) || !fs::exists(fahl)) {
+    report.warning(kFahlFile, 0, "Riyad al-Salihin sources not found; collection 3 stays empty");
+    return {};
+  }
+  std::vector<RiyadKitab> kitabs = parseRiyadKitabs(readFile(tagged.string()), kTaggedFile, report);
+  std::vector<FahlHadith> hadiths = parseFahlRiyad(readFile(fahl.string()), kFahlFile, report);
+  if (kitabs.empty()) throw std::runtime_error(std::string(kTaggedFile) + ": no kitab found");
+  alignRiyadKitabs(kitabs, hadiths, kTaggedFile, report);
+  std::vector<BookInput> books;
+  for (std::size_t k = 0; k < kitabs.size(); ++k) {
+    BookInput b;
+    b.bookNumber = static_cast<int>(k + 1);
+    b.titleAr = kitabs[k].titleAr;
+    books.push_back(std::move(b));
+  }
+  std::size_t k = 0;
+  long long citations = 0;
+  for (FahlHadith& h : hadiths) {
+    while (k + 1 < kitabs.size() && h.number >= kitabs[k + 1].firstNumber) ++k;
+    RiyadParts parts = splitRiyadHadith(h.text);
+    if (parts.matn.empty()) {
+      report.skipped(kFahlFile, h.line, "Riyad hadith without text", std::to_string(h.number));
+      continue;
+    }
+    HadithInput in;
+    in.number = std::to_string(h.number);
+    in.sanad = parts.sanad;
+    in.matn = parts.matn;
+    in.citation = parts.citation;
+    if (parts.citation) ++citations;
+    if (parts.sanad.empty()) report.count("empty sanad 3");
+    in.file = kFahlFile;
+    in.line = h.line;
+    in.bukhariNumbers = bukhariNumbersFromFootnotes(h.footnotes);
+    in.citesMuslim = footnotesCiteMuslim(h.footnotes);
+    books[k].hadiths.push_back(std::move(in));
+  }
+  auto& out = report.section("Riyad al-Salihin");
+  out << "  kitabs: " << kitabs.size() << ", hadiths: " << hadiths.size() << ", with al-Nawawi's takhrij: " << citations
+      << ", heading numbers out of sequence: " << report.get("riyad mistyped headings") << '\n';
+  return books;
+}
+
+void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report) {
+  std::unordered_map<std::string, std::int64_t> bukhari;
+  {
+    SqliteStmt st(db.handle(), "SELECT id, hadith_number FROM hadiths WHERE collection_id = 1 ORDER BY id");
+    while (st.step()) {
+      std::int64_t id = st.columnInt(0);
+      std::string n = st.columnText(1);
+      // A range "3667-3668" stands for each of its numbers.
+      std::size_t start = 0;
+      while (start <= n.size()) {
+        std::size_t dash = n.find('-', start);
+        std::string part = n.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+        if (!part.empty()) bukhari.emplace(part, id);
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+      }
+    }
+  }
+  SqliteStmt upd(db.handle(), "UPDATE hadiths SET linked_sahih_hadith_id = ? WHERE id = ?");
+  long long linked = 0, missing = 0, muslimOnly = 0;
+  for (const BookInput& b : books)
+    for (const HadithInput& h : b.hadiths) {
+      std::optional<std::int64_t> target;
+      for (const std::string& n : h.bukhariNumbers) {
+        auto it = bukhari.find(n);
+        if (it != bukhari.end()) {
+          target = it->second;
+          break;
+        }
+      }
+      if (target) {
+        upd.bind(1, *target).bind(2, h.id).run();
+        ++linked;
+      } else if (!h.bukhariNumbers.empty()) {
+        ++missing;
+        report.warning(h.file, h.line, "Bukhari number of the takhrij not in the corpus", h.bukhariNumbers.front());
+      } else if (h.citesMuslim) {
+        ++muslimOnly;
+      }
+    }
+  report.section("Riyad links") << "  linked to Bukhari by takhrij number: " << linked
+                                << "\n  Bukhari number not found in the corpus: " << missing
+                                << "\n  Muslim only (not linked, 'Abd al-Baqi numbers do not match the corpus): "
+                                << muslimOnly << '\n';
+}
 
 }  // namespace nurvel::builder

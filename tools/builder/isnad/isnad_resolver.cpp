@@ -163,27 +163,29 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
   }
 }
 
-std::vector<int> Resolver::siglaFilter(const std::vector<int>& c, int collection) const {
-  std::vector<int> primary, fallback;
-  for (int i : c) {
-    const NarratorEntry& e = index_.at(i);
-    bool p = collection == 1 ? e.inBukhari : collection == 2 ? e.inMuslim : (e.inBukhari || e.inMuslim);
-    bool f = collection == 1 ? e.bukhariTaliq : collection == 2 ? e.muslimIntro : false;
-    if (p) primary.push_back(i);
-    else if (f) fallback.push_back(i);
-  }
-  return primary.empty() ? fallback : primary;
-}
-
 std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) const {
   if (m.relation != Relation::None || m.tokens.empty()) return {};
   std::string key = std::to_string(collection) + "|" + joinTokens(m.tokens);
   for (const auto& a : m.altForms) key += "|" + joinTokens(a);
   auto it = memo_.find(key);
   if (it != memo_.end()) return it->second;
-  std::vector<int> c = siglaFilter(index_.match(m.tokens), collection);
+  // Narrators of the collection first; those it quotes only in suspended chains ("خت") or in
+  // the introduction ("مق") only when no other fits.
+  auto inBook = [&](int i) {
+    const NarratorEntry& e = index_.at(i);
+    return collection == 1 ? e.inBukhari : collection == 2 ? e.inMuslim : (e.inBukhari || e.inMuslim || e.sahabi());
+  };
+  auto secondary = [&](int i) {
+    const NarratorEntry& e = index_.at(i);
+    return collection == 1 ? e.bukhariTaliq : collection == 2 ? e.muslimIntro : false;
+  };
+  auto lookup = [&](const std::vector<std::string>& t) {
+    std::vector<int> r = index_.match(t, inBook);
+    return r.empty() ? index_.match(t, secondary) : r;
+  };
+  std::vector<int> c = lookup(m.tokens);
   for (const auto& a : m.altForms) {
-    std::vector<int> d = siglaFilter(index_.match(a), collection);
+    std::vector<int> d = lookup(a);
     if (d.empty()) continue;
     if (c.empty()) {
       c = d;

@@ -81,7 +81,6 @@ class Resolver {
   std::vector<int> staticCandidates(const Mention& m, int collection) const;
 
  private:
-  std::vector<int> siglaFilter(const std::vector<int>& c, int collection) const;
   std::vector<int> relationCandidates(const Mention& m, int student, int collection) const;
   bool compatible(int teacher, int student) const;
   void contextFilter(HadithWork& h) const;

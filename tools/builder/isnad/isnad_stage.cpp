@@ -317,7 +317,10 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     for (const auto& e : tb.edges()) {
       if (nodes[e.from].nid && nodes[e.to].nid && seenEdges.insert({*nodes[e.from].nid, *nodes[e.to].nid}).second)
         ++edgeCounts[{*nodes[e.from].nid, *nodes[e.to].nid}];
-      if (e.from == prophet && nodes[e.to].nid && nodes[e.to].tier == "sahabi") companionsUnderProphet.insert(*nodes[e.to].nid);
+      if (e.from == prophet && nodes[e.to].nid) {
+        int i = index.indexOf(*nodes[e.to].nid);
+        if (i >= 0 && index.at(i).sahabi()) companionsUnderProphet.insert(*nodes[e.to].nid);
+      }
     }
     for (size_t v = 0; v < nodes.size(); ++v) {
       if (static_cast<int>(v) == prophet || static_cast<int>(v) == compiler || !nodes[v].nid) continue;

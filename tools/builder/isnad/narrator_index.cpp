@@ -145,13 +145,18 @@ std::vector<int> NarratorIndex::byPrefix(const std::string& folded) const {
 int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
   int s = 0;
   size_t from = 0;
+  size_t pos = 0;
   if (!m.ism.empty()) {
     if (m.ism == f.ism) {
       s += 10;
       if (!m.ancestors.empty()) {
-        if (f.ancestors.empty() || f.ancestors[0] != m.ancestors[0]) return -1;
+        // The father first; a chain may also name a man after his grandfather ("يحيى بن
+        // بكير" for يحيى بن عبد الله بن بكير), which fits less well.
+        auto it = std::find(f.ancestors.begin(), f.ancestors.end(), m.ancestors[0]);
+        if (it == f.ancestors.end() || it - f.ancestors.begin() > 2) return -1;
         from = 1;
-        s += 4;
+        pos = static_cast<size_t>(it - f.ancestors.begin()) + 1;
+        s += it == f.ancestors.begin() ? 4 : 2;
       }
     } else if (hasArticle(m.ism) && std::find(f.nisbas.begin(), f.nisbas.end(), m.ism) != f.nisbas.end()) {
       s += 6;  // "الزهري", "الأعمش" said alone
@@ -162,7 +167,6 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
     }
   }
   // Remaining ancestors in order, anywhere after the ones already matched.
-  size_t pos = 0;
   for (size_t k = from; k < m.ancestors.size(); ++k) {
     const std::string& a = m.ancestors[k];
     size_t start = (m.ism.empty() && k == 0) ? 0 : pos;
@@ -172,7 +176,9 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
       if (a.rfind("ابو ", 0) == 0 && std::find(f.kunyas.begin(), f.kunyas.end(), a) != f.kunyas.end()) continue;
       return -1;
     }
-    s += (it == f.ancestors.begin() && m.ism.empty() && k == 0) ? 5 : 3;
+    // "ابن شهاب" names a man by any forebear (al-Zuhri by his great-great-grandfather), so a
+    // father who matches is no better a fit than a remote ancestor: the chain decides.
+    s += 3;
     pos = static_cast<size_t>(it - f.ancestors.begin()) + 1;
   }
   for (const auto& k : m.kunyas) {
@@ -189,37 +195,40 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
   return s;
 }
 
-std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens) const {
+std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens,
+                                     const std::function<bool(int)>& allowed) const {
   NameParts m = splitName(tokens);
-  const std::vector<int>* pool = nullptr;
-  static const std::vector<int> empty;
-  std::vector<int> merged;
+  std::vector<int> pool;
+  auto take = [&](const std::unordered_map<std::string, std::vector<int>>& map, const std::string& key) {
+    auto it = map.find(key);
+    if (it != map.end()) pool.insert(pool.end(), it->second.begin(), it->second.end());
+  };
   if (!m.ism.empty()) {
-    auto a = ism_.find(m.ism);
+    take(ism_, m.ism);
+    // "ليث" and "الليث" are the same name; the chains drop and add the article freely.
     if (hasArticle(m.ism)) {
-      auto b = nisba_.find(m.ism);
-      if (a != ism_.end()) merged = a->second;
-      if (b != nisba_.end()) merged.insert(merged.end(), b->second.begin(), b->second.end());
-      std::sort(merged.begin(), merged.end());
-      merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-      pool = &merged;
-    } else {
-      pool = a == ism_.end() ? &empty : &a->second;
+      take(nisba_, m.ism);
+      take(ism_, m.ism.substr(4));
+    } else if (m.ism.find(' ') == std::string::npos) {
+      take(ism_, "ال" + m.ism);
     }
   } else if (!m.kunyas.empty()) {
-    auto a = kunya_.find(m.kunyas.front());
-    pool = a == kunya_.end() ? &empty : &a->second;
+    take(kunya_, m.kunyas.front());
   } else if (!m.ancestors.empty()) {
-    auto a = ancestor_.find(m.ancestors.front());
-    pool = a == ancestor_.end() ? &empty : &a->second;
+    take(ancestor_, m.ancestors.front());
   } else {
     return {};
   }
+  std::sort(pool.begin(), pool.end());
+  pool.erase(std::unique(pool.begin(), pool.end()), pool.end());
+  NameParts alt = m;
+  if (!m.ism.empty()) alt.ism = hasArticle(m.ism) ? m.ism.substr(4) : "ال" + m.ism;
   std::vector<std::pair<int, int>> scored;
   int best = -1;
-  for (int i : *pool) {
+  for (int i : pool) {
+    if (!allowed(i)) continue;
     int s = -1;
-    for (const NameParts& f : entries_[i].forms) s = std::max(s, score(m, f));
+    for (const NameParts& f : entries_[i].forms) s = std::max({s, score(m, f), m.ism.empty() ? -1 : score(alt, f) - 1});
     if (s < 0) continue;
     scored.push_back({i, s});
     best = std::max(best, s);

@@ -3,6 +3,7 @@
 // (full name, kunya, aliases) split into its parts, with look-up tables from each part to the
 // narrators that carry it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,7 +31,9 @@ struct NarratorEntry {
   int rank = 0;  // tabaqa 1..12; 0 unknown
   bool inBukhari = false, bukhariTaliq = false, inMuslim = false, muslimIntro = false;
   std::vector<NameParts> forms;
-  bool sahabi() const { return tier == "sahabi"; }
+  // Ibn Hajar's first tabaqa is the Companions; some of the most famous entries ("عبد الله بن
+  // عمر", "عبد الله بن عباس") never say "صحابي" and carry only the tabaqa.
+  bool sahabi() const { return tier == "sahabi" || rank == 1; }
 };
 
 class NarratorIndex {
@@ -42,7 +45,9 @@ class NarratorIndex {
   // Narrators the folded name words can denote, before any context. The best-matching
   // narrators only: a mention that names a nisba the narrator's entry also has wins over one
   // that does not.
-  std::vector<int> match(const std::vector<std::string>& tokens) const;
+  // `allowed` filters first (the collection's sigla), so that a better-fitting narrator from
+  // outside the collection cannot hide the right one.
+  std::vector<int> match(const std::vector<std::string>& tokens, const std::function<bool(int)>& allowed) const;
 
   const NarratorEntry& at(int i) const { return entries_[i]; }
   int size() const { return static_cast<int>(entries_.size()); }

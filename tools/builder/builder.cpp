@@ -32,7 +32,7 @@ struct Expected {
   long long bukhari, muslim, riyad, narrators, nihaya, mughith;
 };
 // A full build far below these sizes means a broken or truncated source; it must not ship.
-constexpr Expected kExpectedFull{7000, 7000, 1800, 8500, 0, 0};
+constexpr Expected kExpectedFull{7000, 7000, 1800, 8500, 4000, 2000};
 constexpr Expected kExpectedSample{1, 1, 0, 1, 0, 0};
 
 struct CollectionDef {

@@ -1,7 +1,271 @@
 #include "lexicons.h"
 
-namespace nurvel::builder {
+#include <filesystem>
+#include <map>
 
-void loadLexicons(const std::string& dataDir, SqliteDb& db, BuildReport& report) {}
+#include "core/arabic_norm.h"
+#include "text_util.h"
+
+namespace nurvel::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNihayaFile = "openarabic-0700ah/0606IbnAthirMajdDin.NihayaFiGharib.Shamela0023691-ara1.txt";
+constexpr const char* kMughithFile = "openiti-0600ah/0581AbuMusaMadini.MajmucMughith.Sham19Y0017124-ara1.txt";
+
+const char* const kLetters[] = {"أ", "ب", "ت", "ث", "ج", "ح", "خ", "د", "ذ", "ر", "ز", "س", "ش", "ص",
+                                "ض", "ط", "ظ", "ع", "غ", "ف", "ق", "ك", "ل", "م", "ن", "ه", "و", "ي"};
+
+std::vector<std::string_view> splitLines(const std::string& text) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string_view l(text.data() + pos, nl - pos);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    out.push_back(l);
+    pos = nl + 1;
+  }
+  return out;
+}
+
+// The edition's footnote markers «1» inside the text.
+std::string removeGuillemetDigits(const std::string& s) {
+  static const std::string kOpen = "«", kClose = "»";
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, kOpen.size(), kOpen) == 0) {
+      std::size_t j = i + kOpen.size();
+      std::size_t d = j;
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+      if (j > d && s.compare(j, kClose.size(), kClose) == 0) {
+        i = j + kClose.size();
+        continue;
+      }
+    }
+    out.push_back(s[i++]);
+  }
+  return out;
+}
+
+std::string inner(std::string_view s, std::string_view open, std::string_view close) {
+  if (!startsWith(s, open)) return {};
+  std::size_t e = s.find(close, open.size());
+  if (e == std::string_view::npos) return {};
+  return std::string(s.substr(open.size(), e - open.size()));
+}
+
+void appendParagraph(LexiconEntry& e, const std::string& text) {
+  std::string t = collapseSpaces(removeGuillemetDigits(text));
+  if (t.empty()) return;
+  if (!e.definitionAr.empty()) e.definitionAr += "\n";
+  e.definitionAr += t;
+}
+
+// Closes the entry being read: an entry without any definition text is reported and
+// dropped rather than shipped empty.
+void finishEntry(std::vector<LexiconEntry>& out, std::optional<LexiconEntry>& cur, const std::string& fileLabel,
+                 BuildReport& report) {
+  if (!cur) return;
+  if (cur->definitionAr.empty())
+    report.skipped(fileLabel, cur->line, "lexicon entry without definition", cur->headwordAr);
+  else
+    out.push_back(std::move(*cur));
+  cur.reset();
+}
+
+}  // namespace
+
+std::string canonicalLetterOf(const std::string& root) {
+  std::string r = stripTashkil(root);
+  std::size_t i = 0;
+  while (i < r.size() && (r[i] == ' ' || r[i] == '(' || r[i] == '[')) ++i;
+  if (i >= r.size()) return {};
+  std::size_t len = (static_cast<unsigned char>(r[i]) & 0xE0) == 0xC0 ? 2 : (static_cast<unsigned char>(r[i]) & 0xF0) == 0xE0 ? 3 : 1;
+  std::string first = r.substr(i, len);
+  // Alef in any form and the lone hamza are filed under the hamza letter, as both books do.
+  for (const char* a : {"ا", "أ", "إ", "آ", "ء", "ٱ"})
+    if (first == a) return "أ";
+  if (first == "ى" || first == "ئ") return "ي";
+  if (first == "ؤ") return "و";
+  for (const char* l : kLetters)
+    if (first == l) return first;
+  return {};
+}
+
+std::vector<LexiconEntry> parseNihaya(const std::string& text, const std::string& fileLabel, BuildReport& report) {
+  static constexpr std::string_view kTitle = "<span class=\"title\">";
+  std::vector<LexiconEntry> out;
+  std::optional<LexiconEntry> cur;
+  bool inFootnote = false;
+  int depth = 0;
+  std::size_t lineNo = 0;
+  for (std::string_view l : splitLines(text)) {
+    ++lineNo;
+    if (inFootnote || l.find("<span class=\"footnote-hr\">") != std::string_view::npos) {
+      // The editor's footnotes are dropped whole (nested spans included).
+      std::string_view body = l;
+      if (!inFootnote) {
+        std::size_t f = l.find("<span class=\"footnote\">");
+        body = f == std::string_view::npos ? std::string_view() : l.substr(f + 23);
+        inFootnote = true;
+        depth = 1;
+      }
+      for (std::size_t i = 0; i < body.size() && inFootnote;) {
+        if (body.compare(i, 5, "<span") == 0) {
+          ++depth;
+          i += 5;
+        } else if (body.compare(i, 7, "</span>") == 0) {
+          if (--depth == 0) inFootnote = false;
+          i += 7;
+        } else {
+          ++i;
+        }
+      }
+      continue;
+    }
+    if (startsWith(l, "=====") || startsWith(l, "#### NEW PAGE") || startsWith(l, "##COM##") ||
+        (startsWith(l, "*") && l.size() > 2 && l.back() == '*'))
+      continue;
+    if (startsWith(l, kTitle)) {
+      std::string t = collapseSpaces(inner(l, kTitle, "</span>"));
+      std::string after = collapseSpaces(stripTags(l.substr(l.find("</span>") + 7)));
+      // Only "(root)" is a headword; other title spans are letter or bab headings, or
+      // artefacts of the export whose text stays in the definition.
+      std::string folded = normalizeArabic(t);
+      if (t.size() > 2 && t.front() == '(' && t.back() == ')' && !startsWith(folded, "باب") &&
+          !startsWith(folded, "حرف")) {
+        finishEntry(out, cur, fileLabel, report);
+        LexiconEntry e;
+        e.headwordAr = collapseSpaces(t.substr(1, t.size() - 2));
+        e.rootAr = normalizeArabic(e.headwordAr).empty() ? e.headwordAr : stripTashkil(e.headwordAr);
+        e.letterAr = canonicalLetterOf(e.headwordAr);
+        e.line = lineNo;
+        cur = std::move(e);
+        if (!after.empty()) appendParagraph(*cur, after);
+        continue;
+      }
+      if (startsWith(folded, "حرف") || startsWith(folded, "باب") || startsWith(folded, "مقدمه")) {
+        finishEntry(out, cur, fileLabel, report);
+        continue;
+      }
+    }
+    if (cur) appendParagraph(*cur, stripTags(l));
+  }
+  finishEntry(out, cur, fileLabel, report);
+  return out;
+}
+
+std::vector<LexiconEntry> parseMughith(const std::string& text, const std::string& fileLabel, BuildReport& report) {
+  std::vector<LexiconEntry> out;
+  std::optional<LexiconEntry> cur;
+  std::size_t lineNo = 0;
+  std::string paragraph;
+  auto flushParagraph = [&]() {
+    if (cur && !paragraph.empty()) {
+      std::string p = collapseSpaces(stripOpenItiMarkers(paragraph));
+      // Paragraphs open with " - " in this edition.
+      while (startsWith(p, "-") || startsWith(p, " ")) p.erase(0, 1);
+      appendParagraph(*cur, p);
+    }
+    paragraph.clear();
+  };
+  for (std::string_view l : splitLines(text)) {
+    ++lineNo;
+    if (startsWith(l, "### ")) {
+      flushParagraph();
+      if (startsWith(l, "### ||| ")) {
+        finishEntry(out, cur, fileLabel, report);
+        std::string h = collapseSpaces(l.substr(8));
+        if (startsWith(h, "AUTO")) h = collapseSpaces(h.substr(4));
+        if (h.size() > 2 && h.front() == '(' && h.back() == ')') {
+          LexiconEntry e;
+          e.headwordAr = collapseSpaces(h.substr(1, h.size() - 2));
+          e.rootAr = stripTashkil(e.headwordAr);
+          e.letterAr = canonicalLetterOf(e.headwordAr);
+          e.line = lineNo;
+          cur = std::move(e);
+        } else {
+          report.skipped(fileLabel, lineNo, "lexicon heading without a root in parentheses", h);
+        }
+      } else {
+        finishEntry(out, cur, fileLabel, report);
+      }
+      continue;
+    }
+    if (startsWith(l, "# ")) {
+      flushParagraph();
+      paragraph = std::string(l.substr(2));
+    } else if (startsWith(l, "~~")) {
+      paragraph += " " + std::string(l.substr(2));
+    } else if (!l.empty() && l[0] != '#') {
+      paragraph += " " + std::string(l);
+    }
+  }
+  flushParagraph();
+  finishEntry(out, cur, fileLabel, report);
+  return out;
+}
+
+void loadLexicons(const std::string& dataDir, SqliteDb& db, BuildReport& report) {
+  struct Lexicon {
+    int id;
+    const char* slug;
+    const char* titleAr;
+    const char* authorAr;
+    int death;
+    const char* descriptionAr;
+    const char* file;
+    std::vector<LexiconEntry> (*parse)(const std::string&, const std::string&, BuildReport&);
+  };
+  static const Lexicon kLexicons[] = {
+      {1, "nihaya", "النهاية في غريب الحديث والأثر", "مجد الدين أبو السعادات المبارك بن محمد ابن الأثير الجزري", 606,
+       "معجم لغريب ألفاظ الحديث والأثر، رتبه ابن الأثير على حروف المعجم بحسب الجذر، وجمع فيه ما في كتاب الهروي "
+       "وكتاب أبي موسى المديني وزاد عليهما، فيذكر الكلمة الغريبة ويورد الحديث الذي وردت فيه ويشرح معناها، وهو "
+       "أجمع كتب غريب الحديث وأشهرها عند أهل العلم.",
+       kNihayaFile, &parseNihaya},
+      {2, "mughith", "المجموع المغيث في غريبي القرآن والحديث", "أبو موسى محمد بن عمر المديني الأصبهاني", 581,
+       "كتاب في غريب القرآن والحديث، صنفه أبو موسى المديني تكملة لكتاب الغريبين لأبي عبيد الهروي، ورتبه على "
+       "حروف المعجم بحسب الجذر، وهو أحد الأصلين اللذين بنى عليهما ابن الأثير كتابه النهاية.",
+       kMughithFile, &parseMughith},
+  };
+  SqliteStmt dict(db.handle(),
+                  "INSERT INTO dictionaries(id, slug, title_ar, author_ar, author_death_hijri, description_ar, entry_count)"
+                  " VALUES (?,?,?,?,?,?,?)");
+  SqliteStmt ins(db.handle(),
+                 "INSERT INTO dictionary_entries(id, dictionary_id, letter_ar, headword_ar, root_ar, definition_ar,"
+                 " entry_order) VALUES (?,?,?,?,?,?,?)");
+  auto& sec = report.section("Lexicons");
+  for (const Lexicon& lx : kLexicons) {
+    fs::path path = fs::path(dataDir) / lx.file;
+    std::vector<LexiconEntry> entries;
+    if (fs::exists(path)) {
+      entries = lx.parse(readFile(path.string()), lx.file, report);
+    } else {
+      report.warning(lx.file, 0, "lexicon source not found; the lexicon stays empty");
+    }
+    std::string lastLetter = "أ";
+    std::int64_t order = 0;
+    long long unfiled = 0;
+    for (LexiconEntry& e : entries) {
+      // A root whose first letter is not one of the 28 stays with the letter before it.
+      if (e.letterAr.empty()) {
+        e.letterAr = lastLetter;
+        ++unfiled;
+      }
+      lastLetter = e.letterAr;
+      ++order;
+      ins.bind(1, lx.id * 100000 + order).bind(2, lx.id).bind(3, e.letterAr).bind(4, e.headwordAr);
+      ins.bind(5, e.rootAr).bind(6, e.definitionAr).bind(7, order).run();
+    }
+    dict.bind(1, lx.id).bind(2, lx.slug).bind(3, lx.titleAr).bind(4, lx.authorAr).bind(5, lx.death);
+    dict.bind(6, lx.descriptionAr).bind(7, static_cast<std::int64_t>(entries.size())).run();
+    sec << "  " << lx.slug << ": " << entries.size() << " entries (filed under the previous letter: " << unfiled
+        << ")\n";
+  }
+}
 
 }  // namespace nurvel::builder

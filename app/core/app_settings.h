@@ -35,11 +35,11 @@ class AppSettings {
   // Every value optional; missing ones take the defaults. The font size is clamped into
   // 16..34. Without `prefs` nothing is persisted.
   struct Options {
-    std::shared_ptr<PreferencesStore> prefs;
-    std::optional<double> fontSize;
-    std::optional<AppThemeMode> themeMode;
-    std::optional<bool> showSanadInResults;
-    std::optional<std::vector<std::int64_t>> bookmarkedIds;
+    std::shared_ptr<PreferencesStore> prefs = nullptr;
+    std::optional<double> fontSize = std::nullopt;
+    std::optional<AppThemeMode> themeMode = std::nullopt;
+    std::optional<bool> showSanadInResults = std::nullopt;
+    std::optional<std::vector<std::int64_t>> bookmarkedIds = std::nullopt;
   };
 
   AppSettings() : AppSettings(Options{}) {}

@@ -1,0 +1,214 @@
+// Hadith, collection and book queries on the fixture database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+
+#include "data/nurvel_db.h"
+#include "support.h"
+
+namespace nurvel {
+namespace {
+
+std::vector<std::int64_t> idsOf(const std::vector<HadithRecord>& records) {
+  std::vector<std::int64_t> ids;
+  for (const auto& r : records) ids.push_back(r.id);
+  return ids;
+}
+
+class HadithQueries : public ::testing::Test {
+ protected:
+  NurvelDatabase db_ = testsupport::openFixture();
+  // Statements run by the query under test alone.
+  template <typename F>
+  std::uint64_t statementsOf(F&& query) {
+    const auto before = db_.statementsRun();
+    query();
+    return db_.statementsRun() - before;
+  }
+};
+
+TEST_F(HadithQueries, SearchStatementCounts) {
+  struct Case {
+    const char* query;
+    std::optional<std::int64_t> collection;
+    std::uint64_t statements;
+    std::size_t results;
+  };
+  const std::vector<Case> cases = {
+      {"", std::nullopt, 0, 0},
+      {"hello world", std::nullopt, 0, 0},          // Latin only: nothing searchable
+      {"!!! ... ؟،", std::nullopt, 0, 0},            // punctuation only
+      {"َ ُ ّ", std::nullopt, 0, 0},                 // diacritics only
+      {"ب", std::nullopt, 1, 0},                     // one letter: no star, no retry
+      {"زززز", std::nullopt, 2, 0},                  // prefix finds nothing: one exact retry
+      {"زززز", fixture::kMuslim, 2, 0},
+      {"الاعمال", std::nullopt, 1, 2},
+      {"إِنَّمَا الأَعْمَالُ", std::nullopt, 1, 2},  // vocalised query, folded like the index
+      {"الصلاة", std::nullopt, 1, 60},               // 101 matches, capped
+      {"الصلاة", fixture::kMuslim, 1, 10},
+      // Only in the hadith whose book row is missing: the index finds it, the join drops it,
+      // so the exact retry runs too.
+      {"يتيم", std::nullopt, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    std::vector<HadithRecord> result;
+    EXPECT_EQ(statementsOf([&] { result = db_.searchHadiths(c.query, c.collection); }), c.statements);
+    EXPECT_EQ(result.size(), c.results);
+  }
+}
+
+TEST_F(HadithQueries, SearchFiltersByCollectionOrMixesThem) {
+  const auto filtered = db_.searchHadiths("الصلاه", fixture::kMuslim);
+  ASSERT_FALSE(filtered.empty());
+  for (const auto& h : filtered) EXPECT_EQ(h.collectionId, fixture::kMuslim);
+
+  std::set<std::int64_t> collections;
+  for (const auto& h : db_.searchHadiths("الاعمال")) collections.insert(h.collectionId);
+  EXPECT_EQ(collections, (std::set<std::int64_t>{fixture::kBukhari, fixture::kRiyad}));
+}
+
+TEST_F(HadithQueries, TheMatnWeighsTenTimesTheSanad) {
+  // الزبير is in the matn of hadith 40 and only in the sanad of hadith 1.
+  EXPECT_EQ(idsOf(db_.searchHadiths("الزبير")), (std::vector<std::int64_t>{40, 1}));
+}
+
+TEST_F(HadithQueries, RecordsCarryCompanionAndOptionalFields) {
+  const auto niyyat = db_.getHadithById(fixture::kHadithNiyyat);
+  ASSERT_TRUE(niyyat);
+  EXPECT_EQ(niyyat->collectionSlug, "bukhari");
+  EXPECT_EQ(niyyat->collectionTitleAr, "صحيح البخاري");
+  EXPECT_EQ(niyyat->bookTitleAr, "كتاب بدء الوحي");
+  EXPECT_EQ(niyyat->hadithNumber, "1");
+  EXPECT_EQ(niyyat->primaryCompanionId, 1);
+  EXPECT_EQ(niyyat->primaryCompanionNameAr, "عمر بن الخطاب");
+  EXPECT_FALSE(niyyat->sourceCitationAr);
+  EXPECT_FALSE(niyyat->linkedSahihHadithId);
+
+  const auto none = db_.getHadithById(fixture::kHadithNoCompanion);
+  EXPECT_FALSE(none->primaryCompanionId);
+  EXPECT_FALSE(none->primaryCompanionNameAr);
+  EXPECT_EQ(none->sourceCitationAr, "صحيح البخاري ٢");
+
+  // An id without a narrator row keeps the id and has no name, without error.
+  const auto unknown = db_.getHadithById(fixture::kHadithUnknownCompanion);
+  EXPECT_EQ(unknown->primaryCompanionId, 999);
+  EXPECT_FALSE(unknown->primaryCompanionNameAr);
+
+  EXPECT_EQ(db_.getHadithById(5)->linkedSahihHadithId, 1);
+}
+
+TEST_F(HadithQueries, LookUpsThatFindNothing) {
+  EXPECT_FALSE(db_.getHadithById(123456));
+  EXPECT_FALSE(db_.getHadithById(fixture::kHadithMissingBook));  // inner join on books
+  EXPECT_FALSE(db_.getHadithByCollectionAndNumber(fixture::kBukhari, "77"));
+}
+
+TEST_F(HadithQueries, ByCollectionAndNumber) {
+  struct Case {
+    std::int64_t collection;
+    const char* number;
+    std::optional<std::int64_t> id;
+    std::uint64_t statements;
+  };
+  const std::vector<Case> cases = {
+      {1, "8", 3, 1},
+      {1, "  8 ", 3, 1},
+      {1, "\t8\n", 3, 1},
+      {1, "\u00a08\u3000", 3, 1},  // no-break and ideographic spaces are whitespace too
+      {1, "   ", std::nullopt, 0},
+      {1, "", std::nullopt, 0},
+      {2, "07", 6, 1},
+      {2, "7", std::nullopt, 1},  // compared as text: the leading zero matters
+      {2, "8", std::nullopt, 1},  // 8 is a Bukhari number
+      {1, "8'; DROP TABLE hadiths; --", std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::optional<HadithRecord> found;
+    EXPECT_EQ(statementsOf([&] { found = db_.getHadithByCollectionAndNumber(c.collection, c.number); }), c.statements);
+    EXPECT_EQ(found ? std::optional<std::int64_t>(found->id) : std::nullopt, c.id);
+  }
+}
+
+TEST_F(HadithQueries, BookPages) {
+  struct Case {
+    std::int64_t offset;
+    std::size_t count;
+    std::int64_t firstId;
+  };
+  for (const Case c : {Case{0, 60, 101}, Case{60, 30, 161}, Case{89, 1, 190}, Case{90, 0, 0}, Case{1000, 0, 0}}) {
+    SCOPED_TRACE(c.offset);
+    const auto page = db_.getHadithsByBook(fixture::kPrayerBook, c.offset);
+    ASSERT_EQ(page.size(), c.count);
+    for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(page[i].id, c.firstId + static_cast<std::int64_t>(i));
+  }
+  EXPECT_EQ(idsOf(db_.getHadithsByBook(1, 0)), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_TRUE(db_.getHadithsByBook(99, 0).empty());  // the book without a row
+}
+
+TEST_F(HadithQueries, ByIdsOrdersByCollectionThenReadingOrderOnce) {
+  EXPECT_EQ(idsOf(db_.getHadithsByIds({30, 5, 30})), (std::vector<std::int64_t>{30, 5}));
+  EXPECT_EQ(idsOf(db_.getHadithsByIds({5, 999999, 201, 2, 1})), (std::vector<std::int64_t>{1, 2, 201, 5}));
+  EXPECT_EQ(statementsOf([&] { EXPECT_TRUE(db_.getHadithsByIds({}).empty()); }), 0u);
+  EXPECT_TRUE(db_.getHadithsByIds({fixture::kHadithMissingBook}).empty());
+}
+
+TEST_F(HadithQueries, ByIdsTakesAnyNumberOfIds) {
+  // Far more ids than one statement may bind: every real hadith among 70,000 ids, shuffled,
+  // repeated, mixed with ids that have no row.
+  std::vector<std::int64_t> ids(70000);
+  std::iota(ids.begin(), ids.end(), -1000);
+  ids.insert(ids.end(), {30, 5, 30, 1});
+  std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+
+  std::vector<HadithRecord> all;
+  const auto statements = statementsOf([&] { all = db_.getHadithsByIds(ids); });
+  EXPECT_GE(statements, 2u);
+
+  // Every joinable hadith once, in the order one statement would give.
+  std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> keys;
+  auto raw = sqlite::Connection::openReadOnly(testsupport::fixturePath());
+  auto stmt = raw.prepare(
+      "SELECT h.id AS id, h.collection_id AS c, h.hadith_order AS o FROM hadiths h "
+      "JOIN books b ON b.id = h.book_id JOIN collections c ON c.id = h.collection_id");
+  while (stmt.step()) keys[stmt.getInt("id")] = {stmt.getInt("c"), stmt.getInt("o")};
+  ASSERT_EQ(all.size(), keys.size());
+  std::set<std::int64_t> seen;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_TRUE(seen.insert(all[i].id).second) << all[i].id;
+    ASSERT_TRUE(keys.count(all[i].id));
+    if (i > 0) {
+      EXPECT_LE(keys[all[i - 1].id], keys[all[i].id]) << i;
+    }
+  }
+}
+
+TEST_F(HadithQueries, CollectionsAndBooks) {
+  const auto collections = db_.getCollections();
+  ASSERT_EQ(collections.size(), 3u);
+  EXPECT_EQ(collections[0].id, 1);
+  EXPECT_TRUE(collections[0].hasFullIsnad);
+  EXPECT_EQ(collections[0].authorDeathHijri, 256);
+  EXPECT_EQ(collections[0].bookCount, 3);
+  EXPECT_FALSE(collections[2].hasFullIsnad);  // stored as 2
+  EXPECT_FALSE(collections[2].authorDeathHijri);
+
+  const auto books = db_.getBooks(fixture::kBukhari);
+  ASSERT_EQ(books.size(), 3u);
+  EXPECT_EQ(books[0].bookNumber, 1);
+  EXPECT_EQ(books[2].id, fixture::kPrayerBook);
+  EXPECT_EQ(books[2].firstHadithNumber, "1001");
+  const auto riyad = db_.getBooks(fixture::kRiyad);
+  ASSERT_EQ(riyad.size(), 1u);
+  EXPECT_FALSE(riyad[0].firstHadithNumber);
+  EXPECT_FALSE(riyad[0].lastHadithNumber);
+  EXPECT_TRUE(db_.getBooks(42).empty());
+}
+
+}  // namespace
+}  // namespace nurvel

@@ -118,6 +118,18 @@ void View::on_add(Gtk::Widget* widget) {
   scheduleFirstFrame();
 }
 
+bool View::on_key_press_event(GdkEventKey* event) {
+  auto* child = get_child();
+  const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
+                   event->keyval == GDK_KEY_KP_Tab;
+  // Tab is left to the window, which moves the focus into the content by itself.
+  if (child && !tab && is_focus() && child->child_focus(Gtk::DIR_TAB_FORWARD)) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(gobj()));
+    if (GTK_IS_WINDOW(top)) return gtk_window_propagate_key_event(GTK_WINDOW(top), event);
+  }
+  return Gtk::EventBox::on_key_press_event(event);
+}
+
 void View::scheduleFirstFrame() {
   if (firstFrameEmitted_ || firstFrameIdle_.connected()) return;
   // The window is still hidden, so GTK will not lay it out by itself; the application's own

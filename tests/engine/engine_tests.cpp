@@ -3,6 +3,8 @@
 #include <gdkmm/pixbuf.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 #include <gtkmm/offscreenwindow.h>
@@ -242,6 +244,38 @@ TEST_F(ViewTest, LaunchFailuresAreShownInTheView) {
     EXPECT_NE(view->launchError().find(c.expectInError), std::string::npos) << view->launchError();
     EXPECT_EQ(childText(view), view->launchError());
   }
+}
+
+bool entry_allocated(View* view) {
+  auto* box = dynamic_cast<Gtk::Box*>(view->get_child());
+  return box && box->get_children().back()->get_allocated_width() > 1;
+}
+
+TEST_F(ViewTest, FirstKeyPressWhileTheViewHoldsTheFocusGoesToTheContent) {
+  View* view = makeView(PROBE_APP_PATH, {"entry"});
+  view->grab_focus();
+  ASSERT_TRUE(runUntil([&] { return firstFrames_ > 0; }));
+  window_->show();  // as the host does on the first frame; keys only reach a shown window
+  ASSERT_TRUE(runUntil([&] { return window_->get_mapped() && entry_allocated(view); }));
+  ASSERT_TRUE(view->is_focus());
+  auto* box = dynamic_cast<Gtk::Box*>(view->get_child());
+  ASSERT_NE(box, nullptr);
+  auto* entry = dynamic_cast<Gtk::Entry*>(box->get_children().back());
+  ASSERT_NE(entry, nullptr);
+
+  auto press = [&](guint keyval) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(window_->get_window()->gobj()));
+    event->key.keyval = keyval;
+    event->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    const bool handled = gtk_widget_event(GTK_WIDGET(window_->gobj()), event);
+    gdk_event_free(event);
+    return handled;
+  };
+  EXPECT_TRUE(press(GDK_KEY_a));
+  EXPECT_TRUE(entry->is_focus());
+  EXPECT_EQ(entry->get_text(), "a");
 }
 
 TEST_F(ViewTest, PaintsItsBackgroundColour) {

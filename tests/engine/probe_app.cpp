@@ -4,6 +4,8 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/bin.h>
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
 #include <stdexcept>
@@ -38,6 +40,17 @@ std::string describe(nurvel::engine::AppContext& context) {
 extern "C" void nurvel_app_main(nurvel::engine::AppContext* context) {
   const std::string mode = context->args.empty() ? "" : context->args.front();
   if (mode == "throw") throw std::runtime_error("probe entry point failed");
+  if (mode == "entry") {
+    // Content that takes the keyboard focus: a label that does not, then a text field.
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    box->pack_start(*Gtk::make_managed<Gtk::Label>("probe"));
+    auto* entry = Gtk::make_managed<Gtk::Entry>();
+    entry->set_name("probe-entry");
+    box->pack_start(*entry);
+    box->show_all();
+    context->host.add(*box);
+    return;
+  }
   auto addRoot = [context] {
     auto* label = Gtk::make_managed<Gtk::Label>(describe(*context));
     label->set_name("probe-root");

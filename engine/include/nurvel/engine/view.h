@@ -23,6 +23,10 @@ namespace nurvel::engine {
 // "first-frame" is emitted once, after the application has put its root widget into the view
 // and the root has been laid out, so the host can show its window with content in it.
 //
+// The host gives the view the keyboard focus before the application has any content. While the
+// view itself still holds it, the first key press moves the focus into the content (the first
+// widget that takes it) and is delivered there, so the application's key handling sees it.
+//
 // If the library cannot be loaded or its entry point throws, the view shows the error as text
 // (and logs it), and still emits "first-frame" so the user sees why nothing started.
 class View : public Gtk::EventBox, public PluginRegistry {
@@ -47,6 +51,7 @@ class View : public Gtk::EventBox, public PluginRegistry {
   void on_realize() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_add(Gtk::Widget* widget) override;
+  bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   void launch();

@@ -282,7 +282,7 @@ struct Parser {
   // the same man more fully.
   size_t parseGloss(size_t i) {
     size_t j = i + 1;
-    if (word(j) && (w(j) == "هو" || w(j) == "ابن" && false)) ++j;
+    if (word(j) && w(j) == "هو") ++j;
     if (!word(j)) return j;
     Mention g;
     size_t e = parseName(j, g);
@@ -383,6 +383,12 @@ struct Parser {
         }
         closed = true;
         i += plen;
+        continue;
+      }
+      if (!isName(raw) && raw.size() > 6 && raw.compare(raw.size() - 2, 2, "ء") == 0 &&
+          isName(raw.substr(0, raw.size() - 2))) {
+        // "زكرياء" is written with and without the final hamza.
+        toks[i].norm = raw.substr(0, raw.size() - 2);
         continue;
       }
       auto [conj, bare] = splitConj(raw);

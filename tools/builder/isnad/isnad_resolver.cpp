@@ -68,6 +68,7 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
       {"نافع", "نافع ابو عبد الله المدني مولي بن عمر"},
       {"عايشه", "عايشه بنت ابي بكر"},
       {"انس", "انس بن مالك بن النضر"},
+      {"انس بن مالك", "انس بن مالك بن النضر"},
       {"جابر", "جابر بن عبد الله بن عمرو بن حرام"},
       {"ابو هريره", "ابو هريره"},
       {"ابو سلمه", "ابو سلمه بن عبد الرحمن بن عوف"},
@@ -357,7 +358,9 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
                 second = score;
               }
             }
-            if (best >= 0 && ((second == 0 && bestScore >= 2) || (bestScore >= 4 && bestScore >= 4 * second)))
+            // Only a candidate the corpus attests alone: when two namesakes both have links
+            // here, the more frequent one is not necessarily the one meant.
+            if (best >= 0 && second == 0 && bestScore >= 2)
               decided.push_back({&t, best});
           }
     for (auto [s, c] : decided) {
@@ -391,6 +394,29 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     for (HadithWork& h : work) contextFilter(h);
     if (evidenceRound() == 0) break;
   }
+
+  // A pair of neighbours that breaks the tabaqa order means one of them is the wrong man; as
+  // there is no telling which, neither keeps his narrator.
+  for (HadithWork& h : work)
+    for (auto& levels : h.slots) {
+      std::vector<Slot*> undo;
+      for (size_t L = 1; L < levels.size(); ++L)
+        for (Slot& t : levels[L])
+          for (Slot& s : levels[L - 1])
+            if (t.resolved >= 0 && s.resolved >= 0 && t.resolved != s.resolved && !compatible(t.resolved, s.resolved)) {
+              undo.push_back(&t);
+              undo.push_back(&s);
+            }
+      if (!levels.empty() && !h.parsed.chains.empty())
+        for (Slot& s : levels[0])
+          if (s.resolved >= 0 && index_.at(s.resolved).rank && index_.at(s.resolved).rank < 8 &&
+              !h.parsed.chains[&levels - &h.slots[0]].suspended)
+            undo.push_back(&s);
+      for (Slot* s : undo) {
+        s->resolved = -1;
+        s->conflict = true;
+      }
+    }
 
   const std::vector<ResolvedChain>* previous = nullptr;
   int prevCollection = 0;
@@ -456,7 +482,7 @@ void Resolver::finishHadith(HadithWork& h, const std::vector<ResolvedChain>* pre
         if (m.relation == Relation::Father && s.resolved < 0 && L > 0) r.label = "والد " + rc.levels[L - 1].front().label;
         if (m.relation == Relation::Grandfather && s.resolved < 0 && L > 0) r.label = "جد " + rc.levels[L - 1].front().label;
         if (r.narrator >= 0) r.label = index_.at(r.narrator).display;
-        h.mentionStats.push_back({r.narrator >= 0, r.candidates, m.label});
+        h.mentionStats.push_back({r.narrator >= 0, s.conflict, r.candidates, m.label});
         lv.push_back(std::move(r));
       }
       rc.levels.push_back(std::move(lv));

@@ -48,6 +48,7 @@ struct ResolvedChain {
 
 struct MentionStat {
   bool resolved = false;
+  bool conflict = false;
   int candidates = 0;
   std::string label;
 };
@@ -55,6 +56,7 @@ struct MentionStat {
 struct Slot {
   std::vector<int> cands;
   int resolved = -1;
+  bool conflict = false;  // resolved, then undone because the chain contradicts it
 };
 
 struct HadithWork {

@@ -129,7 +129,14 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
   for (auto& [id, name] : names) index.addForm(id, splitNormalizedTokens(normalizeArabic(name)));
   if (tableExists(db, "narrator_names")) {
     Stmt n(db, "SELECT narrator_id, name_norm, kind FROM narrator_names ORDER BY narrator_id, rowid");
-    while (n.step()) index.addForm(n.i64(0), splitNormalizedTokens(normalizeArabic(n.text(1))));
+    // Only the forms the entry itself gives. The short display name and the bare nasab lose
+    // the words that tell namesakes apart, and the cross-references ("### $$$") speak of other
+    // men as often as of this one ("X عن رجل ..."), so they would put wrong men on chains.
+    while (n.step()) {
+      std::string kind = n.text(2);
+      if (kind == "full" || kind == "kunya" || kind == "shuhra")
+        index.addForm(n.i64(0), splitNormalizedTokens(normalizeArabic(n.text(1))));
+    }
   }
   index.finish();
   if (tableExists(db, "narrator_tahdhib")) {
@@ -149,7 +156,7 @@ struct HadithRow {
 };
 
 struct CollStats {
-  long mentions = 0, resolved = 0, ambiguous = 0, noCandidate = 0;
+  long mentions = 0, resolved = 0, ambiguous = 0, noCandidate = 0, conflicts = 0;
   long hadiths = 0, withChain = 0, unbroken = 0, withCompanion = 0, trees = 0, wide = 0;
   std::map<std::string, long> unresolvedNames;
 };
@@ -267,7 +274,8 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
       ++st.mentions;
       if (m.resolved) ++st.resolved;
       else {
-        if (m.candidates > 1) ++st.ambiguous;
+        if (m.conflict) ++st.conflicts;
+        else if (m.candidates > 1) ++st.ambiguous;
         else if (m.candidates == 0) ++st.noCandidate;
         ++st.unresolvedNames[m.label];
       }
@@ -390,7 +398,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   for (auto& [coll, st] : stats) {
     report << names[coll] << ": hadiths " << st.hadiths << ", mentions " << st.mentions << ", resolved " << st.resolved
            << " (" << pct(st.resolved, st.mentions) << "), ambiguous " << st.ambiguous << ", no candidate "
-           << st.noCandidate << "\n";
+           << st.noCandidate << ", undone for breaking the tabaqa order " << st.conflicts << "\n";
     if (coll != 3)
       report << "  trees " << st.trees << ", unbroken Prophet-to-compiler " << st.unbroken << " ("
              << pct(st.unbroken, st.hadiths) << "), with companion " << st.withCompanion << " ("

@@ -1,0 +1,255 @@
+// The arithmetic of the drawn isnad tree: canvas sizes, node boxes, edge curves, label
+// plates, borders, hit testing, the zoom steps and the pan limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/isnad_tree_geometry.h"
+
+using namespace nurvel;
+using namespace nurvel::isnad;
+
+namespace {
+
+IsnadTreeNode node(std::string id, std::int64_t level, double x, double y,
+                   std::optional<std::int64_t> nid = std::nullopt, std::string tier = "thiqah") {
+  IsnadTreeNode n;
+  n.id = std::move(id);
+  n.l = level;
+  n.x = x;
+  n.y = y;
+  n.nid = nid;
+  n.t = std::move(tier);
+  return n;
+}
+
+// A tree whose widest level holds `widest` nodes.
+IsnadTree treeWith(int widest, std::int64_t maxDepth) {
+  IsnadTree t;
+  t.maxDepth = maxDepth;
+  t.nodes.push_back(node("root", 0, 0.5, 0));
+  for (int i = 0; i < widest; ++i) t.nodes.push_back(node("n" + std::to_string(i), 1, i / 4.0, 0.5));
+  return t;
+}
+
+}  // namespace
+
+TEST(IsnadTreeGeometry, CanvasSizes) {
+  struct Case {
+    const char* name;
+    IsnadTree tree;
+    double w, h;
+  } cases[] = {
+      {"empty tree, depth 0", [] { IsnadTree t; return t; }(), 680, 540},
+      {"empty tree, depth 6", [] { IsnadTree t; t.maxDepth = 6; return t; }(), 680, 924},
+      {"five on the widest level, depth 6", treeWith(5, 6), 1235, 924},
+      {"two on the widest level, depth 2", treeWith(2, 2), 680, 540},
+      {"three: 3 x 215 + 160 = 805", treeWith(3, 1), 805, 540},
+      // The height comes from the stored depth, never from the nodes' own levels.
+      {"levels beyond maxDepth", [] { IsnadTree t = treeWith(1, 0); t.nodes.push_back(node("deep", 40, 0, 1)); return t; }(), 680, 540},
+  };
+  for (const auto& c : cases) {
+    const TreeLayout l = layoutTree(c.tree);
+    EXPECT_DOUBLE_EQ(l.width, c.w) << c.name;
+    EXPECT_DOUBLE_EQ(l.height, c.h) << c.name;
+    EXPECT_EQ(canvasSize(c.tree), (Point{c.w, c.h})) << c.name;
+  }
+}
+
+TEST(IsnadTreeGeometry, BoxCorners) {
+  IsnadTree t;
+  t.maxDepth = 2;  // 680 x 540
+  t.nodes = {node("a", 0, 0, 0), node("b", 1, 1, 1), node("c", 2, 0.5, 0.5), node("far", 2, 1.5, -0.25)};
+  const TreeLayout l = layoutTree(t);
+  ASSERT_EQ(l.boxes.size(), 4u);
+  EXPECT_EQ(l.boxes[0], (Rect{26, 29, 178, 74}));
+  EXPECT_EQ(l.boxes[1], (Rect{476, 437, 178, 74}));
+  EXPECT_EQ(l.positions.at("c"), (Point{340, 270}));
+  // Nothing clamps: 1.5 x 450 + 115 = 790, -0.25 x 408 + 66 = -36.
+  EXPECT_EQ(l.positions.at("far"), (Point{790, -36}));
+}
+
+TEST(IsnadTreeGeometry, LaterNodeWithTheSameIdTakesThePlaceOfBoth) {
+  IsnadTree t;
+  t.nodes = {node("a", 0, 0, 0), node("a", 1, 1, 1)};
+  const TreeLayout l = layoutTree(t);
+  ASSERT_EQ(l.positions.size(), 1u);
+  EXPECT_EQ(l.boxes[0], l.boxes[1]);
+  EXPECT_EQ(l.boxes[0], (Rect{476, 437, 178, 74}));
+}
+
+TEST(IsnadTreeGeometry, EdgeCurveArrowAndLabelPoint) {
+  std::unordered_map<std::string, Point> pos{{"a", {100, 66}}, {"b", {300, 330}}};
+  const auto s = edgeShape(pos, IsnadTreeEdge{"a", "b", "عن"});
+  ASSERT_TRUE(s);
+  const double mid = ((66 + 37) + (330 - 37)) / 2.0;  // 198
+  EXPECT_EQ(s->start, (Point{100, 103}));
+  EXPECT_EQ(s->control1, (Point{100, mid}));
+  EXPECT_EQ(s->control2, (Point{300, mid}));
+  EXPECT_EQ(s->end, (Point{300, 330 - 37 - 4}));
+  EXPECT_EQ(s->arrowTip, (Point{300, 293}));
+  EXPECT_EQ(s->arrowLeft, (Point{295.5, 286}));
+  EXPECT_EQ(s->arrowRight, (Point{304.5, 286}));
+  EXPECT_EQ(s->labelCenter, (Point{200, mid}));
+  // The label point is within half a unit of the curve's midpoint (t = 0.5 of the cubic).
+  const double cx = (s->start.x + 3 * s->control1.x + 3 * s->control2.x + s->end.x) / 8;
+  const double cy = (s->start.y + 3 * s->control1.y + 3 * s->control2.y + s->end.y) / 8;
+  EXPECT_NEAR(cx, s->labelCenter.x, 0.5);
+  EXPECT_NEAR(cy, s->labelCenter.y, 0.5);
+  const Rect b = s->bounds();
+  EXPECT_LE(b.x, 100);
+  EXPECT_GE(b.right(), 304.5);
+  EXPECT_LE(b.y, 103);
+  EXPECT_GE(b.bottom(), 293);
+}
+
+TEST(IsnadTreeGeometry, EdgesGoFromTheLowerSideEvenUpwards) {
+  std::unordered_map<std::string, Point> pos{{"low", {100, 400}}, {"high", {100, 100}}};
+  const auto s = edgeShape(pos, IsnadTreeEdge{"low", "high", ""});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->start, (Point{100, 437}));
+  EXPECT_EQ(s->arrowTip, (Point{100, 63}));
+}
+
+TEST(IsnadTreeGeometry, EdgesToMissingNodesAreSkipped) {
+  std::unordered_map<std::string, Point> pos{{"a", {0, 0}}};
+  EXPECT_FALSE(edgeShape(pos, IsnadTreeEdge{"a", "zz", "عن"}));
+  EXPECT_FALSE(edgeShape(pos, IsnadTreeEdge{"zz", "a", ""}));
+  EXPECT_FALSE(edgeShape({}, IsnadTreeEdge{"", "", ""}));
+  EXPECT_TRUE(edgeShape(pos, IsnadTreeEdge{"a", "a", ""}));
+}
+
+TEST(IsnadTreeGeometry, LabelPlate) {
+  const LabelPlate p = labelPlate({200, 100}, 30, 16);
+  EXPECT_EQ(p.plate, (Rect{180, 91, 40, 18}));
+  EXPECT_EQ(p.textOrigin, (Point{185, 92}));
+}
+
+TEST(IsnadTreeGeometry, BorderWidthsAndElevation) {
+  struct Case {
+    const char* tier;
+    double width;
+  } cases[] = {{"prophet", 2},   {"compiler", 2}, {"sahabi", 1.4}, {"thiqah", 1.4}, {"saduq", 1.4},
+               {"weak", 1.4},    {"unknown", 1.4}, {"Prophet", 1.4}, {"", 1.4}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(nodeBorderWidth(c.tier), c.width) << c.tier;
+  EXPECT_DOUBLE_EQ(nodeElevation(true), 2);
+  EXPECT_DOUBLE_EQ(nodeElevation(false), 0.5);
+  EXPECT_TRUE(nodeTappable(node("a", 0, 0, 0, 17)));
+  EXPECT_FALSE(nodeTappable(node("a", 0, 0, 0)));
+}
+
+TEST(IsnadTreeGeometry, HitTestingTakesTheTopBoxAndRoundedCorners) {
+  IsnadTree t;
+  t.maxDepth = 2;
+  // "b" lies 40 to the right of "a" and overlaps it; "b" is drawn later, so it is on top.
+  t.nodes = {node("a", 0, 0, 0, 1), node("b", 0, 40.0 / 450, 0, 2)};
+  const TreeLayout l = layoutTree(t);
+  // "a" spans x 26..204, "b" 66..244.
+  EXPECT_EQ(nodeAt(l, {40, 66}), 0u);    // only "a" there
+  EXPECT_EQ(nodeAt(l, {170, 66}), 1u);   // both: "b" covers "a"
+  EXPECT_EQ(nodeAt(l, {230, 66}), 1u);
+  EXPECT_FALSE(nodeAt(l, {300, 66}));
+  EXPECT_FALSE(nodeAt(l, {115, 200}));
+  // Box "a" spans y 29..103. Its very corner is outside the rounding.
+  EXPECT_FALSE(nodeAt(l, {26.5, 29.5}));
+  EXPECT_EQ(nodeAt(l, {26 + 12, 29.5}), 0u);
+  EXPECT_EQ(nodeAt(l, {27, 66}), 0u);
+}
+
+TEST(IsnadTreeViewport, ZoomStepsStopAtTheLimits) {
+  Viewport v;
+  v.zoomBy(kZoomInFactor);
+  EXPECT_DOUBLE_EQ(v.scale(), 1.18);
+  v.reset();
+  v.zoomBy(kZoomOutFactor);
+  EXPECT_DOUBLE_EQ(v.scale(), 0.85);
+
+  v.reset();
+  std::vector<double> seen;
+  for (int i = 0; i < 8; ++i) {
+    v.zoomBy(kZoomInFactor);
+    seen.push_back(v.scale());
+  }
+  EXPECT_NEAR(seen[4], std::pow(1.18, 5), 1e-12);
+  EXPECT_DOUBLE_EQ(seen[5], 2.5);  // 1.18^6 = 2.70 is cut to 2.5
+  EXPECT_DOUBLE_EQ(seen[7], 2.5);
+  v.reset();
+  EXPECT_TRUE(v.isIdentity());
+
+  for (int i = 0; i < 12; ++i) v.zoomBy(kZoomOutFactor);
+  EXPECT_DOUBLE_EQ(v.scale(), 0.35);
+  v.reset();
+  v.zoomBy(0.4);
+  v.zoomBy(kZoomOutFactor);  // 0.34 -> 0.35
+  EXPECT_DOUBLE_EQ(v.scale(), 0.35);
+}
+
+TEST(IsnadTreeViewport, ZoomButtonsKeepTheTopLeftCanvasPoint) {
+  Viewport v;
+  v.panBy(-300, -200, {2000, 2000}, {800, 600});
+  const Point before = v.toCanvas({0, 0});
+  EXPECT_EQ(before, (Point{300, 200}));
+  v.zoomBy(kZoomInFactor);
+  EXPECT_NEAR(v.toCanvas({0, 0}).x, 300, 1e-9);
+  EXPECT_NEAR(v.toCanvas({0, 0}).y, 200, 1e-9);
+  EXPECT_NEAR(v.tx(), -300 * 1.18, 1e-9);  // the pan offset scales with the zoom
+  v.zoomBy(kZoomOutFactor);
+  EXPECT_NEAR(v.toCanvas({0, 0}).x, 300, 1e-9);
+}
+
+TEST(IsnadTreeViewport, PanStopsAtTheBoundaryMargin) {
+  const Point canvas{1235, 924};
+  const Point view{800, 600};
+  Viewport v;
+  v.panBy(500, 500, canvas, view);  // dragging right/down past the top-left corner
+  EXPECT_DOUBLE_EQ(v.tx(), 140);
+  EXPECT_DOUBLE_EQ(v.ty(), 140);
+  EXPECT_DOUBLE_EQ(v.toCanvas({0, 0}).x, -140);
+  v.panBy(-5000, -5000, canvas, view);  // and past the bottom-right corner
+  EXPECT_DOUBLE_EQ(v.toCanvas({800, 600}).x, 1235 + 140);
+  EXPECT_DOUBLE_EQ(v.toCanvas({800, 600}).y, 924 + 140);
+
+  // At scale 2 the margin is 280 viewport pixels.
+  Viewport z;
+  z.zoomBy(2);
+  z.panBy(1000, 0, canvas, view);
+  EXPECT_DOUBLE_EQ(z.tx(), 280);
+}
+
+TEST(IsnadTreeViewport, SmallCanvasStaysInsideALargeViewport) {
+  // 680 + 2 x 140 = 960 canvas units at 0.35 is 336 pixels: less than the 1200 of the view.
+  const Point canvas{680, 540};
+  const Point view{1200, 800};
+  Viewport v;
+  v.zoomAbout(0.1, {0, 0}, canvas, view);
+  EXPECT_DOUBLE_EQ(v.scale(), 0.35);
+  v.panBy(-1000, 0, canvas, view);
+  EXPECT_DOUBLE_EQ(v.tx(), 140 * 0.35);  // the left margin edge stops at the viewport's left
+  v.panBy(5000, 0, canvas, view);
+  EXPECT_DOUBLE_EQ(v.tx(), 1200 - (680 + 140) * 0.35);
+}
+
+TEST(IsnadTreeViewport, WheelAndPinchZoomAboutTheirFocus) {
+  const Point canvas{3000, 3000};
+  const Point view{800, 600};
+  Viewport v;
+  v.panBy(-400, -400, canvas, view);
+  const Point focus{300, 200};
+  const Point under = v.toCanvas(focus);
+  v.zoomAbout(1.5, focus, canvas, view);
+  EXPECT_DOUBLE_EQ(v.scale(), 1.5);
+  EXPECT_NEAR(v.toCanvas(focus).x, under.x, 1e-9);
+  EXPECT_NEAR(v.toCanvas(focus).y, under.y, 1e-9);
+  v.zoomAbout(100, focus, canvas, view);
+  EXPECT_DOUBLE_EQ(v.scale(), 2.5);
+  v.setScaleAt(0.01, {0, 0}, {0, 0}, canvas, view);
+  EXPECT_DOUBLE_EQ(v.scale(), 0.35);
+}
+
+TEST(IsnadTreeViewport, VisibleCanvas) {
+  Viewport v;
+  v.zoomBy(2);
+  v.panBy(-100, -50, {3000, 3000}, {800, 600});
+  const Rect r = v.visibleCanvas(800, 600);
+  EXPECT_EQ(r, (Rect{50, 25, 400, 300}));
+}

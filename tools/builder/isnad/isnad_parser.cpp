@@ -197,7 +197,13 @@ struct Parser {
     size_t j = i;
     const std::string& a = w(i);
     // Relations first: "أبيه", "أبي" standing alone, "جده".
-    if (a == "ابيه" || a == "ابوه" || ((a == "ابي" || a == "ابا") && !(word(i + 1) && isName(w(i + 1))))) {
+    // "أبي" alone is "my father"; the sources sometimes put a comma inside a kunya ("أبي،
+    // المنهال"), so look past it for the name.
+    size_t nx = i + 1;
+    while (nx < toks.size() && toks[nx].kind == Token::Comma) ++nx;
+    bool kunyaFollows = word(nx) && isName(w(nx)) && !isVerb(w(nx));
+    if ((a == "ابي" || a == "ابا") && kunyaFollows && nx != i + 1) toks.erase(toks.begin() + i + 1, toks.begin() + nx);
+    if (a == "ابيه" || a == "ابوه" || ((a == "ابي" || a == "ابا") && !kunyaFollows)) {
       m.relation = Relation::Father;
       m.label = toks[i].orig;
       return i + 1;
@@ -363,6 +369,13 @@ struct Parser {
       if (inMatn && (closed || i > sanadEnd + 40)) break;
       const Token& tk = toks[i];
       if (tk.kind == Token::Comma) { afterComma = true; ++i; continue; }
+      if (tk.kind == Token::Stop && i > 0 && toks[i - 1].kind == Token::Word &&
+          (toks[i - 1].norm == "قرات" || toks[i - 1].norm == "قري" || toks[i - 1].norm == "قرا")) {
+        // "قرأت على مالك": reading to the teacher is a mode of transmission.
+        noteVia("عن");
+        ++i;
+        continue;
+      }
       if (tk.kind == Token::Stop || tk.kind == Token::Dash) {
         if (inMatn) break;
         if (cur && !cur->levels.empty()) closed = true;
@@ -385,9 +398,11 @@ struct Parser {
         i += plen;
         continue;
       }
-      if (!isName(raw) && raw.size() > 6 && raw.compare(raw.size() - 2, 2, "ء") == 0 &&
+      if (!isName(raw) && !isVerb(raw) && raw.size() > 6 &&
+          (raw.compare(raw.size() - 2, 2, "ء") == 0 || raw.compare(raw.size() - 2, 2, "ا") == 0) &&
           isName(raw.substr(0, raw.size() - 2))) {
-        // "زكرياء" is written with and without the final hamza.
+        // "زكرياء" is written with and without the final hamza; "سمعت كهمسا" carries the alif
+        // of the accusative.
         toks[i].norm = raw.substr(0, raw.size() - 2);
         continue;
       }

@@ -174,6 +174,11 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
     if (it == f.ancestors.end()) {
       // "أبو بكر بن أبي شيبة": the lists may give the kunya of the grandfather as a kunya.
       if (a.rfind("ابو ", 0) == 0 && std::find(f.kunyas.begin(), f.kunyas.end(), a) != f.kunyas.end()) continue;
+      // A chain may carry the line further back than the entry does.
+      if (k >= 2) {
+        s -= 1;
+        continue;
+      }
       return -1;
     }
     // "ابن شهاب" names a man by any forebear (al-Zuhri by his great-great-grandfather), so a

@@ -33,7 +33,7 @@ struct Expected {
 };
 // A full build far below these sizes means a broken or truncated source; it must not ship.
 constexpr Expected kExpectedFull{7000, 7000, 1800, 8500, 4000, 2000};
-constexpr Expected kExpectedSample{1, 1, 0, 1, 0, 0};
+constexpr Expected kExpectedSample{1, 1, 1, 1, 1, 1};
 
 struct CollectionDef {
   int id;

@@ -296,6 +296,8 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
       l = rest;
     } else if (n >= 0 && inBody && n > static_cast<int>(out.size()) + 1) {
       report.skipped(fileLabel, lineNo, "Riyad hadith number out of sequence", std::to_string(n));
+      open = false;  // its text must not run into the previous hadith
+      continue;
     }
     if (!open || out.empty()) continue;
     std::vector<int> markers;

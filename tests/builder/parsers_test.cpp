@@ -1,0 +1,331 @@
+// The source parsers on small excerpts in the sources' formats, written here.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "build_report.h"
+#include "csv_reader.h"
+#include "lexicons.h"
+#include "lk_corpus.h"
+#include "riyad.h"
+#include "taqrib.h"
+#include "text_util.h"
+
+namespace nb = nurvel::builder;
+
+namespace {
+
+std::vector<nb::CsvRecord> readAll(const std::string& text, std::vector<std::string>* errors = nullptr) {
+  nb::CsvReader r(text);
+  std::vector<nb::CsvRecord> out;
+  nb::CsvRecord rec;
+  std::string err;
+  while (r.next(rec, err)) {
+    out.push_back(rec);
+    if (errors) errors->push_back(err);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(CsvReader, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
+  auto recs = readAll("a,b,c\r\n\"x, y\",\"he said \"\"hi\"\"\",\"line1\nline2\"\r\nlast,,\n");
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[1].fields, (std::vector<std::string>{"x, y", "he said \"hi\"", "line1\nline2"}));
+  EXPECT_EQ(recs[1].line, 2u);
+  EXPECT_EQ(recs[2].line, 4u);  // the embedded line break counts
+  EXPECT_EQ(recs[2].fields, (std::vector<std::string>{"last", "", ""}));
+}
+
+TEST(CsvReader, MalformedRecordsAreReportedAndDoNotSwallowTheNext) {
+  std::vector<std::string> errors;
+  auto recs = readAll("ok,1\nba\"d,2\n\"x\"y,3\nfine,4\n\"never closed,5\n", &errors);
+  ASSERT_EQ(recs.size(), 5u);
+  EXPECT_TRUE(errors[0].empty());
+  EXPECT_NE(errors[1], "");
+  EXPECT_NE(errors[2], "");
+  EXPECT_TRUE(errors[3].empty());
+  EXPECT_EQ(recs[3].fields, (std::vector<std::string>{"fine", "4"}));
+  EXPECT_NE(errors[4].find("not closed"), std::string::npos);
+}
+
+TEST(TextUtil, HadithNumbersBecomeCleanText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.0", "1"}, {"7563.0", "7563"}, {"3667-3668", "3667-3668"}, {"3667 - 3668", "3667-3668"},
+      {" 93 ", "93"}, {"10.5", "10.5"}, {"", ""}};
+  for (auto [in, want] : cases) EXPECT_EQ(nb::cleanHadithNumber(in), want) << in;
+}
+
+TEST(TextUtil, ArabicNumberWordsAsIbnHajarWritesYears) {
+  struct Case {
+    const char* folded;
+    int value;
+    bool hundreds;
+  };
+  const Case cases[] = {{"ست واربعين", 46, false}, {"احدي عشره", 11, false},   {"اثنتين وعشرين ومايه", 122, true},
+                        {"خمس ومايتين", 205, true}, {"مايه", 100, true},        {"الخمسين", 50, false},
+                        {"عشر", 10, false},         {"197", 197, true},         {"ثمان وتسعين", 98, false}};
+  for (const Case& c : cases) {
+    auto n = nb::parseArabicNumberWords(nb::splitSpaces(c.folded), 0);
+    ASSERT_TRUE(n) << c.folded;
+    EXPECT_EQ(n->value, c.value) << c.folded;
+    EXPECT_EQ(n->hasHundreds, c.hundreds) << c.folded;
+  }
+  EXPECT_FALSE(nb::parseArabicNumberWords(nb::splitSpaces("بضع وعشرين"), 0));
+}
+
+TEST(TextUtil, MarkersAndSpaces) {
+  EXPECT_EQ(nb::collapseSpaces(nb::stripOpenItiMarkers("قال ms012 حدثنا PageV01P077 عن")), "قال حدثنا عن");
+  EXPECT_EQ(nb::collapseSpaces("a\u200f \u200f b\r\n c"), "a b c");
+  EXPECT_TRUE(nb::hasTashkil("قَالَ"));
+  EXPECT_FALSE(nb::hasTashkil("قال"));
+}
+
+TEST(Taqrib, EntriesSplitIntoNameGradeTabaqaDeathAndSigla) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* display;
+    const char* kunya;
+    const char* grade;
+    const char* tier;
+    int tabaqa;
+    int death;  // 0: none
+    const char* sigla;
+  };
+  const Case cases[] = {
+      {"زيد بن عمرو بن خالد الكوفي أبو علي نزيل بغداد صدوق من العاشرة مات سنة ست وأربعين خ م د",
+       "زيد بن عمرو بن خالد الكوفي أبو علي نزيل بغداد", "زيد بن عمرو الكوفي", "أبو علي", "صدوق", "saduq", 10, 246,
+       "خ م د"},
+      // A vocalisation note inside the name is dropped; the century comes from tabaqa 5.
+      {"سالم بن نوح العطار بضم المهملة وتشديد الطاء البصري ثقة ثبت من الخامسة مات سنة عشرين ع",
+       "سالم بن نوح العطار البصري", "سالم بن نوح العطار", "", "ثقة ثبت", "thiqah", 5, 120, "ع"},
+      {"رجل من أهل الشام مجهول من الرابعة تمييز", "رجل من أهل الشام", "رجل", "", "مجهول", "weak", 4, 0, ""},
+      {"عبد الله بن فلان الهذلي مجهول الحال من السادسة د", "عبد الله بن فلان الهذلي", "عبد الله بن فلان الهذلي", "",
+       "مجهول الحال", "unknown", 6, 0, "د"},
+      {"خالد بن سعد مقبول من كبار الثالثة بخ", "خالد بن سعد", "خالد بن سعد", "", "مقبول", "unknown", 3, 0, "بخ"},
+      // A companion of the first tabaqa without the word "صحابي": the death year needs no century.
+      {"عمرو بن فلان القرشي خليفة رسول الله صلى الله عليه وسلم مات سنة ثلاث عشرة ع", "", "عمرو بن فلان القرشي", "",
+       "", "sahabi", 1, 13, "ع"},
+      // The tens named after the last alternative belong to all of them.
+      {"أبو فلان الدوسي صحابي مات سنة سبع وقيل ثمان وخمسين ع", "أبو فلان الدوسي", "أبو فلان الدوسي", "أبو فلان",
+       "صحابي", "sahabi", 1, 57, "ع"},
+  };
+  for (const Case& c : cases) {
+    nb::TaqribEntry e;
+    e.text = c.text;
+    nb::analyseTaqribEntry(e);
+    SCOPED_TRACE(c.text);
+    if (*c.name) EXPECT_EQ(e.nameAr, c.name);
+    EXPECT_EQ(e.displayNameAr, c.display);
+    EXPECT_EQ(e.kunyaAr.value_or(""), c.kunya);
+    EXPECT_EQ(e.gradeAr.value_or(""), c.grade);
+    EXPECT_EQ(e.gradeTier, c.tier);
+    EXPECT_EQ(e.tabaqaRank.value_or(0), c.tabaqa);
+    EXPECT_EQ(e.deathHijriNum.value_or(0), c.death);
+    EXPECT_EQ(e.sigla, c.sigla);
+  }
+}
+
+TEST(Taqrib, GradeTierMapping) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"صحابي", "sahabi"},      {"صحابية لها حديث", "sahabi"}, {"ثقة ثبت", "thiqah"},
+      {"ثقة حافظ فقيه", "thiqah"}, {"صدوق يهم", "saduq"},        {"لا بأس به", "saduq"},
+      {"ضعيف", "weak"},         {"متروك", "weak"},            {"منكر الحديث", "weak"},
+      {"مجهول", "weak"},        {"مجهول الحال", "unknown"},    {"مقبول", "unknown"},
+      {"مستور", "unknown"},     {"يقال له صحبة", "unknown"},   {"", "unknown"}};
+  for (auto [grade, tier] : cases) EXPECT_EQ(nb::gradeTierFor(grade), tier) << grade;
+}
+
+TEST(Taqrib, FileHeadsContinuationsAliasesAndMalformedHeads) {
+  const std::string text =
+      "#META#Header#End#\n"
+      "### | ( حرف الألف\n"
+      "### $ 1 زيد بن عمرو الكوفي صدوق من\n"
+      "~~العاشرة ms001 مات سنة ست وأربعين خ PageV01P010\n"
+      "### $$$ أبو زيد هو زيد بن عمرو\n"
+      "### $ رجل بلا رقم\n"
+      "~~ثقة\n"
+      "### $$ 8600 هند بنت فلان صحابية د\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  nb::TaqribFile f = nb::parseTaqrib(text, "taqrib.txt", report);
+  ASSERT_EQ(f.entries.size(), 2u);
+  EXPECT_EQ(f.entries[0].number, 1);
+  EXPECT_EQ(f.entries[0].deathHijriNum.value_or(0), 246);
+  EXPECT_EQ(f.entries[0].sigla, "خ");
+  EXPECT_FALSE(f.entries[0].female);
+  EXPECT_EQ(f.entries[1].number, 8600);
+  EXPECT_TRUE(f.entries[1].female);
+  EXPECT_EQ(f.entries[1].gradeTier, "sahabi");
+  ASSERT_EQ(f.aliases.size(), 1u);
+  EXPECT_EQ(report.skippedCount(), 1u);
+  EXPECT_NE(out.str().find("taqrib.txt:6"), std::string::npos);
+}
+
+TEST(LkCorpus, RowsBecomeHadithsAndBadRowsAreReportedWithTheirLine) {
+  const std::string text =
+      "Chapter_Number,Chapter_English,Chapter_Arabic,Section_Number,Section_English,Section_Arabic,Hadith_number,"
+      "English_Hadith,English_Isnad,English_Matn,Arabic_Hadith,Arabic_Isnad,Arabic_Matn,Arabic_Comment,English_Grade,"
+      "Arabic_Grade\n"
+      "3.0,Knowledge,كتاب العلم,1.0,x,باب,59.0,e,e,e,\"حَدَّثَنَا فُلاَنٌ، قَالَ\",\"حَدَّثَنَا فُلاَنٌ،\",\"قَالَ:\n"
+      "سطر ثان\",nan,Sahih,صحيح\n"
+      "3.0,Knowledge,كتاب العلم,nan,nan,nan,60 - 61,e,e,e,x,\"حَدَّثَنَا آخَرُ بِهَذَا الإِسْنَادِ\",nan,nan,Sahih,صحيح\n"
+      "3.0,Knowledge,كتاب العلم,nan,nan,nan,nan,e,e,e,x,a,b,nan,Sahih,صحيح\n"
+      "3.0,Knowledge,كتاب العلم,nan,nan,nan,62,e,e,e,x,nan,nan,nan,Sahih,صحيح\n"
+      "3.0,Knowledge,كتاب العلم,too,few\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  nb::LkBook b = nb::parseLkBookCsv(text, "Bukhari/Chapter3.csv", report);
+  EXPECT_EQ(b.number, 3);
+  EXPECT_EQ(b.titleAr, "كتاب العلم");
+  ASSERT_EQ(b.hadiths.size(), 2u);
+  EXPECT_EQ(b.hadiths[0].number, "59");
+  EXPECT_EQ(b.hadiths[0].matn, "قَالَ: سطر ثان");
+  EXPECT_EQ(b.hadiths[1].number, "60-61");
+  EXPECT_EQ(b.hadiths[1].matn, "");  // a follow-up chain keeps its row
+  EXPECT_EQ(report.skippedCount(), 3u);
+  EXPECT_NE(out.str().find("Bukhari/Chapter3.csv:5"), std::string::npos);
+  EXPECT_NE(out.str().find("Bukhari/Chapter3.csv:7"), std::string::npos);
+}
+
+TEST(Riyad, HadithSplitsIntoLeadInMatnAndCitation) {
+  struct Case {
+    const char* text;
+    const char* sanad;
+    const char* matnStart;
+    const char* citation;
+  };
+  const Case cases[] = {
+      {"وعن أبي هريرة - رضي الله عنه - قَالَ: قَالَ رسول الله: «الدين النصيحة». رواه مسلم.", "وعن أبي هريرة - رضي الله عنه",
+       "قَالَ:", "رواه مسلم"},
+      {"وعن عائشة رضي الله عنها، قالت: «كلام». مُتَّفَقٌ عَلَيهِ. هذَا لَفْظُ البخاري.\nوَمَعناهُ: شرح.",
+       "وعن عائشة رضي الله عنها", "قالت:", "مُتَّفَقٌ عَلَيهِ. هذَا لَفْظُ البخاري"},
+      // A second version introduced by "ورواه" stays in the text; the citation is the first.
+      {"وعن جابر رضي الله عنه، قال: «أ». رواه مسلم.\nورواه البخاري عن أنس قال: «ب».", "وعن جابر رضي الله عنه", "قال:",
+       "رواه مسلم"},
+      {"السادس: عن فلان قال: «نص»", "", "السادس:", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    nb::RiyadParts p = nb::splitRiyadHadith(c.text);
+    EXPECT_EQ(p.sanad, c.sanad);
+    EXPECT_TRUE(nb::startsWith(p.matn, c.matnStart)) << p.matn;
+    EXPECT_EQ(p.citation.value_or(""), c.citation);
+    EXPECT_EQ(p.matn.find("رواه مسلم"), std::string::npos);
+  }
+  nb::RiyadParts p = nb::splitRiyadHadith(cases[2].text);
+  EXPECT_NE(p.matn.find("ورواه البخاري"), std::string::npos);
+}
+
+TEST(Riyad, BukhariNumbersOnlyFromTheSahih) {
+  EXPECT_EQ(nb::bukhariNumbersFromFootnotes("(2) أخرجه: البخاري 3/ 86 (2118)، ومسلم 8/ 168 (2884)."),
+            (std::vector<std::string>{"2118"}));
+  EXPECT_EQ(nb::bukhariNumbersFromFootnotes("(1) أخرجه: البخاري في الأدب المفرد (123)، والترمذي (55)."),
+            std::vector<std::string>{});
+  EXPECT_EQ(nb::bukhariNumbersFromFootnotes("(1) أخرجه: مسلم 1/ 2 (3).\nوأخرجه: البُخَارِيّ 4/ 31 (2838) و5/ 2 (2839)"),
+            (std::vector<std::string>{"2838", "2839"}));
+  EXPECT_TRUE(nb::footnotesCiteMuslim("(1) أخرجه: مسلم 8/ 11 (2564)"));
+  EXPECT_FALSE(nb::footnotesCiteMuslim("(1) أخرجه: البخاري 1/ 2 (1)"));
+}
+
+TEST(Riyad, FahlTextDropsFootnotesMarkersPageMarksAndBabVerses) {
+  const std::string text =
+      "<span class=\"red\">1 - </span>front matter, not a hadith\n"
+      "<span class=\"red\">1 - </span><span class=\"title\">باب الصبر</span>\n"
+      "قَالَ اللهُ تَعَالَى: {آية}\n"
+      "<span class=\"red\">1 - </span>وعن أنس - رضي الله عنه - قال: «نص (1) أول\n"
+      "<span class=\"footnote-hr\"> </span><span class=\"footnote\">\n"
+      "(1) شرح فيه <span class=\"red\">...</span> بقية.\n"
+      "(2) أخرجه: البخاري 1/ 2 (7).</span>\n"
+      "*1*9*\n"
+      "##COM## الحديث: 1\n"
+      "=====\n"
+      "#### NEW PAGE ####\n"
+      "يتم <span class=\"title\">[ص: 10]</span> هنا». متفق عليه. (2)\n"
+      "<span class=\"red\">3 - </span>رقم خارج التسلسل\n"
+      "<span class=\"red\">2 - </span><span class=\"title\">باب الحياء</span>\n"
+      "{آية أخرى}\n"
+      "<span class=\"red\">2 - </span>وعن عائشة رضي الله عنها قالت: «ثان».\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  auto hs = nb::parseFahlRiyad(text, "fahl.txt", report);
+  ASSERT_EQ(hs.size(), 2u);
+  EXPECT_EQ(hs[0].text, "وعن أنس - رضي الله عنه - قال: «نص أول\nيتم هنا». متفق عليه.");
+  EXPECT_EQ(nb::bukhariNumbersFromFootnotes(hs[0].footnotes), std::vector<std::string>{"7"});
+  EXPECT_EQ(hs[1].text, "وعن عائشة رضي الله عنها قالت: «ثان».");
+  EXPECT_EQ(report.skippedCount(), 1u);
+}
+
+TEST(Riyad, KitabStartsAreCheckedAgainstTheVocalisedText) {
+  const std::string tagged =
+      "### | [مقدمة المؤلف]\n"
+      "### || 1- باب\n"
+      "### ||| 1/1- \n# وعن عمر قال الاعمال بالنيات\n"
+      "### ||| 2/2- \n# وعن انس قال يسروا ولا تعسروا\n"
+      "### | كتاب الأدب\n"
+      "### ||| 1/4- \n# وعن ابي هريرة ان رسول الله قال الحياء من الايمان\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  auto kitabs = nb::parseRiyadKitabs(tagged, "tagged.txt", report);
+  ASSERT_EQ(kitabs.size(), 2u);
+  EXPECT_EQ(kitabs[1].titleAr, "كتاب الأدب");
+  EXPECT_EQ(kitabs[1].firstNumber, 4);  // as typed
+  std::vector<nb::FahlHadith> fahl(4);
+  fahl[0].text = "وعن عمر قال الأعمال بالنيات";
+  fahl[1].text = "وعن أنس قال يسروا ولا تعسروا";
+  fahl[2].text = "وعن أبي هريرة أن رسول الله قال الحياء من الإيمان";
+  fahl[3].text = "وعن غيره قال كلام آخر";
+  nb::alignRiyadKitabs(kitabs, fahl, "tagged.txt", report);
+  EXPECT_EQ(kitabs[0].firstNumber, 1);
+  EXPECT_EQ(kitabs[1].firstNumber, 3);
+}
+
+TEST(Lexicons, NihayaTakesOnlyRootTitlesAsHeadwords) {
+  const std::string text =
+      "<span class=\"title\">حرف الهمزة</span>\n"
+      "<span class=\"title\">بَابُ الْهَمْزَةِ مَعَ الْبَاءِ</span>\n"
+      "<span class=\"title\">(أَبَدَ)</span>\n"
+      "فِيهِ «أَوَابِدُ» الوحش «1» .\n"
+      "<span class=\"footnote-hr\"> </span><span class=\"footnote\">\n"
+      "(1) حاشية <span class=\"red\">x</span> طويلة.</span>\n"
+      "*1*13*\n"
+      "=====\n"
+      "<span class=\"title\">إبِلٍٍ م</span> تتمة\n"
+      "<span class=\"title\">(بَابُ الْهَمْزَةِ مَعَ التَّاءِ)</span>\n"
+      "<span class=\"title\">(وَجَدَ)</span>\n"
+      "<span class=\"title\">(بَرَقَ)</span>\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  auto es = nb::parseNihaya(text, "nihaya.txt", report);
+  ASSERT_EQ(es.size(), 1u);
+  EXPECT_EQ(es[0].headwordAr, "أَبَدَ");
+  EXPECT_EQ(es[0].rootAr, "أبد");
+  EXPECT_EQ(es[0].letterAr, "أ");
+  EXPECT_EQ(es[0].definitionAr, "فِيهِ «أَوَابِدُ» الوحش .\nإبِلٍٍ م تتمة");
+  EXPECT_EQ(report.skippedCount(), 2u);  // two roots without definition
+}
+
+TEST(Lexicons, MughithEntriesAndLetters) {
+  const std::string text =
+      "#META#Header#End#\n"
+      "### | AUTO كتاب الهمزة\n"
+      "### ||| AUTO (أبر)\n"
+      "#  - في حديث: نص ms001\n"
+      "~~تتمة PageV01P002\n"
+      "# فقرة ثانية\n"
+      "### ||| AUTO عنوان بلا جذر\n"
+      "### ||| AUTO (وجد)\n"
+      "# شرح\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  auto es = nb::parseMughith(text, "mughith.txt", report);
+  ASSERT_EQ(es.size(), 2u);
+  EXPECT_EQ(es[0].definitionAr, "في حديث: نص تتمة\nفقرة ثانية");
+  EXPECT_EQ(es[1].letterAr, "و");
+  EXPECT_EQ(report.skippedCount(), 1u);
+  const std::pair<const char*, const char*> letters[] = {
+      {"إبل", "أ"}, {"آدم", "أ"}, {"ءوب", "أ"}, {"بَرَرَ", "ب"}, {"يمن", "ي"}, {"x", ""}};
+  for (auto [root, letter] : letters) EXPECT_EQ(nb::canonicalLetterOf(root), letter) << root;
+}

@@ -75,10 +75,13 @@ void my_application_activate(GApplication* application) {
 
   gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
 
+  // A missing icon is not worth a message: the window simply has none. (GTK logs a warning
+  // itself when given no error to fill, hence the error is taken and dropped each time.)
   GError* icon_error = nullptr;
   if (!gtk_window_set_icon_from_file(window, kBundledIconPath, &icon_error)) {
     g_clear_error(&icon_error);
-    gtk_window_set_icon_from_file(window, kFallbackIconPath, nullptr);
+    gtk_window_set_icon_from_file(window, kFallbackIconPath, &icon_error);
+    g_clear_error(&icon_error);
   }
 
   auto project = nurvel::engine::Project::forRunningExecutable();

@@ -92,6 +92,7 @@ R="$TMP/r2"
 run_probe "$R" "$TMP/empty"
 check "exit status (no icon)" 0 "$STATUS"
 check "no icon outside the bundle" 0 "$(value "$R" icon)"
+check "nothing reported about the missing icon" "" "$(grep -i icon "$R.err")"
 check "shown without an icon" 1 "$(value "$R" shown)"
 check "no arguments" 0 "$(value "$R" argc)"
 

@@ -63,7 +63,7 @@ bool isFirstPersonVerb(const std::string& w) {
 // Words between the names that carry no narrator ("جميعا عن", "قالا حدثنا").
 bool isJoinWord(const std::string& w) {
   static const std::unordered_set<std::string> s = {"جميعا", "كلاهما", "كلهم", "جميعهم", "كلاهم", "ايضا", "كلتاهما",
-                                                    "قالا", "قالوا", "يعنيان", "فيما", "قرات", "قري", "عليه",
+                                                    "قالا", "قالوا", "يعنيان", "فيما", "قرات", "قري",
                                                     "وانا", "اسمع", "كتب", "الي", "الينا", "واسناده"};
   return s.count(w) > 0;
 }
@@ -421,6 +421,12 @@ struct Parser {
         continue;
       }
       if (isJoinWord(bare)) { ++i; continue; }
+      if (bare == "عليه" && i > 0 && toks[i - 1].kind == Token::Word &&
+          (toks[i - 1].norm == "قري" || toks[i - 1].norm == "قرات")) {
+        // "فيما قرئ عليه": "عليه" here is not Ibn 'Ulayya's mother.
+        ++i;
+        continue;
+      }
       if (isFollowUpWord(bare)) {
         if (cur) cur->followUp = true;
         if (inMatn) break;

@@ -1,0 +1,112 @@
+// The sanad parser on sanads in the sources' own style, with a small name lexicon.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/arabic_norm.h"
+#include "isnad/isnad_parser.h"
+
+namespace nurvel::isnad {
+namespace {
+
+const NameLexicon& lexicon() {
+  static const std::set<std::string> words = [] {
+    std::set<std::string> s;
+    for (const char* n : {"الحميدي", "سفيان", "الزهري", "عبدان", "عبد", "الله", "بشر", "محمد", "يونس", "معمر",
+                          "عيينه", "عمرو", "هشام", "عروه", "عايشه", "هريره", "حيان", "نمير", "موسي", "عوانه",
+                          "عباس", "شهاب", "علية", "الحارث", "عمر", "الخطاب", "خيثمه", "زهير", "حرب", "وكيع", "بكر", "عليه",
+                          "اسماعيل", "ابراهيم", "المنهال", "كهمس", "بريده", "سعيد", "بن", "ابن", "ابو", "ابي",
+                          "ام", "عبيد", "معاذ", "شيبه", "مالك", "يوسف", "المثني", "دينار", "انس", "قتاده", "شعبه"})
+      s.insert(n);
+    return s;
+  }();
+  static const NameLexicon f = [](const std::string& w) { return words.count(w) > 0; };
+  return f;
+}
+
+// Levels written as "a + b | c": '|' separates levels, '+' joint teachers, by folded label.
+std::string shape(const Chain& c) {
+  std::string out;
+  for (size_t L = 0; L < c.levels.size(); ++L) {
+    if (L) out += " | ";
+    for (size_t k = 0; k < c.levels[L].size(); ++k) {
+      if (k) out += " + ";
+      const Mention& m = c.levels[L][k];
+      out += m.relation == Relation::Father ? "<father>" : m.relation == Relation::Grandfather ? "<grandfather>" : normalizeArabic(m.label);
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  const char* sanad;
+  const char* matn;
+  std::vector<std::string> chains;
+};
+
+TEST(IsnadParser, ChainsAsReadByHand) {
+  const std::vector<Case> cases = {
+      {"plain", "حَدَّثَنَا الْحُمَيْدِيُّ، قَالَ حَدَّثَنَا سُفْيَانُ، عَنِ الزُّهْرِيِّ،", "", {"الحميدي | سفيان | الزهري"}},
+      {"tahwil", "حدثنا عبدان، قال أخبرنا عبد الله، عن الزهري، ح وحدثنا بشر بن محمد، قال أخبرنا عبد الله،", "",
+       {"عبدان | عبد الله | الزهري", "بشر بن محمد | عبد الله"}},
+      {"joint teachers", "حدثنا بشر بن محمد، أخبرنا يونس، ومعمر، عن الزهري", "", {"بشر بن محمد | يونس + معمر | الزهري"}},
+      {"father", "حدثنا هشام بن عروة، عن أبيه، عن عائشة أم المؤمنين ـ رضى الله عنها ـ", "",
+       {"هشام بن عروه | <father> | عايشه"}},
+      {"my father", "حدثنا عبيد الله بن معاذ، حدثنا أبي، حدثنا كهمس", "", {"عبيد الله بن معاذ | <father> | كهمس"}},
+      {"on the pulpit", "سمعت عمر بن الخطاب ـ رضى الله عنه ـ على المنبر قال", "", {"عمر بن الخطاب"}},
+      {"apposition", "حدثني أبو خيثمة، زهير بن حرب حدثنا وكيع، عن كهمس", "", {"ابو خيثمه زهير بن حرب | وكيع | كهمس"}},
+      {"restated speaker", "حدثنا أبو بكر بن أبي شيبة، وزهير بن حرب، جميعا عن ابن علية، قال زهير حدثنا إسماعيل بن إبراهيم،",
+       "", {"ابو بكر بن ابي شيبه + زهير بن حرب | اسماعيل بن ابراهيم"}},
+      {"comma inside a kunya", "حدثنا سفيان، عن عمرو، عن أبي، المنهال", "", {"سفيان | عمرو | ابي المنهال"}},
+      {"chain goes on in the matn", "حدثنا موسى، قال حدثنا أبو عوانة،", "عن ابن عباس، في قوله تعالى",
+       {"موسي | ابو عوانه | ابن عباس"}},
+      {"narrative in the matn is not a chain", "حدثنا عبد الله بن يوسف، عن عائشة،", "أن الحارث بن هشام سأل رسول الله",
+       {"عبد الله بن يوسف | عايشه"}},
+      {"gloss", "حدثنا سفيان يعني ابن عيينة، عن عمرو", "", {"سفيان | عمرو"}},
+  };
+  for (const Case& c : cases) {
+    ParsedSanad p = parseSanad(c.sanad, c.matn, lexicon());
+    std::vector<std::string> got;
+    for (const Chain& ch : p.chains) got.push_back(shape(ch));
+    EXPECT_EQ(got, c.chains) << c.name;
+  }
+}
+
+TEST(IsnadParser, GlossNamesTheManFully) {
+  ParsedSanad p = parseSanad("حدثنا سفيان يعني ابن عيينة، عن عمرو", "", lexicon());
+  ASSERT_EQ(p.chains.size(), 1u);
+  const Mention& m = p.chains[0].levels[0][0];
+  ASSERT_EQ(m.altForms.size(), 1u);
+  EXPECT_EQ(m.altForms[0], (std::vector<std::string>{"سفيان", "بن", "عيينه"}));
+}
+
+TEST(IsnadParser, ProphetFollowUpAndTransmissionWords) {
+  ParsedSanad a = parseSanad("حدثنا محمد بن المثنى، حدثنا شعبة، عن قتادة، سمعت أنسا، عن النبي صلى الله عليه وسلم", "", lexicon());
+  ASSERT_EQ(a.chains.size(), 1u);
+  EXPECT_TRUE(a.chains[0].reachesProphet);
+  EXPECT_EQ(a.chains[0].prophetVia, "عن");
+  ASSERT_EQ(a.chains[0].levels.size(), 4u);
+  EXPECT_EQ(a.chains[0].levels[0][0].via, "حدثنا");
+  EXPECT_EQ(a.chains[0].levels[2][0].via, "عن");
+  EXPECT_EQ(a.chains[0].levels[3][0].via, "سمعت");
+
+  ParsedSanad b = parseSanad("حدثنا محمد بن عبد الله بن نمير، حدثنا أبو حيان، بهذا الإسناد مثله", "", lexicon());
+  ASSERT_EQ(b.chains.size(), 1u);
+  EXPECT_TRUE(b.chains[0].followUp);
+  EXPECT_FALSE(b.chains[0].reachesProphet);
+
+  ParsedSanad c = parseSanad("قال ابن شهاب وأخبرني أبو بكر", "", lexicon());
+  ASSERT_EQ(c.chains.size(), 1u);
+  EXPECT_TRUE(c.chains[0].suspended);
+  EXPECT_EQ(shape(c.chains[0]), "ابن شهاب | ابو بكر");
+}
+
+TEST(IsnadParser, EmptyAndNonChainText) {
+  EXPECT_TRUE(parseSanad("", "", lexicon()).chains.empty());
+  EXPECT_TRUE(parseSanad("باب ما جاء في العلم", "", lexicon()).chains.empty());
+}
+
+}  // namespace
+}  // namespace nurvel::isnad

@@ -1,0 +1,141 @@
+// A hand-checked sample of chains from both Sahihs, well-known ones and others taken at even
+// steps through the books. For every hadith the narrators on its chain(s) were identified by
+// reading the sanad (Taqrib numbers); the test compares them with the tree the builder stored.
+// Runs on the full database when it has been built from the real sources, and is skipped
+// otherwise (a fresh clone builds only the sample database).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SampleChain {
+  int collection;
+  const char* number;
+  std::vector<int> taqrib;  // every narrator of the chain(s), Prophet ﷺ and compiler aside
+};
+
+// Bukhari numbers are the standard ones; Muslim numbers are the corpus' running numbers.
+const std::vector<SampleChain> kSample = {
+    {1, "1", {3320, 2451, 7559, 5691, 4685, 4888}},       // الحميدي، ابن عيينة، يحيى بن سعيد الأنصاري، محمد بن إبراهيم التيمي، علقمة، عمر
+    {1, "2", {3721, 6425, 7302, 4561, 8633}},             // التنيسي، مالك، هشام بن عروة، عروة، عائشة
+    {1, "3", {7580, 5684, 4665, 6296, 4561, 8633}},       // يحيى بن بكير، الليث، عقيل، الزهري، عروة، عائشة
+    {1, "4", {6296, 8142, 871}},                          // الزهري، أبو سلمة، جابر
+    {1, "5", {6943, 7407, 6980, 2278, 3409}},             // موسى بن إسماعيل، أبو عوانة، موسى بن أبي عائشة، ابن جبير، ابن عباس
+    {1, "6", {3465, 3570, 7919, 6296, 701, 6809, 4309, 3409}},  // عبدان، ابن المبارك، يونس، الزهري، بشر بن محمد، معمر، عبيد الله بن عبد الله، ابن عباس
+    {1, "7", {1464, 2798, 6296, 4309, 3409, 2905}},       // أبو اليمان، شعيب، الزهري، عبيد الله، ابن عباس، أبو سفيان
+    {1, "8", {4345, 1582, 4668, 3490}},                   // عبيد الله بن موسى، حنظلة، عكرمة بن خالد، ابن عمر
+    {1, "9", {3585, 4199, 2539, 3300, 1841, 8426}},       // المسندي، العقدي، سليمان بن بلال، ابن دينار، أبو صالح، أبو هريرة
+    {1, "10", {132, 2790, 3359, 438, 3092, 3499}},        // آدم، شعبة، ابن أبي السفر، ابن أبي خالد، الشعبي، عبد الله بن عمرو
+    {1, "13", {6598, 7557, 2790, 5518, 565, 1320}},       // مسدد، القطان، شعبة، قتادة، أنس؛ حسين المعلم
+    {1, "15", {7812, 416, 4102, 565, 132, 2790, 5518}},   // الدورقي، ابن علية، عبد العزيز بن صهيب، أنس؛ آدم، شعبة، قتادة
+    {1, "16", {6264, 4261, 605, 3333, 565}},              // ابن المثنى، الثقفي، أيوب، أبو قلابة، أنس
+    {1, "50", {6598, 416, 7555, 8103, 8426}},             // مسدد، ابن علية، أبو حيان، أبو زرعة، أبو هريرة
+    {1, "52", {5401, 2022, 3092, 7152}},                  // أبو نعيم، زكريا، الشعبي، النعمان بن بشير
+    {1, "100", {460, 6425, 7302, 4561, 3499}},            // ابن أبي أويس، مالك، هشام، عروة، عبد الله بن عمرو
+    {1, "500", {5791, 503, 2790, 4601, 565}},             // محمد بن حاتم بن بزيع، شاذان، شعبة، عطاء بن أبي ميمونة، أنس
+    {1, "1000", {6943, 988, 7086, 3490}},                 // موسى بن إسماعيل، جويرية، نافع، ابن عمر
+    {1, "3000", {5754, 5787, 2790, 5888, 8426}},          // بندار، غندر، شعبة، محمد بن زياد، أبو هريرة
+    {1, "4000", {4760, 703, 1629, 8584}},                 // ابن المديني، بشر بن المفضل، خالد بن ذكوان، الربيع بنت معوذ
+    {1, "5000", {4880, 1430, 2615, 2816}},                // عمر بن حفص، حفص بن غياث، الأعمش، شقيق
+    {1, "6000", {1464, 2798, 6296, 2396, 8426}},          // الحكم بن نافع، شعيب، الزهري، ابن المسيب، أبو هريرة
+    {1, "7000", {7580, 5684, 7919, 6296, 4309, 3409}},    // يحيى بن بكير، الليث، يونس، الزهري، عبيد الله، ابن عباس
+    {2, "93", {2042, 7414, 5670, 3227, 7678, 4341, 6740}},  // زهير، وكيع، كهمس، ابن بريدة، يحيى بن يعمر؛ عبيد الله بن معاذ، أبوه
+    {2, "94", {6115, 5426, 74, 1498, 6699, 3227, 7678}},  // الغبري، أبو كامل، أحمد بن عبدة، حماد بن زيد، مطر، ابن بريدة، ابن يعمر
+    {2, "98", {6053, 5756, 7555, 8103, 8426}},            // ابن نمير، محمد بن بشر، أبو حيان، ثم إسناد ما قبله: أبو زرعة، أبو هريرة
+    {2, "200", {2219, 7812, 7312, 2718, 3092, 915}},      // سريج، الدورقي، هشيم، سيار، الشعبي، جرير
+    {2, "300", {7668, 6761, 7632, 3333, 819}},            // يحيى بن يحيى، معاوية بن سلام، ابن أبي كثير، أبو قلابة، ثابت بن الضحاك
+    {2, "500", {3575, 4625, 1499, 810, 565}},             // ابن أبي شيبة، عفان، حماد بن سلمة، ثابت، أنس
+    {2, "800", {5426, 7407, 4491, 933, 867}},             // أبو كامل، أبو عوانة، ابن موهب، جعفر بن أبي ثور، جابر بن سمرة
+    {2, "1000", {5522, 3575, 332, 916, 6980, 2278, 3409}},  // قتيبة، ابن أبي شيبة، ابن راهويه، جرير، موسى بن أبي عائشة، ابن جبير، ابن عباس
+    {2, "1500", {3080, 6785, 5670, 6890, 871}},           // عاصم بن النضر، معتمر، كهمس، أبو نضرة، جابر
+    {2, "2500", {7668, 7312, 2568, 3219}},                // يحيى بن يحيى، هشيم، الشيباني، ابن أبي أوفى
+    {2, "3000", {6264, 1619, 4324, 7086, 3490}},          // ابن المثنى، خالد بن الحارث، عبيد الله العمري، نافع، ابن عمر
+    {2, "3500", {4296, 6391, 3715, 2274, 6085, 4561, 8633, 8550}},  // عبيد الله بن سعيد، ابن أبي عمر، المقرئ، سعيد بن أبي أيوب، أبو الأسود، عروة، عائشة، جدامة
+    {2, "4000", {5793, 2451, 5024, 4007}},                // محمد بن حاتم، ابن عيينة، عمرو بن دينار، أبو المنهال
+    {2, "4500", {7668, 6425, 6296, 4561, 8633}},          // يحيى بن يحيى، مالك، الزهري، عروة، عائشة
+    {2, "5000", {5793, 5760, 4193, 6291, 871}},           // محمد بن حاتم، البرساني، ابن جريج، أبو الزبير، جابر
+    {2, "6500", {5522, 5684, 5881, 7701, 4549, 8426}},    // قتيبة، الليث، ابن رمح، يزيد بن أبي حبيب، عراك، أبو هريرة
+    {2, "7000", {1140, 7256, 177, 2227, 8142, 8426}},     // حجاج بن الشاعر، أبو النضر، إبراهيم بن سعد، أبوه، أبو سلمة، أبو هريرة
+};
+
+std::string databasePath() {
+  if (const char* p = std::getenv("NURVEL_ISNAD_SAMPLE_DB"); p && *p) return p;
+  return NURVEL_DB_ASSET_PATH;
+}
+
+TEST(IsnadSample, HandCheckedChains) {
+  std::string path = databasePath();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no database at " << path;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, sqlite3_close);
+  auto scalar = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    long v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  };
+  if (scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id=1") < 7000 || scalar("SELECT COUNT(*) FROM hadith_isnad_trees") < 1)
+    GTEST_SKIP() << "not a full database with isnad trees";
+
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT t.tree_json FROM hadiths h JOIN hadith_isnad_trees t ON t.hadith_id=h.id "
+                               "WHERE h.collection_id=? AND h.hadith_number=? ORDER BY h.hadith_order LIMIT 1",
+                               -1, &q, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* ext = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT external_id FROM narrators WHERE id=?", -1, &ext, nullptr), SQLITE_OK);
+
+  long expected = 0, correct = 0, wrong = 0;
+  std::ostringstream details;
+  for (const SampleChain& c : kSample) {
+    sqlite3_bind_int(q, 1, c.collection);
+    sqlite3_bind_text(q, 2, c.number, -1, SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW) << "no tree for " << c.collection << ":" << c.number;
+    auto tree = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_reset(q);
+    std::set<int> got;
+    for (const auto& n : tree["nodes"]) {
+      if (!n.contains("nid")) continue;
+      sqlite3_bind_int64(ext, 1, n["nid"].get<std::int64_t>());
+      if (sqlite3_step(ext) == SQLITE_ROW) {
+        std::string e = reinterpret_cast<const char*>(sqlite3_column_text(ext, 0));
+        if (e.rfind("taqrib:", 0) == 0) got.insert(std::stoi(e.substr(7)));
+      }
+      sqlite3_reset(ext);
+    }
+    std::set<int> want(c.taqrib.begin(), c.taqrib.end());
+    expected += static_cast<long>(want.size());
+    for (int g : got) {
+      if (want.count(g)) ++correct;
+      else {
+        ++wrong;
+        details << " " << c.collection << ":" << c.number << " has taqrib:" << g << ";";
+      }
+    }
+  }
+  sqlite3_finalize(q);
+  sqlite3_finalize(ext);
+  double accuracy = correct + wrong ? static_cast<double>(correct) / (correct + wrong) : 0;
+  double coverage = expected ? static_cast<double>(correct) / expected : 0;
+  std::cout << "isnad sample: " << kSample.size() << " chains, " << expected << " narrators, " << correct
+            << " resolved right, " << wrong << " wrong, " << (expected - correct) << " unresolved; accuracy "
+            << accuracy * 100 << " %, coverage " << coverage * 100 << " %\n"
+            << "wrong:" << details.str() << "\n";
+  EXPECT_GE(kSample.size(), 40u);
+  // A wrong narrator is worse than an unresolved one: resolutions must be right.
+  EXPECT_GE(accuracy, 0.95) << details.str();
+  EXPECT_GE(coverage, 0.75);
+}
+
+}  // namespace

@@ -271,6 +271,31 @@ HadithRecord NurvelDatabase::mapHadithRow(const sqlite::Statement& row) const {
 
 std::vector<HadithRecord> NurvelDatabase::executeHadithFts(const std::string& expression,
                                                            std::optional<std::int64_t> collectionId) {
+  // Without a collection filter the 60 best matches are ranked inside the full-text index
+  // first and only those are joined with their hadith, collection and book rows. Joining every
+  // match before ranking (the plain form below) reads the whole row of each of thousands of
+  // matches for a frequent word and costs two to four times as much. The outer joins show
+  // whether a ranked match lacks one of its rows; the plain form never returns such a match, so
+  // in that case (a damaged database only) the plain form is run to give exactly its result.
+  if (!collectionId) {
+    auto ranked = prepare(std::string(kHadithSelect) +
+                          ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
+                          " FROM (SELECT rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score FROM hadiths_fts"
+                          " WHERE hadiths_fts MATCH ? ORDER BY score LIMIT ?) r"
+                          " LEFT JOIN hadiths h ON h.id = r.rid LEFT JOIN collections c ON c.id = h.collection_id"
+                          " LEFT JOIN books b ON b.id = h.book_id ORDER BY r.score");
+    ranked.bindAll(expression, kHadithSearchLimit);
+    std::vector<HadithRecord> out;
+    bool complete = true;
+    while (ranked.step()) {
+      if (ranked.getInt("joined_complete") == 0) {
+        complete = false;
+        break;
+      }
+      out.push_back(mapHadithRow(ranked));
+    }
+    if (complete) return out;
+  }
   std::string sql = std::string(kHadithSelect) + " FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid" + kHadithJoins +
                     " WHERE hadiths_fts MATCH ?";
   if (collectionId) sql += " AND h.collection_id = ?";

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "core/arabic_norm.h"
 #include "data/nurvel_db.h"
 #include "support.h"
 
@@ -50,9 +51,10 @@ TEST_F(HadithQueries, SearchStatementCounts) {
       {"إِنَّمَا الأَعْمَالُ", std::nullopt, 1, 2},  // vocalised query, folded like the index
       {"الصلاة", std::nullopt, 1, 60},               // 101 matches, capped
       {"الصلاة", fixture::kMuslim, 1, 10},
-      // Only in the hadith whose book row is missing: the index finds it, the join drops it,
-      // so the exact retry runs too.
-      {"يتيم", std::nullopt, 2, 0},
+      // Only in the hadith whose book row is missing: each of the two attempts ranks it first,
+      // sees the missing row and runs the plain joined form, which drops it.
+      {"يتيم", std::nullopt, 4, 0},
+      {"يتيم", fixture::kBukhari, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
@@ -70,6 +72,34 @@ TEST_F(HadithQueries, SearchFiltersByCollectionOrMixesThem) {
   std::set<std::int64_t> collections;
   for (const auto& h : db_.searchHadiths("الاعمال")) collections.insert(h.collectionId);
   EXPECT_EQ(collections, (std::set<std::int64_t>{fixture::kBukhari, fixture::kRiyad}));
+}
+
+TEST_F(HadithQueries, RankingBeforeJoiningGivesThePlainJoinedResult) {
+  // The search ranks inside the index and joins only the best 60; the result must be the one
+  // of the plain statement that joins every match first.
+  auto raw = sqlite::Connection::openReadOnly(testsupport::fixturePath());
+  for (const char* query : {"الاعمال", "الله", "رسول الله", "عن", "حدثنا", "الصلاه", "كتاب", "يتيم"}) {
+    SCOPED_TRACE(query);
+    auto plain = raw.prepare(
+        "SELECT h.id AS id FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid JOIN collections c ON c.id = "
+        "h.collection_id JOIN books b ON b.id = h.book_id WHERE hadiths_fts MATCH ? "
+        "ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT 60");
+    plain.bindAll(buildSafeFtsQuery(query, true));
+    std::multiset<std::int64_t> expected;
+    while (plain.step()) expected.insert(plain.getInt("id"));
+    const auto found = idsOf(db_.searchHadiths(query));
+    if (expected.empty()) continue;  // the retry may run; covered elsewhere
+    EXPECT_EQ(std::multiset<std::int64_t>(found.begin(), found.end()), expected);
+  }
+}
+
+TEST(HadithSearchRanking, MatchesWithoutTheirRowsNeverShowNorShrinkTheResult) {
+  testsupport::TempDir dir;
+  auto db = NurvelDatabase::openAtPath(testsupport::mutatedFixture(dir, "DELETE FROM books WHERE id = 3;"));
+  const auto prayer = db.searchHadiths("الصلاة");
+  EXPECT_EQ(prayer.size(), 60u);  // 91 Bukhari matches remain
+  for (const auto& h : prayer) EXPECT_NE(h.collectionId, fixture::kMuslim);
+  EXPECT_TRUE(db.searchHadiths("كفارة").empty());
 }
 
 TEST_F(HadithQueries, TheMatnWeighsTenTimesTheSanad) {

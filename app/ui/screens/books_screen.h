@@ -1,12 +1,116 @@
 #pragma once
-// Section 1 of the home shell.
+// Section 1 of the home shell (the hadith collections), and the pages it opens: the table of
+// books of one collection with its filter, and the reader of one book's hadiths, 60 at a time.
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/widget.h>
 
+#include "data/models.h"
 #include "ui/app_context.h"
+#include "ui/navigator.h"
+#include "ui/screens/books_model.h"
+#include "ui/widgets/centered_column.h"
+#include "ui/widgets/font_controls.h"
 
 namespace nurvel::ui {
+
+class HadithCard;
+
+// The small rounded label of the collections list.
+class InfoPill : public Gtk::Box {
+ public:
+  explicit InfoPill(const std::string& text);
+  std::string text() const { return label_.get_text(); }
+
+ private:
+  Gtk::Label label_;
+};
+
+// The collections, one card each; a tap opens the collection's book index.
+class BooksScreen : public Gtk::Box {
+ public:
+  explicit BooksScreen(UiContext& ctx);
+
+  // Reads the collections again and redraws the list.
+  void rebuild();
+  // The cards in order; clicking one opens that collection.
+  std::vector<Gtk::Button*> cards() const;
+
+ private:
+  UiContext& ctx_;
+  Gtk::ScrolledWindow scroller_;
+  CenteredColumn column_;
+  Gtk::Box list_;
+};
+
+// The books of one collection with a filter field.
+class BookIndexScreen : public Page {
+ public:
+  BookIndexScreen(UiContext& ctx, CollectionInfo collection);
+
+  // Shows the books whose title matches the field's text.
+  void applyFilter();
+
+  Gtk::Entry& filterField() { return filter_; }
+  const CollectionInfo& collection() const { return collection_; }
+  // The cards of the books shown now, in order.
+  std::vector<Gtk::Button*> shownCards() const;
+  // The titles of the books shown now, in order.
+  std::vector<std::string> shownTitles() const;
+
+ private:
+  CollectionInfo collection_;
+  BookIndexFilter books_;
+  std::vector<Gtk::Button*> cards_;  // one per book, in stored order
+  CenteredColumn filterColumn_;
+  Gtk::Entry filter_;
+  Gtk::ScrolledWindow scroller_;
+  CenteredColumn column_;
+  Gtk::Box list_;
+};
+
+// The hadiths of one book as hadith cards, with a button that loads the next 60.
+class BookHadithsScreen : public Page {
+ public:
+  BookHadithsScreen(UiContext& ctx, CollectionInfo collection, BookInfo book);
+
+  void loadMore();
+  void toggleSanad();
+
+  const BookReaderModel& model() const { return model_; }
+  std::vector<HadithCard*> cards() const;
+  // The load button (hidden once everything is loaded).
+  Gtk::Button& loadMoreButton() { return loadMore_; }
+  bool loadMoreShown() const { return loadMore_.get_visible(); }
+  // Absent for collections without full isnad.
+  Gtk::Button* sanadToggle() { return model_.sanadToggleOffered() ? &sanadToggle_ : nullptr; }
+  Gtk::ScrolledWindow& scroller() { return scroller_; }
+
+ private:
+  void appendCards(std::size_t from);
+  void updateControls();
+
+  CollectionInfo collection_;
+  BookInfo book_;
+  BookReaderModel model_;
+  Gtk::Button sanadToggle_;
+  Gtk::Image sanadIcon_;
+  FontControlButtons fontButtons_;
+  Gtk::ScrolledWindow scroller_;
+  CenteredColumn column_;
+  Gtk::Box content_;
+  Gtk::Box list_;
+  Gtk::Button loadMore_;
+};
 
 std::unique_ptr<Gtk::Widget> makeBooksScreen(UiContext& ctx);
 

@@ -1,27 +1,257 @@
 #include "ui/screens/search_screen.h"
 
-#include <gtkmm/box.h>
-#include <gtkmm/entry.h>
-
+#include "core/preferences_store.h"
+#include "data/nurvel_db.h"
+#include "ui/screens/reading_style.h"
 #include "ui/widgets/focus_node.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/widgets/hadith_card.h"
+#include "ui/widgets/rich_text.h"
 
 namespace nurvel::ui {
+namespace {
 
-// Placeholder until the search section lands: a query field bound to the shell's focus node,
-// so Control+K already has somewhere to go.
-std::unique_ptr<Gtk::Widget> makeSearchScreen(UiContext&, FocusNode& searchFocus) {
-  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  box->set_border_width(16);
-  auto* entry = Gtk::make_managed<Gtk::Entry>();
-  entry->set_placeholder_text("ابحث في البخاري ومسلم ورياض الصالحين (بدون تشكيل)...");
-  entry->get_style_context()->add_class("search-field");
-  box->pack_start(*entry, Gtk::PACK_SHRINK);
-  searchFocus.attach(*entry);
-  auto placeholder = makePlaceholder();
-  box->pack_start(*Gtk::manage(placeholder.release()), Gtk::PACK_EXPAND_WIDGET);
-  box->show_all();
-  return box;
+constexpr int kColumnWidth = 780;
+constexpr int kCardGap = 12;
+
+Gtk::Label* makeLabel(const char* text, const char* cssClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->get_style_context()->add_class(cssClass);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  return label;
+}
+
+}  // namespace
+
+SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& timers)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      ctx_(ctx),
+      model_([&db = ctx.db](const std::string& text,
+                            std::optional<std::int64_t> collection) { return db.searchHadiths(text, collection); },
+             timers),
+      topColumn_(kColumnWidth),
+      top_(Gtk::ORIENTATION_VERTICAL, 10),
+      chipRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      bodyColumn_(kColumnWidth),
+      bodyBox_(Gtk::ORIENTATION_VERTICAL, 0),
+      resultList_(Gtk::ORIENTATION_VERTICAL, kCardGap),
+      welcome_(Gtk::ORIENTATION_VERTICAL, 12) {
+  ensureReadingStyle();
+  get_style_context()->add_class("search-screen");
+
+  // The field.
+  field_.get_style_context()->add_class("search-field");
+  field_.set_placeholder_text(kSearchHint);
+  field_.set_direction(Gtk::TEXT_DIR_RTL);
+  field_.set_activates_default(false);
+  field_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+  field_.set_icon_activatable(false, Gtk::ENTRY_ICON_PRIMARY);
+  field_.signal_changed().connect([this]() { onFieldChanged(); });
+  field_.signal_activate().connect([this]() { model_.runSearch(field_.get_text()); });
+  field_.signal_icon_release().connect([this](Gtk::EntryIconPosition pos, const GdkEventButton*) {
+    if (pos == Gtk::ENTRY_ICON_SECONDARY) clearQuery();
+  });
+  top_.pack_start(field_, Gtk::PACK_SHRINK);
+
+  // The filter line: four collection chips, then the show-sanad chip.
+  const auto& choices = searchCollectionChoices();
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::choice, choices[i].label);
+    chip->signal_clicked().connect([this, i]() { selectCollection(i); });
+    collectionChips_[i] = chip;
+    chipRow_.pack_start(*chip, Gtk::PACK_SHRINK);
+  }
+  sanadChip_ = Gtk::make_managed<Chip>(Chip::Kind::filter, kShowSanadChipLabel);
+  sanadChip_->signal_clicked().connect([this]() { toggleShowSanad(); });
+  chipRow_.pack_start(*sanadChip_, Gtk::PACK_SHRINK);
+  chipScroller_.get_style_context()->add_class("search-chip-scroller");
+  chipScroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+  chipScroller_.add(chipRow_);
+  top_.pack_start(chipScroller_, Gtk::PACK_SHRINK);
+
+  resultLine_.get_style_context()->add_class("search-result-line");
+  resultLine_.set_xalign(0);
+  top_.pack_start(resultLine_, Gtk::PACK_SHRINK);
+
+  top_.set_margin_top(16);
+  top_.set_margin_bottom(8);
+  top_.set_margin_start(16);
+  top_.set_margin_end(16);
+  topColumn_.add(top_);
+  pack_start(topColumn_, Gtk::PACK_SHRINK);
+
+  // The body: cards, the no-result text or the welcome card, in one scrolling column.
+  noResult_.set_text(kSearchNoResultText);
+  noResult_.get_style_context()->add_class("search-empty-text");
+  noResult_.set_line_wrap(true);
+  noResult_.set_justify(Gtk::JUSTIFY_CENTER);
+  noResult_.set_halign(Gtk::ALIGN_CENTER);
+  noResult_.set_margin_top(48);
+  buildWelcome();
+  bodyBox_.pack_start(resultList_, Gtk::PACK_SHRINK);
+  bodyBox_.pack_start(noResult_, Gtk::PACK_SHRINK);
+  bodyBox_.pack_start(welcome_, Gtk::PACK_SHRINK);
+  bodyBox_.set_margin_top(8);
+  bodyBox_.set_margin_bottom(24);
+  bodyBox_.set_margin_start(16);
+  bodyBox_.set_margin_end(16);
+  bodyColumn_.add(bodyBox_);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.add(bodyColumn_);
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+
+  show_all();
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&resultLine_, &resultList_, &noResult_, &welcome_}) {
+    w->set_no_show_all(true);
+  }
+
+  searchFocus.attach(field_);
+  model_.setOnSearched([this]() { rebuild(); });
+  watch_.watch(ctx_.settings, [this]() { rebuild(); });
+  rebuild();
+}
+
+SearchScreen::~SearchScreen() {
+  // A pending search must not run into a half-destroyed section.
+  model_.cancelPending();
+  watch_.reset();
+}
+
+void SearchScreen::buildWelcome() {
+  welcome_.get_style_context()->add_class("card");
+  welcome_.get_style_context()->add_class("welcome-card");
+  welcome_.pack_start(*makeLabel(kWelcomeTitle, "welcome-title"), Gtk::PACK_SHRINK);
+  auto* text = makeLabel("", "welcome-text");
+  RunStyle style;
+  style.sizePx = 16;
+  style.lineHeight = 1.7;
+  setStyledText(*text, kWelcomeText, style);
+  welcome_.pack_start(*text, Gtk::PACK_SHRINK);
+  welcome_.pack_start(*makeLabel(kWelcomeExamplesHeading, "welcome-heading"), Gtk::PACK_SHRINK);
+  auto* examples = Gtk::make_managed<ChipWrap>(8);
+  for (const char* example : searchExamples()) {
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, example, "system-search-symbolic");
+    const std::string text = example;
+    chip->signal_clicked().connect([this, text]() { selectExample(text); });
+    examples->append(*chip);
+    exampleChips_.push_back(chip);
+  }
+  welcome_.pack_start(*examples, Gtk::PACK_SHRINK);
+}
+
+void SearchScreen::onFieldChanged() {
+  if (quiet_) return;
+  model_.queryChanged(field_.get_text());
+}
+
+void SearchScreen::setFieldTextQuietly(const std::string& text) {
+  // A text put in by the section itself is not typing: it must not start another wait.
+  quiet_ = true;
+  field_.set_text(text);
+  quiet_ = false;
+}
+
+void SearchScreen::selectCollection(std::size_t choiceIndex) {
+  model_.setCollectionFilter(searchCollectionChoices().at(choiceIndex).collectionId);
+  // runSearch redraws when it finishes, so the chip and the results change together.
+  model_.runSearch(field_.get_text());
+}
+
+void SearchScreen::selectExample(const std::string& example) {
+  // A wait still running holds older text; left alone it would replace the example's
+  // results with those of the older text.
+  model_.cancelPending();
+  setFieldTextQuietly(example);
+  field_.set_position(-1);  // caret after the last character, nothing selected
+  model_.runSearch(example);
+}
+
+void SearchScreen::clearQuery() {
+  model_.cancelPending();
+  setFieldTextQuietly("");
+  model_.runSearch("");
+}
+
+void SearchScreen::toggleShowSanad() {
+  try {
+    ctx_.settings.setShowSanadInResults(!ctx_.settings.showSanadInResults());
+  } catch (const PreferencesWriteError&) {
+    // The new value is in effect and shown; only keeping it for the next start failed.
+  }
+}
+
+bool SearchScreen::clearButtonShown() const {
+  return const_cast<Gtk::Entry&>(field_).get_icon_name(Gtk::ENTRY_ICON_SECONDARY) != "";
+}
+
+std::vector<HadithCard*> SearchScreen::cards() const {
+  std::vector<HadithCard*> out;
+  for (Gtk::Widget* c : const_cast<Gtk::Box&>(resultList_).get_children()) {
+    if (auto* card = dynamic_cast<HadithCard*>(c)) out.push_back(card);
+  }
+  return out;
+}
+
+void SearchScreen::rebuild() {
+  const std::string text = field_.get_text();
+  const bool hasQuery = SearchModel::hasQuery(text);
+
+  if (hasQuery) {
+    field_.set_icon_from_icon_name("window-close-symbolic", Gtk::ENTRY_ICON_SECONDARY);
+    field_.set_icon_tooltip_text(kSearchClearTooltip, Gtk::ENTRY_ICON_SECONDARY);
+    field_.set_icon_activatable(true, Gtk::ENTRY_ICON_SECONDARY);
+  } else {
+    field_.unset_icon(Gtk::ENTRY_ICON_SECONDARY);
+  }
+
+  const auto& choices = searchCollectionChoices();
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    collectionChips_[i]->setSelected(choices[i].collectionId == model_.collectionFilter());
+  }
+  sanadChip_->setSelected(ctx_.settings.showSanadInResults());
+
+  resultLine_.set_visible(hasQuery);
+  if (hasQuery) resultLine_.set_text(searchResultLine(model_.results().size(), model_.elapsedMs()));
+
+  BodyMode mode = BodyMode::welcome;
+  if (hasQuery) mode = model_.results().empty() ? BodyMode::noResult : BodyMode::results;
+  const bool newCards = rebuildCards(mode == BodyMode::results, text);
+  resultList_.set_visible(mode == BodyMode::results);
+  noResult_.set_visible(mode == BodyMode::noResult);
+  welcome_.set_visible(mode == BodyMode::welcome);
+  if (mode != bodyMode_ || newCards) scroller_.get_vadjustment()->set_value(0);
+  bodyMode_ = mode;
+}
+
+bool SearchScreen::rebuildCards(bool show, const std::string& query) {
+  if (!show) {
+    clearCards();
+    return false;
+  }
+  // The cards follow font size, theme, show-sanad flag and bookmarks by themselves; they are
+  // only replaced when a search has finished or the text to highlight has changed.
+  if (cardsGeneration_ == model_.generation() && cardsQuery_ == query) return false;
+  clearCards();
+  for (const HadithRecord& record : model_.results()) {
+    HadithCard* card = HadithCard::makeManaged(ctx_, record, query);
+    resultList_.pack_start(*card, Gtk::PACK_SHRINK);
+    card->show();
+  }
+  cardsGeneration_ = model_.generation();
+  cardsQuery_ = query;
+  return true;
+}
+
+void SearchScreen::clearCards() {
+  // Deleting a managed child also takes it out of the list.
+  for (Gtk::Widget* c : resultList_.get_children()) delete c;
+  cardsGeneration_ = kNoCards;
+  cardsQuery_.clear();
+}
+
+std::unique_ptr<Gtk::Widget> makeSearchScreen(UiContext& ctx, FocusNode& searchFocus) {
+  return std::make_unique<SearchScreen>(ctx, searchFocus);
 }
 
 }  // namespace nurvel::ui

@@ -1,14 +1,96 @@
 #pragma once
-// Section 0 of the home shell: search-as-you-type over all hadiths.
+// Section 0 of the home shell: search-as-you-type over all hadiths, with a collection filter,
+// the show-sanad switch, the result line and the results as hadith cards; a welcome card with
+// example queries while nothing is searched.
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/widget.h>
 
 #include "ui/app_context.h"
+#include "ui/screens/search_model.h"
+#include "ui/settings_watch.h"
+#include "ui/widgets/centered_column.h"
+#include "ui/widgets/chips.h"
 
 namespace nurvel::ui {
 
 class FocusNode;
+class HadithCard;
+
+class SearchScreen : public Gtk::Box {
+ public:
+  // `timers` drives the typing pause (tests pass a ManualTimerSource).
+  SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& timers = mainLoopTimers());
+  ~SearchScreen() override;
+
+  // Redraws everything from the state, the field's current text and the settings.
+  void rebuild();
+
+  // The user's actions, as the widgets run them.
+  void selectCollection(std::size_t choiceIndex);
+  void selectExample(const std::string& example);
+  void clearQuery();
+  void toggleShowSanad();
+
+  // What the section shows now.
+  enum class BodyMode { welcome, noResult, results };
+  BodyMode bodyMode() const { return bodyMode_; }
+  bool clearButtonShown() const;
+  bool resultLineShown() const { return resultLine_.get_visible(); }
+  std::string resultLineText() const { return resultLine_.get_text(); }
+  std::vector<HadithCard*> cards() const;
+
+  const SearchModel& model() const { return model_; }
+  Gtk::Entry& field() { return field_; }
+  Chip& collectionChip(std::size_t index) { return *collectionChips_.at(index); }
+  Chip& sanadChip() { return *sanadChip_; }
+  std::vector<Chip*> exampleChips() const { return exampleChips_; }
+  Gtk::ScrolledWindow& scroller() { return scroller_; }
+  Gtk::Box& resultList() { return resultList_; }
+
+ private:
+  void onFieldChanged();
+  void setFieldTextQuietly(const std::string& text);
+  void buildWelcome();
+  // Returns true when the cards were replaced.
+  bool rebuildCards(bool show, const std::string& query);
+  void clearCards();
+
+  UiContext& ctx_;
+  SearchModel model_;
+  bool quiet_ = false;
+  BodyMode bodyMode_ = BodyMode::welcome;
+  static constexpr std::uint64_t kNoCards = ~std::uint64_t{0};
+  std::uint64_t cardsGeneration_ = kNoCards;
+  std::string cardsQuery_;
+
+  CenteredColumn topColumn_;
+  Gtk::Box top_;
+  Gtk::Entry field_;
+  Gtk::ScrolledWindow chipScroller_;
+  Gtk::Box chipRow_;
+  std::array<Chip*, 4> collectionChips_{};
+  Chip* sanadChip_ = nullptr;
+  Gtk::Label resultLine_;
+
+  Gtk::ScrolledWindow scroller_;
+  CenteredColumn bodyColumn_;
+  Gtk::Box bodyBox_;
+  Gtk::Box resultList_;
+  Gtk::Label noResult_;
+  Gtk::Box welcome_;
+  std::vector<Chip*> exampleChips_;
+
+  SettingsWatch watch_;
+};
 
 // The shell owns `searchFocus` and outlives the section; the section attaches its query field
 // to it (searchFocus.attach(entry)) and never takes the focus by itself.

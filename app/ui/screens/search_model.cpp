@@ -1,0 +1,105 @@
+#include "ui/screens/search_model.h"
+
+#include "core/arabic_norm.h"
+#include "data/nurvel_db.h"
+
+namespace nurvel::ui {
+namespace {
+
+// Decodes one UTF-8 character at `i`; returns its length (1 for a stray byte).
+std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len = 1;
+  if (c < 0x80) {
+    cp = c;
+  } else if ((c >> 5) == 0x6 && i + 1 < s.size()) {
+    cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+    len = 2;
+  } else if ((c >> 4) == 0xE && i + 2 < s.size()) {
+    cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+    len = 3;
+  } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
+    cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+    len = 4;
+  } else {
+    cp = 0xFFFD;
+  }
+  return len;
+}
+
+bool isTrimmed(char32_t cp) { return cp == 0x85 || isEcmaWhitespace(cp); }
+
+}  // namespace
+
+const std::array<SearchCollectionChoice, 4>& searchCollectionChoices() {
+  static const std::array<SearchCollectionChoice, 4> choices{{
+      {"الكل", std::nullopt},
+      {"صحيح البخاري", 1},
+      {"صحيح مسلم", 2},
+      {"رياض الصالحين", 3},
+  }};
+  return choices;
+}
+
+const std::array<const char*, 5>& searchExamples() {
+  static const std::array<const char*, 5> examples{
+      "إنما الأعمال بالنيات", "لا يؤمن أحدكم", "المسلم من سلم", "الحياء من الإيمان", "من حسن إسلام المرء",
+  };
+  return examples;
+}
+
+std::string trimQuery(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(text, begin, cp);
+    if (!isTrimmed(cp)) break;
+    begin += len;
+  }
+  // Walk forward remembering where the last kept character ends (UTF-8 cannot be decoded
+  // backwards as simply).
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(text, i, cp);
+    i += len;
+    if (!isTrimmed(cp)) end = i;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string searchResultLine(std::size_t count, std::int64_t elapsedMs) {
+  std::string line = "النتائج: " + std::to_string(count);
+  if (count == static_cast<std::size_t>(NurvelDatabase::kHadithSearchLimit)) line += "+";
+  line += " (في " + std::to_string(elapsedMs) + " مللي ثانية)";
+  return line;
+}
+
+SearchModel::SearchModel(SearchFn search, TimerSource& timers)
+    : search_(std::move(search)), debounce_(Debouncer::kTypingPause, timers) {}
+
+void SearchModel::queryChanged(const std::string& text) {
+  // The debouncer belongs to this model: when the section goes away the pending search goes
+  // with it, so a late timer never reaches a dead screen.
+  debounce_.call([this, text]() { runSearch(text); });
+}
+
+void SearchModel::runSearch(const std::string& text) {
+  const std::string trimmed = trimQuery(text);
+  if (trimmed.empty()) {
+    results_.clear();
+    elapsedMs_ = 0;
+  } else {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<HadithRecord> found = search_(trimmed, collectionFilter_);
+    const auto stop = std::chrono::steady_clock::now();
+    ++searchCalls_;
+    results_ = std::move(found);
+    elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
+  }
+  lastText_ = trimmed;
+  ++generation_;
+  if (onSearched_) onSearched_();
+}
+
+}  // namespace nurvel::ui

@@ -1,0 +1,89 @@
+#pragma once
+// What the search section decides, without a display: the wait for a pause in typing, the
+// collection filter, the last results and how long the search took, and the texts it shows.
+// The screen renders this state; tests drive it with a ManualTimerSource.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/models.h"
+#include "ui/widgets/debounce.h"
+
+namespace nurvel::ui {
+
+struct SearchCollectionChoice {
+  const char* label;
+  std::optional<std::int64_t> collectionId;  // none: all collections
+};
+
+inline constexpr const char* kSearchHint = "ابحث في البخاري ومسلم ورياض الصالحين (بدون تشكيل)...";
+inline constexpr const char* kSearchClearTooltip = "مسح";
+inline constexpr const char* kShowSanadChipLabel = "إظهار السند";
+inline constexpr const char* kSearchNoResultText = "لم يُعثر على أحاديث مطابقة. جرّب كلمات أقل أو أزل التصفية.";
+inline constexpr const char* kWelcomeTitle = "بحث فوري في دواوين السنة";
+inline constexpr const char* kWelcomeText =
+    "اكتب بضع كلمات من الحديث كما تنطقها بدون تشكيل، وسيبحث التطبيق في صحيح البخاري وصحيح مسلم ورياض "
+    "الصالحين معاً في أجزاء من الثانية.";
+inline constexpr const char* kWelcomeExamplesHeading = "أمثلة سريعة للتجربة:";
+
+const std::array<SearchCollectionChoice, 4>& searchCollectionChoices();
+const std::array<const char*, 5>& searchExamples();
+
+// Leading and trailing white space removed (the characters JavaScript-like trims remove).
+std::string trimQuery(std::string_view text);
+
+// "النتائج: <n>[+] (في <ms> مللي ثانية)"; the plus only at exactly the search cap.
+std::string searchResultLine(std::size_t count, std::int64_t elapsedMs);
+
+class SearchModel {
+ public:
+  using SearchFn =
+      std::function<std::vector<HadithRecord>(const std::string& text, std::optional<std::int64_t> collectionId)>;
+
+  explicit SearchModel(SearchFn search, TimerSource& timers = mainLoopTimers());
+
+  // Run after every finished search (the screen redraws then).
+  void setOnSearched(std::function<void()> onSearched) { onSearched_ = std::move(onSearched); }
+
+  // A change of the field's text: waits for a pause of 180 ms, then searches the text.
+  void queryChanged(const std::string& text);
+  // The pending wait, if any, is dropped.
+  void cancelPending() { debounce_.cancel(); }
+  bool pending() const { return debounce_.pending(); }
+
+  // Searches now: trims, runs the search (timed) unless the text is empty, stores the result.
+  void runSearch(const std::string& text);
+
+  void setCollectionFilter(std::optional<std::int64_t> id) { collectionFilter_ = id; }
+  std::optional<std::int64_t> collectionFilter() const { return collectionFilter_; }
+
+  const std::vector<HadithRecord>& results() const { return results_; }
+  std::int64_t elapsedMs() const { return elapsedMs_; }
+  // How many searches have finished (empty ones included): the screen redraws its cards
+  // only when this changes.
+  std::uint64_t generation() const { return generation_; }
+  // How many times the database was asked.
+  std::uint64_t searchCalls() const { return searchCalls_; }
+  // The trimmed text of the last finished search.
+  const std::string& lastSearchedText() const { return lastText_; }
+
+  static bool hasQuery(std::string_view fieldText) { return !trimQuery(fieldText).empty(); }
+
+ private:
+  SearchFn search_;
+  Debouncer debounce_;
+  std::function<void()> onSearched_;
+  std::optional<std::int64_t> collectionFilter_;
+  std::vector<HadithRecord> results_;
+  std::int64_t elapsedMs_ = 0;
+  std::uint64_t generation_ = 0;
+  std::uint64_t searchCalls_ = 0;
+  std::string lastText_;
+};
+
+}  // namespace nurvel::ui

@@ -1,0 +1,87 @@
+#pragma once
+// The card of one lexicon entry in the lists of the dictionary section: the lexicon's badge,
+// the root, a copy button, the headword and the definition (cut to 420 UTF-16 units) with the
+// query words highlighted. A click anywhere but on the copy button runs onTap.
+//
+// The card does not watch the settings store: its list calls build() on every notice, so a
+// list of sixty cards costs one watch, not sixty.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include "core/app_settings.h"
+#include "core/theme.h"
+#include "data/models.h"
+#include "ui/widgets/pill.h"
+
+namespace nurvel::ui {
+
+class DictionaryEntryCard : public Gtk::EventBox {
+ public:
+  static constexpr std::size_t kDefinitionLimit = 420;  // UTF-16 code units
+  static constexpr std::uint32_t kNihayaColor = 0xFF1B5E4A;
+  static constexpr std::uint32_t kOtherDictionaryColor = 0xFF6B4C1E;
+  static constexpr const char* kCopyTooltip = "نسخ الشرح";
+  static constexpr const char* kCopiedText = "تم نسخ مادة المعجم";
+
+  DictionaryEntryCard(DictionaryEntry entry, AppSettings& settings, std::string query,
+                      std::function<void()> onTap);
+
+  // Re-reads the font size and the theme from the store.
+  void build();
+
+  const DictionaryEntry& entry() const { return entry_; }
+
+  // The rules, as plain functions.
+  static std::string cardDefinition(const std::string& definition);  // the 420-unit cut
+  static std::uint32_t dictionaryColor(const std::string& slug);
+  // The dictionary colour, or the theme's primary colour in a dark theme (the dictionary
+  // colours are too dark to read on a dark surface).
+  static std::uint32_t badgeTextColor(const std::string& slug, const ColorScheme& scheme);
+  static double headwordSize(double fontSize);  // fontSize + 2, clamped into 20..36
+  static std::string clipboardText(const DictionaryEntry& entry);
+
+  // Copies the entry (whole definition) and shows the snack-bar (the copy button).
+  void copyToClipboard();
+
+  Gtk::Label& badgeLabel() { return badge_; }
+  Gtk::Box& badgeBox() { return badgeBox_; }
+  Pill* rootPill() { return rootPill_; }
+  Gtk::Button& copyButton() { return copyButton_; }
+  Gtk::Label& headwordLabel() { return headword_; }
+  Gtk::Label& definitionLabel() { return definition_; }
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  DictionaryEntry entry_;
+  AppSettings& settings_;
+  std::string query_;
+  std::function<void()> onTap_;
+  bool pressed_ = false;
+
+  Gtk::Box card_;
+  Gtk::Box header_;
+  Gtk::Box badgeBox_;
+  Gtk::Label badge_;
+  Pill* rootPill_ = nullptr;
+  Gtk::Button copyButton_;
+  Gtk::Image copyIcon_;
+  Gtk::Label headword_;
+  Gtk::Label definition_;
+};
+
+// Installs the style rules of the lexicon views (cards, badges, the alphabet home) once per
+// display. Their colours are the theme's named colours, so they follow the theme.
+void ensureDictionaryStyles();
+
+}  // namespace nurvel::ui

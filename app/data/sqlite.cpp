@@ -152,10 +152,10 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::hasColumn(std::string_view name) const { return columns_.count(std::string(name)) != 0; }
+bool Statement::hasColumn(std::string_view name) const { return columns_.find(name) != columns_.end(); }
 
 int Statement::indexOf(std::string_view name) const {
-  auto it = columns_.find(std::string(name));
+  auto it = columns_.find(name);
   if (it == columns_.end()) throw Error("The result has no column \"" + std::string(name) + "\"");
   return it->second;
 }

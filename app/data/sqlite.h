@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -114,9 +115,15 @@ class Statement {
   int indexOf(std::string_view name) const;
   int typeAt(int index) const;
 
+  // Looked up with string_view keys without building a std::string per read.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  };
+
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, int> columns_;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> columns_;
 };
 
 }  // namespace nurvel::sqlite

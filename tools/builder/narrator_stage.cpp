@@ -196,6 +196,20 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
     addName(id, seen, e.nameAr, "full");
     addName(id, seen, e.displayNameAr, "display");
     addName(id, seen, e.kunyaAr, "kunya");
+    if (e.kunyaAr) {
+      // The kunya with the nisba that follows it in the name ("أبو سعيد الخدري"), the way
+      // chains and Riyad's lead-ins often name companions.
+      std::vector<std::string> nf = splitSpaces(normalizeArabic(e.nameAr));
+      std::vector<std::string> kf = splitSpaces(normalizeArabic(*e.kunyaAr));
+      for (std::size_t i = 0; i + kf.size() < nf.size(); ++i) {
+        bool same = true;
+        for (std::size_t k = 1; k < kf.size() && same; ++k) same = nf[i + k] == kf[k];
+        if (!same || !(nf[i] == "ابو" || nf[i] == "ابي" || nf[i] == "ابا" || nf[i] == "ام")) continue;
+        const std::string& next = nf[i + kf.size()];
+        if (startsWith(next, "ال")) addName(id, seen, normalizeArabic(*e.kunyaAr) + " " + next, "kunya");
+        break;
+      }
+    }
     if (e.nasabAr) {
       std::vector<std::string> w = splitSpaces(e.nameAr);
       std::size_t first = 1;

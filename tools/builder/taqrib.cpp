@@ -270,6 +270,34 @@ void analyseTaqribEntry(TaqribEntry& e) {
         e.gradeTier = "sahabi";
         break;
       }
+    if (e.gradeTier == "sahabi") {
+      // His description of the companion ("له ولأبيه صحبة", "مشهور من أعيان الصحابة شهد
+      // بدرا") is not part of the name: the name ends where it starts, and the description
+      // stands in place of a grade.
+      std::size_t stop = std::min({tabaqaIdx, end});
+      for (std::size_t i = 1; i < stop; ++i) {
+        if (isDeathWord(f[i])) {
+          stop = i;
+          break;
+        }
+      }
+      for (std::size_t i = 2; i < stop; ++i) {
+        const std::string& t = f[i];
+        bool next2Suhba = (i + 1 < stop && f[i + 1] == "صحبه") || (i + 2 < stop && f[i + 2] == "صحبه");
+        if ((t == "له" && next2Suhba) || t == "مشهور" || t == "شهد" || t == "بدري" || t == "خليفه" ||
+            t == "اسلم" || t == "ولد" || t == "صحبه" ||
+            ((t == "من" || t == "احد") && i + 1 < stop &&
+             (f[i + 1] == "السابقين" || f[i + 1] == "اعيان" || f[i + 1] == "كبار" || f[i + 1] == "العشره" ||
+              f[i + 1] == "المهاجرين"))) {
+          gradeStart = i;
+          break;
+        }
+      }
+      if (gradeStart < stop) {
+        e.gradeAr = joinWords(w, gradeStart, stop);
+        nameEnd = std::min(nameEnd, gradeStart);
+      }
+    }
   }
   if (!e.tabaqaRank && e.gradeTier == "sahabi") e.tabaqaRank = 1;
 

@@ -280,6 +280,7 @@ void DictionaryScreen::render() {
       content_.set_visible_child(homeScroller_);
       break;
     case DictionaryModel::Mode::noMatch:
+      renderEntries();  // drops the cards of the list before
       content_.set_visible_child(noMatch_);
       break;
     case DictionaryModel::Mode::letterListing:

@@ -107,8 +107,17 @@ TEST_F(RealData, KnownHadithIsFoundFirst) {
   EXPECT_EQ(text(db(), "SELECT l.hadith_number FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id "
                        "WHERE r.collection_id = 3 AND r.hadith_number = '1'"),
             "1");
-  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id = 3 AND linked_sahih_hadith_id IS NOT NULL"),
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id WHERE "
+                         "r.collection_id = 3 AND l.collection_id = 1"),
             800);
+  // Where only Muslim is named, the link is made by the text: the Muslim hadith found must
+  // share the opening words of the Prophet's speech ("ثلاثه لا يكلمهم الله يوم القيامه").
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id WHERE "
+                         "r.collection_id = 3 AND l.collection_id = 2"),
+            200);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id WHERE "
+                         "r.collection_id = 3 AND l.collection_id NOT IN (1, 2)"),
+            0);
 }
 
 TEST_F(RealData, RiyadTextIsCleanOfTheEditionsApparatus) {

@@ -477,6 +477,62 @@ std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& r
   return books;
 }
 
+namespace {
+
+// Finds the Muslim hadith a Riyad hadith quotes. The takhrij footnotes give 'Abd al-Baqi's
+// numbers, which the corpus does not use, so the text decides: runs of three folded words
+// of the hadith proper (its first paragraph; al-Nawawi's explanations follow) are looked up
+// in Muslim's matns. A match must hold at least 60 % of them; among equally good matches
+// (Muslim repeats a text under several chains) the first in the book wins.
+class MuslimMatcher {
+ public:
+  explicit MuslimMatcher(SqliteDb& db) {
+    SqliteStmt st(db.handle(), "SELECT id, matn_ar FROM hadiths WHERE collection_id = 2 ORDER BY id");
+    while (st.step()) {
+      std::int64_t id = st.columnInt(0);
+      std::set<std::uint64_t> seen;
+      for (std::uint64_t sh : shingles(normalizeArabic(st.columnText(1))))
+        if (seen.insert(sh).second) index_[sh].push_back(id);
+    }
+  }
+
+  std::optional<std::int64_t> match(const std::string& riyadMatn) const {
+    std::string first = riyadMatn.substr(0, riyadMatn.find('\n'));
+    std::vector<std::uint64_t> sh = shingles(normalizeArabic(first));
+    std::sort(sh.begin(), sh.end());
+    sh.erase(std::unique(sh.begin(), sh.end()), sh.end());
+    if (sh.size() < 4) return std::nullopt;
+    std::unordered_map<std::int64_t, int> hits;
+    for (std::uint64_t s : sh) {
+      auto it = index_.find(s);
+      // Formulas shared by hundreds of hadiths ("صلي الله عليه وسلم") say nothing.
+      if (it == index_.end() || it->second.size() > 200) continue;
+      for (std::int64_t id : it->second) ++hits[id];
+    }
+    std::int64_t best = 0;
+    int bestHits = 0;
+    for (const auto& [id, n] : hits)
+      if (n > bestHits || (n == bestHits && id < best)) {
+        best = id;
+        bestHits = n;
+      }
+    if (bestHits * 10 < static_cast<int>(sh.size()) * 6) return std::nullopt;
+    return best;
+  }
+
+ private:
+  static std::vector<std::uint64_t> shingles(const std::string& folded) {
+    std::vector<std::string> w = splitSpaces(folded);
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = 0; i + 2 < w.size(); ++i)
+      out.push_back(std::hash<std::string>{}(w[i] + ' ' + w[i + 1] + ' ' + w[i + 2]));
+    return out;
+  }
+  std::unordered_map<std::uint64_t, std::vector<std::int64_t>> index_;
+};
+
+}  // namespace
+
 void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report) {
   std::unordered_map<std::string, std::int64_t> bukhari;
   {
@@ -495,8 +551,9 @@ void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& r
       }
     }
   }
+  MuslimMatcher muslim(db);
   SqliteStmt upd(db.handle(), "UPDATE hadiths SET linked_sahih_hadith_id = ? WHERE id = ?");
-  long long linked = 0, missing = 0, muslimOnly = 0;
+  long long linked = 0, missing = 0, muslimLinked = 0, muslimUnsure = 0;
   for (const BookInput& b : books)
     for (const HadithInput& h : b.hadiths) {
       std::optional<std::int64_t> target;
@@ -508,19 +565,23 @@ void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& r
         }
       }
       if (target) {
-        upd.bind(1, *target).bind(2, h.id).run();
         ++linked;
       } else if (!h.bukhariNumbers.empty()) {
         ++missing;
         report.warning(h.file, h.line, "Bukhari number of the takhrij not in the corpus", h.bukhariNumbers.front());
       } else if (h.citesMuslim) {
-        ++muslimOnly;
+        target = muslim.match(h.matn);
+        if (target)
+          ++muslimLinked;
+        else
+          ++muslimUnsure;
       }
+      if (target) upd.bind(1, *target).bind(2, h.id).run();
     }
   report.section("Riyad links") << "  linked to Bukhari by takhrij number: " << linked
                                 << "\n  Bukhari number not found in the corpus: " << missing
-                                << "\n  Muslim only (not linked, 'Abd al-Baqi numbers do not match the corpus): "
-                                << muslimOnly << '\n';
+                                << "\n  Muslim only, linked by matn similarity: " << muslimLinked
+                                << "\n  Muslim only, no sure match (not linked): " << muslimUnsure << '\n';
 }
 
 }  // namespace nurvel::builder

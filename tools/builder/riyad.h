@@ -56,7 +56,9 @@ void alignRiyadKitabs(std::vector<RiyadKitab>& kitabs, const std::vector<FahlHad
 
 std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& report);
 
-// Sets linked_sahih_hadith_id of the Riyad rows (ids already assigned in `books`).
+// Sets linked_sahih_hadith_id of the Riyad rows (ids already assigned in `books`): the
+// Bukhari hadith of the takhrij number, else, where only Muslim is named, the Muslim hadith
+// whose text holds the Riyad hadith.
 void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report);
 
 }  // namespace nurvel::builder

@@ -56,10 +56,8 @@ die() { echo "screenshot: $*" >&2; exit 1; }
 # Re-run on a private X server when there is no display (or when asked to).
 if [ "${NURVEL_SCREENSHOT_INNER:-}" != 1 ]; then
   if [ "$PRIVATE" = 1 ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
-    command -v xvfb-run >/dev/null || die "xvfb-run is missing (run scripts/setup.sh)"
     export NURVEL_SCREENSHOT_INNER=1
-    unset WAYLAND_DISPLAY
-    exec xvfb-run -a -s "-screen 0 ${SCREEN}x24 -nolisten tcp" bash "$0" "${ORIGINAL_ARGS[@]}"
+    exec bash "$ROOT/scripts/with-xvfb.sh" -s "$SCREEN" -- bash "$0" "${ORIGINAL_ARGS[@]}"
   fi
 fi
 

@@ -20,7 +20,7 @@ if [ "${NURVEL_BENCH_INNER:-}" != 1 ]; then
     [ -e "$f" ] || { echo "startup bench: $f is missing; build everything first (cmake --build $BUILD)"; exit 1; }
   done
   export NURVEL_BENCH_INNER=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" bash "$0" "$BUILD" "$RUNS"
+  exec bash "$ROOT/scripts/with-xvfb.sh" -- bash "$0" "$BUILD" "$RUNS"
 fi
 
 TMP="$(mktemp -d)"

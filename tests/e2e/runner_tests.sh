@@ -12,11 +12,11 @@ BUNDLE="$(cd "$1" && pwd)"
 FAKE_WM="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 if [ "${NURVEL_RUNNER_TESTS_INNER:-}" != 1 ]; then
   export NURVEL_RUNNER_TESTS_INNER=1
-  command -v xvfb-run >/dev/null || { echo "runner_tests: xvfb-run is missing (scripts/setup.sh)"; exit 1; }
+  WITH_XVFB="$(dirname "$0")/../../scripts/with-xvfb.sh"
   if command -v dbus-run-session >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
+    exec bash "$WITH_XVFB" -- dbus-run-session -- bash "$0" "$@"
   fi
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+  exec bash "$WITH_XVFB" -- bash "$0" "$@"
 fi
 
 TMP="$(mktemp -d)"

@@ -21,10 +21,10 @@ namespace nurvel::ui {
 const std::array<HomeShell::SectionInfo, HomeShell::kSectionCount>& HomeShell::sections() {
   static const std::array<SectionInfo, kSectionCount> kSections{{
       {"البحث السريع في السنة", "البحث", "system-search-symbolic"},
-      {"الكتب والفهارس", "الكتب", "x-office-document-symbolic"},
-      {"السند والرواة", "السند", "network-workgroup-symbolic"},
+      {"الكتب والفهارس", "الكتب", "view-dual-symbolic"},
+      {"السند والرواة", "السند", "network-wired-symbolic"},
       {"المعجم وغريب الحديث", "المعجم", "accessories-dictionary-symbolic"},
-      {"دليل كتب السنة", "الدليل", "x-office-address-book-symbolic"},
+      {"دليل كتب السنة", "الدليل", "view-paged-symbolic"},
   }};
   return kSections;
 }
@@ -70,7 +70,7 @@ HomeShell::HomeShell(UiContext& ctx)
   // App-bar actions, from the start side: font buttons, theme, bookmarks (then the bar's gap).
   themeButton_.add(themeIcon_);
   themeIcon_.set_pixel_size(20);
-  bookmarksIcon_.set_from_icon_name("bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
+  bookmarksIcon_.set_from_icon_name("user-bookmarks-symbolic", Gtk::ICON_SIZE_BUTTON);
   bookmarksIcon_.set_pixel_size(20);
   bookmarksIcon_.set_margin_top(4);
   bookmarksIcon_.set_margin_start(4);

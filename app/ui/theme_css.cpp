@@ -160,7 +160,7 @@ std::string buildThemeCss(const AppTheme& t) {
          ".sanad-box { background-color: alpha(@nv_raised, 0.55); border-radius: 10px; padding: 10px 12px; }\n"
          ".sanad-text { color: alpha(@nv_on_surface, 0.78); }\n"
          ".matn-text { color: @nv_on_surface; }\n"
-         ".bookmark-on image { color: @nv_secondary; }\n"
+         ".card-action.bookmark-on image { color: @nv_secondary; }\n"
          ".card-action image { color: alpha(@nv_on_surface, 0.8); }\n";
 
   // Font buttons.

@@ -1,11 +1,272 @@
 #include "ui/screens/narrator_detail_screen.h"
 
-#include "ui/widgets/placeholder.h"
+#include <gtkmm/separator.h>
+
+#include "core/theme.h"
+#include "data/nurvel_db.h"
+#include "ui/widgets/hadith_card.h"
+#include "ui/widgets/isnad_tree_view.h"
+#include "ui/widgets/rich_text.h"
 
 namespace nurvel::ui {
+namespace {
 
-std::unique_ptr<Page> makeNarratorDetailScreen(UiContext& ctx, const NarratorRecord&) {
-  return std::make_unique<PlaceholderPage>(ctx, "الراوي");
+constexpr const char* kTeachersHeading = "الشيوخ (روى عنهم في الصحيحين)";
+constexpr const char* kStudentsHeading = "التلاميذ (رووا عنه في الصحيحين)";
+constexpr const char* kHadithsHeading = "الأحاديث التي رواها";
+constexpr int kMaxWidth = 820;
+
+Gtk::Label* sectionTitle(const char* text) {
+  auto* l = Gtk::make_managed<Gtk::Label>(text);
+  l->get_style_context()->add_class("narrator-section-title");
+  l->set_xalign(0);
+  l->set_line_wrap(true);
+  l->set_margin_top(8);
+  return l;
+}
+
+}  // namespace
+
+std::unique_ptr<Page> makeNarratorDetailScreen(UiContext& ctx, const NarratorRecord& narrator) {
+  return std::make_unique<NarratorDetailScreen>(ctx, narrator);
+}
+
+// --- Model -----------------------------------------------------------------------------------
+
+NarratorDetailModel::NarratorDetailModel(NurvelDatabase& db, NarratorRecord narrator)
+    : db_(db), narrator_(std::move(narrator)) {
+  teachers_ = db_.getNarratorTeachers(narrator_.id);
+  students_ = db_.getNarratorStudents(narrator_.id);
+  hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
+}
+
+void NarratorDetailModel::setCollectionFilter(std::optional<std::int64_t> collection) {
+  filter_ = collection;
+  hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
+}
+
+std::vector<NarratorDetailModel::BioField> NarratorDetailModel::bioFields(const NarratorRecord& n) {
+  const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+      {"الشهرة", &n.shuhraAr}, {"الكنية", &n.kunyaAr},   {"النسب", &n.nasabAr},      {"اللقب", &n.laqabAr},
+      {"الطبقة", &n.tabaqaAr}, {"المولد", &n.birthHijri}, {"الوفاة", &n.deathHijri}, {"البلد", &n.cityAr},
+  };
+  std::vector<BioField> out;
+  for (const auto& [label, value] : fields) {
+    if (value->has_value()) out.push_back({label, **value});
+  }
+  return out;
+}
+
+std::optional<std::string> NarratorDetailModel::bioText(const NarratorRecord& n) {
+  if (n.bioAr) return n.bioAr;
+  return n.gradeAr;
+}
+
+std::vector<std::string> NarratorDetailModel::countChipTexts(const NarratorRecord& n) {
+  return {"المجموع: " + std::to_string(n.hadithCountTotal), "البخاري: " + std::to_string(n.hadithCountBukhari),
+          "مسلم: " + std::to_string(n.hadithCountMuslim), "رياض الصالحين: " + std::to_string(n.hadithCountRiyad)};
+}
+
+std::vector<NarratorDetailModel::FilterChip> NarratorDetailModel::filterChips(const NarratorRecord& n,
+                                                                             std::optional<std::int64_t> filter) {
+  std::vector<FilterChip> out;
+  out.push_back({std::nullopt, "الكل (" + std::to_string(n.hadithCountTotal) + ")", !filter.has_value()});
+  const std::tuple<std::int64_t, const char*, std::int64_t> per[] = {
+      {1, "البخاري (", n.hadithCountBukhari}, {2, "مسلم (", n.hadithCountMuslim}, {3, "رياض الصالحين (", n.hadithCountRiyad}};
+  for (const auto& [id, text, count] : per) {
+    if (count > 0) out.push_back({id, text + std::to_string(count) + ")", filter == id});
+  }
+  return out;
+}
+
+std::string NarratorDetailModel::relationChipText(const NarratorRelation& r) {
+  return r.displayNameAr + " (" + std::to_string(r.occurrenceCount) + ")";
+}
+
+std::vector<NarratorRelation> NarratorDetailModel::shownRelations(const std::vector<NarratorRelation>& all) {
+  return {all.begin(), all.begin() + std::min(all.size(), kRelationChipLimit)};
+}
+
+// --- Page ------------------------------------------------------------------------------------
+
+NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrator)
+    : Page(ctx, narrator.displayNameAr),
+      model_(ctx.db, std::move(narrator)),
+      column_(kMaxWidth),
+      list_(Gtk::ORIENTATION_VERTICAL, 12),
+      bioWrap_(16),
+      filterWrap_(8),
+      cardsBox_(Gtk::ORIENTATION_VERTICAL, 12) {
+  installIsnadStyles();
+  list_.set_margin_start(16);
+  list_.set_margin_end(16);
+  list_.set_margin_top(16);
+  list_.set_margin_bottom(24);
+  bioWrap_.set_row_spacing(8);
+  filterWrap_.set_row_spacing(6);
+
+  buildCard();
+  buildRelations(kTeachersHeading, model_.teachers(), teacherChips_);
+  buildRelations(kStudentsHeading, model_.students(), studentChips_);
+  list_.pack_start(*sectionTitle(kHadithsHeading), Gtk::PACK_SHRINK);
+  list_.pack_start(filterWrap_, Gtk::PACK_SHRINK);
+  buildFilterChips();
+  list_.pack_start(cardsBox_, Gtk::PACK_SHRINK);
+  buildHadiths();
+
+  column_.add(list_);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.add(column_);
+  body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  trackScroll(scroller_);
+  show_all();
+}
+
+NarratorDetailScreen::~NarratorDetailScreen() = default;
+
+void NarratorDetailScreen::buildCard() {
+  const NarratorRecord& n = model_.narrator();
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  card->get_style_context()->add_class("card");
+  card->get_style_context()->add_class("narrator-card");
+
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* name = Gtk::make_managed<Gtk::Label>();
+  RunStyle nameStyle;
+  nameStyle.family = "Amiri";
+  nameStyle.sizePx = 21;
+  nameStyle.weight = 700;
+  nameStyle.lineHeight = 1.5;
+  setStyledText(*name, n.nameAr, nameStyle);
+  name->get_style_context()->add_class("narrator-name");
+  name->set_xalign(0);
+  name->set_line_wrap(true);
+  name->set_selectable(true);
+  name->set_can_focus(false);
+  head->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+  auto* badge = Gtk::make_managed<Gtk::Label>(gradeTierLabelAr(n.gradeTier));
+  badge->get_style_context()->add_class("tier-badge");
+  badge->get_style_context()->add_class(tierCssClass(n.gradeTier));
+  badge->set_valign(Gtk::ALIGN_CENTER);
+  head->pack_start(*badge, Gtk::PACK_SHRINK);
+  card->pack_start(*head, Gtk::PACK_SHRINK);
+
+  card->pack_start(bioWrap_, Gtk::PACK_SHRINK);
+  buildBioFields();
+
+  if (auto text = NarratorDetailModel::bioText(n)) {
+    auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+    divider->set_margin_top(10);
+    divider->set_margin_bottom(10);
+    card->pack_start(*divider, Gtk::PACK_SHRINK);
+    bioText_ = Gtk::make_managed<Gtk::Label>();
+    RunStyle bioStyle;
+    bioStyle.family = "Amiri";
+    bioStyle.sizePx = 16;
+    bioStyle.lineHeight = 1.7;
+    setStyledText(*bioText_, *text, bioStyle);
+    bioText_->get_style_context()->add_class("narrator-bio");
+    bioText_->set_xalign(0);
+    bioText_->set_line_wrap(true);
+    bioText_->set_selectable(true);
+    bioText_->set_can_focus(false);
+    card->pack_start(*bioText_, Gtk::PACK_SHRINK);
+  }
+
+  auto* counts = Gtk::make_managed<ChipWrap>(8);
+  for (const auto& text : NarratorDetailModel::countChipTexts(n)) {
+    auto* chip = Gtk::make_managed<Gtk::Label>(text);
+    chip->get_style_context()->add_class("narrator-count-chip");
+    counts->append(*chip);
+    countChips_.push_back(chip);
+  }
+  card->pack_start(*counts, Gtk::PACK_SHRINK);
+  list_.pack_start(*card, Gtk::PACK_SHRINK);
+}
+
+void NarratorDetailScreen::buildBioFields() {
+  bioWrap_.clear();
+  bioLabels_.clear();
+  const auto fields = NarratorDetailModel::bioFields(model_.narrator());
+  bioWrap_.set_visible(!fields.empty());
+  if (fields.empty()) {
+    bioWrap_.set_no_show_all(true);
+    return;
+  }
+  const ColorScheme scheme = AppThemes::forMode(ctx().settings.themeMode()).scheme;
+  RunStyle base;
+  base.family = "Amiri";
+  base.sizePx = 15.5;
+  RunStyle labelStyle;
+  labelStyle.weight = 700;
+  labelStyle.foreground = scheme.primary;
+  for (const auto& f : fields) {
+    auto* l = Gtk::make_managed<Gtk::Label>();
+    setRichText(*l, {TextRun{f.label + ": ", true}, TextRun{f.value, false}}, base, labelStyle);
+    l->set_xalign(0);
+    l->set_line_wrap(true);
+    bioWrap_.append(*l);
+    bioLabels_.push_back(l);
+  }
+}
+
+void NarratorDetailScreen::buildRelations(const char* heading, const std::vector<NarratorRelation>& all,
+                                          std::vector<Chip*>& out) {
+  if (all.empty()) return;
+  list_.pack_start(*sectionTitle(heading), Gtk::PACK_SHRINK);
+  auto* wrap = Gtk::make_managed<ChipWrap>(8);
+  for (const auto& r : NarratorDetailModel::shownRelations(all)) {
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, NarratorDetailModel::relationChipText(r));
+    const std::int64_t id = r.id;
+    chip->signal_clicked().connect([this, id] { openNarrator(id); });
+    wrap->append(*chip);
+    out.push_back(chip);
+  }
+  list_.pack_start(*wrap, Gtk::PACK_SHRINK);
+}
+
+void NarratorDetailScreen::buildFilterChips() {
+  // The set of chips depends only on the narrator's counts; a filter change only moves the
+  // selection (and never destroys the chip whose click is being handled).
+  for (const auto& f : NarratorDetailModel::filterChips(model_.narrator(), model_.collectionFilter())) {
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::filter, f.text);
+    chip->setSelected(f.selected);
+    const auto collection = f.collection;
+    chip->signal_clicked().connect([this, collection] { selectFilter(collection); });
+    filterWrap_.append(*chip);
+    filterChips_.push_back(chip);
+  }
+}
+
+void NarratorDetailScreen::buildHadiths() {
+  for (Gtk::Widget* w : cardsBox_.get_children()) cardsBox_.remove(*w);
+  cards_.clear();
+  for (const auto& h : model_.hadiths()) {
+    HadithCard* card = HadithCard::makeManaged(ctx(), h, "");
+    cardsBox_.pack_start(*card, Gtk::PACK_SHRINK);
+    cards_.push_back(card);
+  }
+  cardsBox_.show_all();
+}
+
+void NarratorDetailScreen::selectFilter(std::optional<std::int64_t> collection) {
+  model_.setCollectionFilter(collection);
+  const auto chips = NarratorDetailModel::filterChips(model_.narrator(), model_.collectionFilter());
+  for (std::size_t i = 0; i < chips.size() && i < filterChips_.size(); ++i) filterChips_[i]->setSelected(chips[i].selected);
+  buildHadiths();
+}
+
+void NarratorDetailScreen::openNarrator(std::int64_t narratorId) {
+  auto narrator = ctx().db.getNarratorById(narratorId);
+  if (!narrator) return;
+  ctx().nav.push(makeNarratorDetailScreen(ctx(), *narrator));
+}
+
+void NarratorDetailScreen::onSettingsChanged() {
+  // The hadith cards follow the store by themselves; only the biography labels carry a
+  // theme colour in their text attributes.
+  buildBioFields();
+  bioWrap_.show_all();
 }
 
 }  // namespace nurvel::ui

@@ -89,13 +89,15 @@ void SearchModel::runSearch(const std::string& text) {
   if (trimmed.empty()) {
     results_.clear();
     elapsedMs_ = 0;
+    lastDuration_ = std::chrono::nanoseconds{0};
   } else {
     const auto start = std::chrono::steady_clock::now();
     std::vector<HadithRecord> found = search_(trimmed, collectionFilter_);
     const auto stop = std::chrono::steady_clock::now();
     ++searchCalls_;
     results_ = std::move(found);
-    elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
+    lastDuration_ = stop - start;
+    elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(lastDuration_).count();
   }
   lastText_ = trimmed;
   ++generation_;

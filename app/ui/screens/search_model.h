@@ -64,6 +64,8 @@ class SearchModel {
 
   const std::vector<HadithRecord>& results() const { return results_; }
   std::int64_t elapsedMs() const { return elapsedMs_; }
+  // The same duration before truncation (for measurements).
+  std::chrono::nanoseconds lastSearchDuration() const { return lastDuration_; }
   // How many searches have finished (empty ones included): the screen redraws its cards
   // only when this changes.
   std::uint64_t generation() const { return generation_; }
@@ -81,6 +83,7 @@ class SearchModel {
   std::optional<std::int64_t> collectionFilter_;
   std::vector<HadithRecord> results_;
   std::int64_t elapsedMs_ = 0;
+  std::chrono::nanoseconds lastDuration_{0};
   std::uint64_t generation_ = 0;
   std::uint64_t searchCalls_ = 0;
   std::string lastText_;

@@ -72,7 +72,7 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   refChip_.pack_start(reference_, Gtk::PACK_SHRINK);
   header_.pack_start(refChip_, Gtk::PACK_SHRINK);
 
-  setupIconButton(isnadButton_, isnadIcon_, "network-workgroup-symbolic", 20, "شجرة السند");
+  setupIconButton(isnadButton_, isnadIcon_, "network-wired-symbolic", 20, "شجرة السند");
   setupIconButton(copyButton_, copyIcon_, "edit-copy-symbolic", 20, "نسخ الحديث مع التخريج");
   setupIconButton(bookmarkButton_, bookmarkIcon_, "bookmark-new-symbolic", 21, "حفظ");
   isnadButton_.signal_clicked().connect([this]() {
@@ -169,7 +169,7 @@ void HadithCard::buildBadges() {
     badges_.append(*Gtk::make_managed<Pill>(*record_.primaryCompanionNameAr, "avatar-default-symbolic", 15));
   }
   if (record_.sourceCitationAr) {
-    badges_.append(*Gtk::make_managed<Pill>(*record_.sourceCitationAr, "emblem-ok-symbolic", 15));
+    badges_.append(*Gtk::make_managed<Pill>(*record_.sourceCitationAr, "emblem-default-symbolic", 15));
   }
 }
 

@@ -1,0 +1,641 @@
+#include "ui/widgets/isnad_tree_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include <gdkmm/cursor.h>
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/flowboxchild.h>
+#include <gtkmm/stylecontext.h>
+#include <pango/pangocairo.h>
+
+#include "ui/widgets/rich_text.h"
+
+namespace nurvel::ui {
+
+using isnad::Point;
+using isnad::Rect;
+
+namespace {
+
+constexpr double kNodeLabelSize = 14.5;
+constexpr double kNodeLabelLineHeight = 1.25;
+constexpr double kBadgeTextSize = 11;
+constexpr double kBadgePadX = 6;
+constexpr double kBadgePadY = 1;
+constexpr double kBadgeRadius = 6;
+constexpr double kLabelBadgeGap = 4;
+constexpr double kBadgeMarkGap = 4;
+constexpr double kOpenMarkSize = 12;
+constexpr double kShadowAlpha = 66.0 / 255.0;
+constexpr double kDragThreshold = 4;
+constexpr double kWheelStep = 1.1;  // zoom factor of one wheel notch
+
+void setSource(const Cairo::RefPtr<Cairo::Context>& cr, std::uint32_t argb, double opacity = 1.0) {
+  const double a = ((argb >> 24) & 0xFF) / 255.0 * opacity;
+  cr->set_source_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, a);
+}
+
+void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, const Rect& r, double radius) {
+  const double rad = std::max(0.0, std::min({radius, r.width / 2, r.height / 2}));
+  const double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
+  cr->move_to(x0 + rad, y0);
+  cr->line_to(x1 - rad, y0);
+  cr->arc(x1 - rad, y0 + rad, rad, -M_PI / 2, 0);
+  cr->line_to(x1, y1 - rad);
+  cr->arc(x1 - rad, y1 - rad, rad, 0, M_PI / 2);
+  cr->line_to(x0 + rad, y1);
+  cr->arc(x0 + rad, y1 - rad, rad, M_PI / 2, M_PI);
+  cr->line_to(x0, y0 + rad);
+  cr->arc(x0 + rad, y0 + rad, rad, M_PI, 3 * M_PI / 2);
+  cr->close_path();
+}
+
+Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+Pango::FontDescription amiri(double sizePx, bool bold) {
+  Pango::FontDescription fd;
+  fd.set_family("Amiri");
+  fd.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+  fd.set_absolute_size(sizePx * PANGO_SCALE);
+  return fd;
+}
+
+void logicalSize(const Glib::RefPtr<Pango::Layout>& layout, double& w, double& h) {
+  int pw = 0, ph = 0;
+  layout->get_size(pw, ph);
+  w = pw / double(PANGO_SCALE);
+  h = ph / double(PANGO_SCALE);
+}
+
+// The open-in-new mark: a box open at its top-right corner with an arrow leaving through it.
+void paintOpenMark(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double size) {
+  const double u = size / 12.0;
+  cr->save();
+  cr->translate(x, y);
+  cr->scale(u, u);
+  cr->set_line_width(1.3);
+  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
+  cr->set_line_join(Cairo::LINE_JOIN_ROUND);
+  cr->move_to(5.5, 1.75);
+  cr->line_to(1.75, 1.75);
+  cr->line_to(1.75, 10.25);
+  cr->line_to(10.25, 10.25);
+  cr->line_to(10.25, 6.5);
+  cr->move_to(5.75, 6.25);
+  cr->line_to(10.25, 1.75);
+  cr->move_to(7.25, 1.75);
+  cr->line_to(10.25, 1.75);
+  cr->line_to(10.25, 4.75);
+  cr->restore();
+  cr->stroke();
+}
+
+std::string rgba(std::uint32_t argb, double opacity) { return cssColor(withOpacity(argb, opacity)); }
+
+}  // namespace
+
+// --- Styles ----------------------------------------------------------------------------------
+
+std::string tierCssClass(const std::string& tier) {
+  for (const char* t : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak"}) {
+    if (tier == t) return std::string("tier-") + t;
+  }
+  return "tier-other";
+}
+
+void installIsnadStyles() {
+  static bool installed = false;
+  if (installed) return;
+  auto screen = Gdk::Screen::get_default();
+  if (!screen) return;
+  std::ostringstream css;
+  css << ".isnad-toolbar { padding: 4px 12px; }\n"
+         ".isnad-legend-label { font-size: 12.5px; }\n"
+         ".isnad-canvas-divider { min-height: 1px; }\n"
+         ".isnad-info-strip { background-color: alpha(@nv_raised, 0.45); padding: 8px 16px; }\n"
+         ".isnad-info-strip label { font-size: 14px; }\n"
+         ".isnad-no-tree { font-size: 16px; font-weight: 500; }\n"
+         ".sanad-hadith-strip { background-color: alpha(@nv_raised, 0.4); padding: 8px 16px; }\n"
+         ".sanad-hadith-strip label { font-size: 15px; }\n"
+         ".sanad-table-hint { font-size: 13.5px; color: alpha(@nv_on_surface, 0.7); }\n"
+         ".sanad-table-card { padding: 0; }\n"
+         ".sanad-table, .sanad-table.view { background-color: @nv_surface; color: @nv_on_surface; font-size: 15px; }\n"
+         ".sanad-table.view:selected { background-color: alpha(@nv_primary, 0.12); color: @nv_on_surface; }\n"
+         ".sanad-table.view:hover { background-color: alpha(@nv_on_surface, 0.04); }\n"
+         ".sanad-table header button { background-image: none; background-color: alpha(@nv_raised, 0.65);"
+         " border: none; border-bottom: 1px solid @nv_outline; box-shadow: none; padding: 8px 12px; }\n"
+         ".sanad-table header button label { font-weight: bold; font-size: 14px; color: @nv_on_surface; }\n"
+         ".segmented { border: 1px solid @nv_outline; border-radius: 20px; padding: 0; }\n"
+         ".segmented button { background-image: none; background-color: transparent; border: none;"
+         " box-shadow: none; border-radius: 20px; padding: 6px 18px; min-height: 28px; }\n"
+         ".segmented button:checked { background-color: alpha(@nv_secondary, 0.22); }\n"
+         ".segmented button label { font-size: 15px; }\n"
+         ".segmented button:checked label { font-weight: bold; }\n"
+         ".sanad-field-label { font-size: 13px; color: alpha(@nv_on_surface, 0.7); }\n"
+         ".sanad-number-entry { padding: 6px 10px; }\n"
+         ".tonal-button { background-image: none; background-color: alpha(@nv_primary, 0.12); color: @nv_primary;"
+         " border: none; box-shadow: none; border-radius: 20px; padding: 6px 16px; }\n"
+         ".tonal-button label { color: @nv_primary; font-size: 15px; }\n"
+         ".tonal-button image { color: @nv_primary; }\n"
+         ".filled-button image { color: @nv_on_primary; }\n"
+         ".narrator-card { padding: 18px; }\n"
+         ".narrator-name { font-size: 21px; font-weight: bold; }\n"
+         ".narrator-bio { font-size: 16px; color: alpha(@nv_on_surface, 0.85); }\n"
+         ".narrator-count-chip { background-color: @nv_raised; border-radius: 18px; padding: 4px 14px; }\n"
+         ".narrator-count-chip label, label.narrator-count-chip { font-size: 13.5px; }\n"
+         ".narrator-section-title { font-size: 16px; font-weight: bold; }\n"
+         ".tier-badge { border-radius: 10px; padding: 2px 10px; font-weight: bold; }\n"
+         ".tier-badge.table-badge { border-radius: 8px; font-size: 13px; }\n";
+  for (const char* t : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "other"}) {
+    const std::uint32_t c = gradeTierColor(std::string(t) == "other" ? std::string() : std::string(t));
+    css << ".tier-badge.tier-" << t << " { color: " << rgba(c, 1) << "; background-color: " << rgba(c, 0.14)
+        << "; }\n";
+  }
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(css.str());
+  // Above the theme's own provider, which is re-added on every theme change.
+  Gtk::StyleContext::add_provider_for_screen(screen, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  installed = true;
+}
+
+IsnadTreeColors IsnadTreeColors::fromScheme(const ColorScheme& s) {
+  return {s.outlineVariant, s.surface, s.onSurface, s.surfaceContainerHighest, s.primary};
+}
+
+// --- Painter ---------------------------------------------------------------------------------
+
+IsnadTreePainter::IsnadTreePainter() {
+  PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  // Unhinted metrics: the layouts are made once and drawn at every zoom, so their sizes must
+  // not depend on the scale they were measured at.
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(c, fo);
+  cairo_font_options_destroy(fo);
+  pango_context_set_base_dir(c, PANGO_DIRECTION_RTL);
+  pango_ = Glib::wrap(c);  // takes the reference
+}
+
+IsnadTreePainter::~IsnadTreePainter() = default;
+
+void IsnadTreePainter::setTree(const IsnadTree& tree) {
+  tree_ = tree;
+  layout_ = isnad::layoutTree(tree_);
+  edgeShapes_.clear();
+  edgeShapes_.reserve(tree_.edges.size());
+  for (const auto& e : tree_.edges) edgeShapes_.push_back(isnad::edgeShape(layout_.positions, e));
+  nodeTexts_.clear();
+  nodeTexts_.resize(tree_.nodes.size());
+  edgeTexts_.clear();
+  edgeTexts_.resize(tree_.edges.size());
+}
+
+IsnadTreePainter::NodeText& IsnadTreePainter::nodeText(std::size_t i) {
+  auto& slot = nodeTexts_[i];
+  if (!slot) {
+    slot = std::make_unique<NodeText>();
+    const IsnadTreeNode& n = tree_.nodes[i];
+    slot->label = Pango::Layout::create(pango_);
+    slot->label->set_font_description(amiri(kNodeLabelSize, true));
+    slot->label->set_width(int((isnad::kNodeWidth - 2 * isnad::kNodePaddingX) * PANGO_SCALE));
+    slot->label->set_height(-2);  // at most two lines
+    slot->label->set_wrap(Pango::WRAP_WORD_CHAR);
+    slot->label->set_ellipsize(Pango::ELLIPSIZE_END);
+    slot->label->set_alignment(Pango::ALIGN_CENTER);
+    pango_layout_set_line_spacing(slot->label->gobj(), float(kNodeLabelLineHeight));
+    slot->label->set_text(n.lbl);
+    logicalSize(slot->label, slot->labelW, slot->labelH);
+
+    slot->badge = Pango::Layout::create(pango_);
+    slot->badge->set_font_description(amiri(kBadgeTextSize, true));
+    slot->badge->set_text(gradeTierLabelAr(n.t));
+    logicalSize(slot->badge, slot->badgeW, slot->badgeH);
+  }
+  return *slot;
+}
+
+IsnadTreePainter::EdgeText& IsnadTreePainter::edgeText(std::size_t i) {
+  auto& slot = edgeTexts_[i];
+  if (!slot) {
+    slot = std::make_unique<EdgeText>();
+    slot->layout = Pango::Layout::create(pango_);
+    slot->layout->set_font_description(amiri(isnad::kEdgeLabelSize, false));
+    slot->layout->set_text(tree_.edges[i].r);
+    logicalSize(slot->layout, slot->w, slot->h);
+  }
+  return *slot;
+}
+
+Glib::RefPtr<Pango::Layout> IsnadTreePainter::nodeLabelLayout(std::size_t index) { return nodeText(index).label; }
+
+void IsnadTreePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
+                             const isnad::Viewport& viewport, const IsnadTreeColors& colors, Feedback feedback) {
+  stats_ = {};
+  cr->save();
+  cr->rectangle(0, 0, viewWidth, viewHeight);
+  cr->clip();
+  setSource(cr, colors.raised, 0.25);
+  cr->paint();
+
+  cr->translate(viewport.tx(), viewport.ty());
+  cr->scale(viewport.scale(), viewport.scale());
+  const Rect visible = viewport.visibleCanvas(viewWidth, viewHeight);
+
+  paintEdges(cr, visible, colors);
+  for (std::size_t i = 0; i < tree_.nodes.size(); ++i) {
+    if (!inflate(layout_.boxes[i], 4).intersects(visible)) continue;
+    paintNode(cr, i, colors, feedback.hovered == i, feedback.pressed == i);
+  }
+  cr->restore();
+}
+
+void IsnadTreePainter::paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const Rect& visible,
+                                  const IsnadTreeColors& colors) {
+  // One pass: every visible curve in one path and one stroke, every arrowhead in one fill,
+  // then the label plates and labels on top.
+  std::vector<std::size_t> drawn;
+  drawn.reserve(edgeShapes_.size());
+  for (std::size_t i = 0; i < edgeShapes_.size(); ++i) {
+    if (edgeShapes_[i] && edgeShapes_[i]->bounds().intersects(visible)) drawn.push_back(i);
+  }
+  stats_.edges = drawn.size();
+  if (!drawn.empty()) {
+    setSource(cr, colors.outline);
+    cr->set_line_width(isnad::kEdgeStrokeWidth);
+    for (std::size_t i : drawn) {
+      const auto& s = *edgeShapes_[i];
+      cr->move_to(s.start.x, s.start.y);
+      cr->curve_to(s.control1.x, s.control1.y, s.control2.x, s.control2.y, s.end.x, s.end.y);
+    }
+    cr->stroke();
+    for (std::size_t i : drawn) {
+      const auto& s = *edgeShapes_[i];
+      cr->move_to(s.arrowTip.x, s.arrowTip.y);
+      cr->line_to(s.arrowLeft.x, s.arrowLeft.y);
+      cr->line_to(s.arrowRight.x, s.arrowRight.y);
+      cr->close_path();
+    }
+    cr->fill();
+  }
+
+  // Labels only for edges with text; an edge that is off screen may still have its label on
+  // screen (the label sits on the curve, so it is inside the curve's bounds), so test the plate.
+  struct Placed {
+    std::size_t index;
+    isnad::LabelPlate plate;
+  };
+  std::vector<Placed> labels;
+  for (std::size_t i = 0; i < edgeShapes_.size(); ++i) {
+    if (!edgeShapes_[i] || tree_.edges[i].r.empty()) continue;
+    if (!inflate(edgeShapes_[i]->bounds(), 40).intersects(visible)) continue;
+    EdgeText& t = edgeText(i);
+    const auto plate = isnad::labelPlate(edgeShapes_[i]->labelCenter, t.w, t.h);
+    if (plate.plate.intersects(visible)) labels.push_back({i, plate});
+  }
+  stats_.labels = labels.size();
+  if (labels.empty()) return;
+  setSource(cr, colors.surface);
+  for (const auto& l : labels) roundedRect(cr, l.plate.plate, isnad::kLabelPlateRadius);
+  cr->fill();
+  setSource(cr, colors.onSurface, 0.8);
+  for (const auto& l : labels) {
+    cr->move_to(l.plate.textOrigin.x, l.plate.textOrigin.y);
+    edgeTexts_[l.index]->layout->show_in_cairo_context(cr);
+  }
+}
+
+void IsnadTreePainter::paintNode(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t i,
+                                 const IsnadTreeColors& colors, bool hovered, bool pressed) {
+  const IsnadTreeNode& n = tree_.nodes[i];
+  const Rect& box = layout_.boxes[i];
+  const bool tappable = isnad::nodeTappable(n);
+  const std::uint32_t tier = gradeTierColor(n.t);
+  const double elevation = isnad::nodeElevation(tappable);
+  ++stats_.nodes;
+
+  // A soft shadow under the card, deeper for the raised (tappable) cards.
+  setSource(cr, 0xFF000000, kShadowAlpha * 0.45);
+  roundedRect(cr, Rect{box.x, box.y + elevation * 0.6, box.width, box.height}, isnad::kNodeRadius);
+  cr->fill();
+  setSource(cr, 0xFF000000, kShadowAlpha * 0.2);
+  roundedRect(cr, inflate(Rect{box.x, box.y + elevation, box.width, box.height}, elevation * 0.5),
+              isnad::kNodeRadius + elevation * 0.5);
+  cr->fill();
+
+  setSource(cr, colors.surface);
+  roundedRect(cr, box, isnad::kNodeRadius);
+  cr->fill();
+  if (tappable && (hovered || pressed)) {
+    setSource(cr, pressed ? colors.onSurface : colors.primary, pressed ? 0.12 : 0.06);
+    roundedRect(cr, box, isnad::kNodeRadius);
+    cr->fill();
+  }
+  const double bw = isnad::nodeBorderWidth(n.t);
+  setSource(cr, tier, hovered && tappable ? 1.0 : 0.75);
+  cr->set_line_width(bw);
+  roundedRect(cr, inflate(box, -bw / 2), isnad::kNodeRadius - bw / 2);
+  cr->stroke();
+
+  NodeText& t = nodeText(i);
+  const double badgeW = t.badgeW + 2 * kBadgePadX;
+  const double badgeH = t.badgeH + 2 * kBadgePadY;
+  const double rowH = std::max(badgeH, tappable ? kOpenMarkSize : 0.0);
+  const double innerH = box.height - 2 * isnad::kNodePaddingY;
+  const double total = t.labelH + kLabelBadgeGap + rowH;
+  const double top = box.y + isnad::kNodePaddingY + std::max(0.0, (innerH - total) / 2);
+
+  setSource(cr, colors.onSurface);
+  cr->move_to(box.x + isnad::kNodePaddingX, top);
+  t.label->show_in_cairo_context(cr);
+
+  // The badge row, centred; in reading order (right to left) the badge, then the mark.
+  const double rowW = badgeW + (tappable ? kBadgeMarkGap + kOpenMarkSize : 0.0);
+  const double rowX = box.x + box.width / 2 - rowW / 2;
+  const double rowY = top + t.labelH + kLabelBadgeGap;
+  const Rect badge{rowX + rowW - badgeW, rowY + (rowH - badgeH) / 2, badgeW, badgeH};
+  setSource(cr, tier, 0.14);
+  roundedRect(cr, badge, kBadgeRadius);
+  cr->fill();
+  setSource(cr, tier);
+  cr->move_to(badge.x + kBadgePadX, badge.y + kBadgePadY);
+  t.badge->show_in_cairo_context(cr);
+  if (tappable) {
+    setSource(cr, colors.onSurface, 0.5);
+    paintOpenMark(cr, rowX, rowY + (rowH - kOpenMarkSize) / 2, kOpenMarkSize);
+    ++stats_.openMarks;
+  }
+}
+
+// --- Legend ----------------------------------------------------------------------------------
+
+IsnadLegendItem::IsnadLegendItem(const std::string& tier)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4), tier_(tier), label_(gradeTierLabelAr(tier)) {
+  dot_.set_size_request(10, 10);
+  dot_.set_valign(Gtk::ALIGN_CENTER);
+  dot_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
+    setSource(cr, gradeTierColor(tier_));
+    cr->arc(5, 5, 5, 0, 2 * M_PI);
+    cr->fill();
+    return true;
+  });
+  label_.get_style_context()->add_class("isnad-legend-label");
+  pack_start(dot_, Gtk::PACK_SHRINK);
+  pack_start(label_, Gtk::PACK_SHRINK);
+  set_halign(Gtk::ALIGN_START);
+  show_all();
+}
+
+// --- View ------------------------------------------------------------------------------------
+
+const std::vector<std::string>& IsnadTreeView::legendTiers() {
+  static const std::vector<std::string> kTiers{"prophet", "sahabi", "thiqah", "saduq", "weak", "compiler"};
+  return kTiers;
+}
+
+namespace {
+
+void setupToolButton(Gtk::Button& b, Gtk::Image& icon, const char* iconName, const char* tooltip) {
+  icon.set_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
+  icon.set_pixel_size(20);
+  b.add(icon);
+  b.set_relief(Gtk::RELIEF_NONE);
+  b.set_focus_on_click(false);
+  b.set_valign(Gtk::ALIGN_CENTER);
+  b.set_tooltip_text(tooltip);
+  b.get_style_context()->add_class("icon-button");
+}
+
+}  // namespace
+
+IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      settings_(settings),
+      onNarrator_(std::move(onNarrator)),
+      toolbar_(Gtk::ORIENTATION_HORIZONTAL, 4),
+      divider_(Gtk::ORIENTATION_HORIZONTAL) {
+  installIsnadStyles();
+  get_style_context()->add_class("isnad-tree-view");
+
+  toolbar_.get_style_context()->add_class("isnad-toolbar");
+  legend_.set_selection_mode(Gtk::SELECTION_NONE);
+  legend_.set_column_spacing(8);
+  legend_.set_row_spacing(6);
+  legend_.set_max_children_per_line(legendTiers().size());
+  legend_.set_homogeneous(false);
+  legend_.set_valign(Gtk::ALIGN_CENTER);
+  legend_.set_hexpand(true);
+  for (const auto& tier : legendTiers()) {
+    auto* item = Gtk::make_managed<IsnadLegendItem>(tier);
+    legend_.insert(*item, -1);
+    if (auto* cell = dynamic_cast<Gtk::FlowBoxChild*>(item->get_parent())) cell->set_can_focus(false);
+  }
+  toolbar_.pack_start(legend_, Gtk::PACK_EXPAND_WIDGET);
+  setupToolButton(zoomOut_, zoomOutIcon_, "zoom-out-symbolic", "تصغير");
+  setupToolButton(reset_, resetIcon_, "zoom-original-symbolic", "إعادة ضبط العرض");
+  setupToolButton(zoomIn_, zoomInIcon_, "zoom-in-symbolic", "تكبير");
+  zoomOut_.signal_clicked().connect([this] { zoomBy(isnad::kZoomOutFactor); });
+  reset_.signal_clicked().connect([this] { resetZoom(); });
+  zoomIn_.signal_clicked().connect([this] { zoomBy(isnad::kZoomInFactor); });
+  toolbar_.pack_start(zoomOut_, Gtk::PACK_SHRINK);
+  toolbar_.pack_start(reset_, Gtk::PACK_SHRINK);
+  toolbar_.pack_start(zoomIn_, Gtk::PACK_SHRINK);
+  pack_start(toolbar_, Gtk::PACK_SHRINK);
+
+  divider_.get_style_context()->add_class("isnad-canvas-divider");
+  pack_start(divider_, Gtk::PACK_SHRINK);
+
+  canvas_.set_hexpand(true);
+  canvas_.set_vexpand(true);
+  canvas_.set_size_request(-1, 200);
+  canvas_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
+                     Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::TOUCH_MASK);
+  canvas_.signal_draw().connect(sigc::mem_fun(*this, &IsnadTreeView::onDraw));
+  canvas_.signal_button_press_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onPress));
+  canvas_.signal_button_release_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onRelease));
+  canvas_.signal_motion_notify_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onMotion));
+  canvas_.signal_scroll_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onScroll));
+  canvas_.signal_leave_notify_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onLeave));
+  pack_start(canvas_, Gtk::PACK_EXPAND_WIDGET);
+
+  pinch_ = Gtk::GestureZoom::create(canvas_);
+  pinch_->set_propagation_phase(Gtk::PHASE_BUBBLE);
+  pinch_->signal_begin().connect(sigc::mem_fun(*this, &IsnadTreeView::onPinchBegin));
+  pinch_->signal_scale_changed().connect(sigc::mem_fun(*this, &IsnadTreeView::onPinchScale));
+
+  watch_.watch(settings_, [this] { canvas_.queue_draw(); });
+  show_all();
+}
+
+IsnadTreeView::~IsnadTreeView() = default;
+
+void IsnadTreeView::setTree(const IsnadTree& tree) {
+  if (!tree_ || tree_->hadithId != tree.hadithId) viewport_.reset();
+  tree_ = tree;
+  painter_.setTree(tree);
+  hoveredNode_.reset();
+  pressedNode_.reset();
+  buttonDown_ = dragging_ = false;
+  canvas_.queue_draw();
+}
+
+void IsnadTreeView::clearTree() {
+  tree_.reset();
+  viewport_.reset();
+  painter_.setTree(IsnadTree{});
+  hoveredNode_.reset();
+  pressedNode_.reset();
+  buttonDown_ = dragging_ = false;
+  canvas_.queue_draw();
+}
+
+void IsnadTreeView::zoomBy(double factor) {
+  viewport_.zoomBy(factor);
+  canvas_.queue_draw();
+}
+
+void IsnadTreeView::resetZoom() {
+  viewport_.reset();
+  canvas_.queue_draw();
+}
+
+isnad::Point IsnadTreeView::viewSize() const {
+  return {double(canvas_.get_allocated_width()), double(canvas_.get_allocated_height())};
+}
+
+isnad::Point IsnadTreeView::nodeCenterOnScreen(std::size_t index) const {
+  const Rect& b = painter_.layout().boxes.at(index);
+  return viewport_.toViewport({b.x + b.width / 2, b.y + b.height / 2});
+}
+
+std::optional<std::size_t> IsnadTreeView::tappableNodeAt(double x, double y) const {
+  if (!tree_) return std::nullopt;
+  auto hit = isnad::nodeAt(painter_.layout(), viewport_.toCanvas({x, y}));
+  // A node without a narrator covers what lies under it and does nothing.
+  if (!hit || !isnad::nodeTappable(tree_->nodes[*hit])) return std::nullopt;
+  return hit;
+}
+
+bool IsnadTreeView::onDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const isnad::Point size = viewSize();
+  const auto colors = IsnadTreeColors::fromScheme(AppThemes::forMode(settings_.themeMode()).scheme);
+  IsnadTreePainter::Feedback fb;
+  fb.hovered = hoveredNode_;
+  fb.pressed = dragging_ ? std::nullopt : pressedNode_;
+  painter_.paint(cr, size.x, size.y, viewport_, colors, fb);
+  return true;
+}
+
+void IsnadTreeView::setHovered(std::optional<std::size_t> node) {
+  if (node == hoveredNode_) return;
+  hoveredNode_ = node;
+  if (auto win = canvas_.get_window()) {
+    win->set_cursor(node ? Gdk::Cursor::create(canvas_.get_display(), "pointer") : Glib::RefPtr<Gdk::Cursor>());
+  }
+  canvas_.queue_draw();
+}
+
+bool IsnadTreeView::onPress(GdkEventButton* event) {
+  if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
+  buttonDown_ = true;
+  dragging_ = false;
+  pressX_ = event->x;
+  pressY_ = event->y;
+  pressViewport_ = viewport_;
+  pressedNode_ = tappableNodeAt(event->x, event->y);
+  canvas_.queue_draw();
+  return true;
+}
+
+bool IsnadTreeView::onMotion(GdkEventMotion* event) {
+  if (!buttonDown_) {
+    setHovered(tappableNodeAt(event->x, event->y));
+    return false;
+  }
+  const double dx = event->x - pressX_, dy = event->y - pressY_;
+  if (!dragging_ && std::hypot(dx, dy) > kDragThreshold) {
+    dragging_ = true;
+    pressedNode_.reset();
+    if (auto win = canvas_.get_window()) win->set_cursor(Gdk::Cursor::create(canvas_.get_display(), "grabbing"));
+  }
+  if (dragging_) {
+    viewport_ = pressViewport_;
+    viewport_.panBy(dx, dy, canvasSize(), viewSize());
+    canvas_.queue_draw();
+  }
+  return true;
+}
+
+bool IsnadTreeView::onRelease(GdkEventButton* event) {
+  if (event->button != 1 || !buttonDown_) return false;
+  const bool wasDrag = dragging_;
+  const auto pressed = pressedNode_;
+  buttonDown_ = dragging_ = false;
+  pressedNode_.reset();
+  hoveredNode_.reset();
+  setHovered(tappableNodeAt(event->x, event->y));
+  canvas_.queue_draw();
+  if (!wasDrag && pressed && tree_ && tappableNodeAt(event->x, event->y) == pressed) {
+    const std::int64_t nid = *tree_->nodes[*pressed].nid;
+    // The action may push a page or even replace this view's tree; copy before calling.
+    if (auto action = onNarrator_) action(nid);
+  }
+  return true;
+}
+
+bool IsnadTreeView::onLeave(GdkEventCrossing*) {
+  if (!buttonDown_) setHovered(std::nullopt);
+  return false;
+}
+
+bool IsnadTreeView::onScroll(GdkEventScroll* event) {
+  double factor = 1;
+  switch (event->direction) {
+    case GDK_SCROLL_UP:
+      factor = kWheelStep;
+      break;
+    case GDK_SCROLL_DOWN:
+      factor = 1 / kWheelStep;
+      break;
+    case GDK_SCROLL_SMOOTH:
+      factor = std::pow(kWheelStep, -event->delta_y);
+      break;
+    default:
+      return false;
+  }
+  if (factor == 1) return true;
+  viewport_.zoomAbout(factor, {event->x, event->y}, canvasSize(), viewSize());
+  canvas_.queue_draw();
+  return true;
+}
+
+void IsnadTreeView::onPinchBegin(GdkEventSequence*) {
+  pinchStartScale_ = viewport_.scale();
+  double x = 0, y = 0;
+  if (!pinch_->get_bounding_box_center(x, y)) {
+    x = viewSize().x / 2;
+    y = viewSize().y / 2;
+  }
+  pinchCanvasPoint_ = viewport_.toCanvas({x, y});
+  // A pinch is never a tap or a drag.
+  buttonDown_ = dragging_ = false;
+  pressedNode_.reset();
+}
+
+void IsnadTreeView::onPinchScale(double scale) {
+  double x = 0, y = 0;
+  if (!pinch_->get_bounding_box_center(x, y)) {
+    const Point p = viewport_.toViewport(pinchCanvasPoint_);
+    x = p.x;
+    y = p.y;
+  }
+  viewport_.setScaleAt(pinchStartScale_ * scale, pinchCanvasPoint_, {x, y}, canvasSize(), viewSize());
+  canvas_.queue_draw();
+}
+
+}  // namespace nurvel::ui

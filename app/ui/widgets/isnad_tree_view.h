@@ -1,0 +1,200 @@
+#pragma once
+// The drawn isnad tree of one hadith: a toolbar with the legend of grade tiers and the three
+// zoom buttons, a divider, and a canvas that the user pans by dragging and zooms with the
+// wheel, a pinch or the buttons. Nodes of narrators are tappable and call the owner's
+// narrator action with the narrator id. The view runs no query; it draws only the record.
+//
+// The arithmetic (sizes, places, limits, hit testing) is core/isnad_tree_geometry; this file
+// paints it (IsnadTreePainter, usable on any cairo surface) and wires the gestures.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <cairomm/context.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/gesturezoom.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+#include <pangomm/context.h>
+#include <pangomm/layout.h>
+
+#include "core/app_settings.h"
+#include "core/isnad_tree_geometry.h"
+#include "core/theme.h"
+#include "data/models.h"
+#include "ui/settings_watch.h"
+
+namespace nurvel::ui {
+
+// Style classes of the isnad and narrator screens (tier badges, strips, count chips...),
+// installed once on the default screen. They use the theme's colour names, so they follow
+// theme changes.
+void installIsnadStyles();
+// "tier-prophet", ..., "tier-weak", or "tier-other" for any undetermined tier.
+std::string tierCssClass(const std::string& tier);
+
+// The colours a tree is painted with, by scheme role.
+struct IsnadTreeColors {
+  std::uint32_t outline = 0;    // edges and arrowheads
+  std::uint32_t surface = 0;    // node fill, label plates
+  std::uint32_t onSurface = 0;  // texts
+  std::uint32_t raised = 0;     // canvas background (at 0.25)
+  std::uint32_t primary = 0;    // hover feedback
+  static IsnadTreeColors fromScheme(const ColorScheme& scheme);
+};
+
+// Paints a tree onto any cairo context: the canvas background over the whole viewport, then
+// all edges in one pass (curves, arrowheads, label plates and labels), then the node boxes in
+// node order. Text layouts are made once per node and per edge label and kept until the next
+// tree; what lies outside the viewport is not painted.
+class IsnadTreePainter {
+ public:
+  IsnadTreePainter();
+  ~IsnadTreePainter();
+  IsnadTreePainter(const IsnadTreePainter&) = delete;
+  IsnadTreePainter& operator=(const IsnadTreePainter&) = delete;
+
+  // Recomputes the canvas size and the position table, and drops the text layouts.
+  void setTree(const IsnadTree& tree);
+  const IsnadTree& tree() const { return tree_; }
+  const isnad::TreeLayout& layout() const { return layout_; }
+
+  struct Feedback {
+    std::optional<std::size_t> hovered;  // a tappable node under the pointer
+    std::optional<std::size_t> pressed;  // a tappable node being pressed
+  };
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
+             const isnad::Viewport& viewport, const IsnadTreeColors& colors, Feedback feedback = {});
+
+  // What the last paint drew (after culling), for tests and the benchmark.
+  struct Stats {
+    std::size_t edges = 0;
+    std::size_t labels = 0;
+    std::size_t nodes = 0;
+    std::size_t openMarks = 0;
+  };
+  const Stats& lastStats() const { return stats_; }
+
+  // The laid-out node label (two lines at most, ellipsized), for tests.
+  Glib::RefPtr<Pango::Layout> nodeLabelLayout(std::size_t index);
+
+ private:
+  struct NodeText {
+    Glib::RefPtr<Pango::Layout> label;
+    Glib::RefPtr<Pango::Layout> badge;
+    double labelW = 0, labelH = 0, badgeW = 0, badgeH = 0;
+  };
+  struct EdgeText {
+    Glib::RefPtr<Pango::Layout> layout;
+    double w = 0, h = 0;
+  };
+  NodeText& nodeText(std::size_t index);
+  EdgeText& edgeText(std::size_t index);
+  void paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const isnad::Rect& visible, const IsnadTreeColors& colors);
+  void paintNode(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t index, const IsnadTreeColors& colors,
+                 bool hovered, bool pressed);
+
+  IsnadTree tree_;
+  isnad::TreeLayout layout_;
+  std::vector<std::optional<isnad::EdgeShape>> edgeShapes_;
+  Glib::RefPtr<Pango::Context> pango_;
+  std::vector<std::unique_ptr<NodeText>> nodeTexts_;
+  std::vector<std::unique_ptr<EdgeText>> edgeTexts_;
+  Stats stats_;
+};
+
+// One entry of the legend: a 10 x 10 dot in the tier colour, a gap of 4, the tier's label.
+class IsnadLegendItem : public Gtk::Box {
+ public:
+  explicit IsnadLegendItem(const std::string& tier);
+  const std::string& tier() const { return tier_; }
+  Gtk::Label& label() { return label_; }
+
+ private:
+  std::string tier_;
+  Gtk::DrawingArea dot_;
+  Gtk::Label label_;
+};
+
+class IsnadTreeView : public Gtk::Box {
+ public:
+  using NarratorAction = std::function<void(std::int64_t)>;
+
+  // The tiers of the legend, in reading order (the undetermined tier has no entry).
+  static const std::vector<std::string>& legendTiers();
+
+  explicit IsnadTreeView(AppSettings& settings, NarratorAction onNarrator = {});
+  ~IsnadTreeView() override;
+
+  // Shows `tree`. A tree of another hadith than the one shown resets pan and zoom; a new
+  // record of the same hadith keeps them.
+  void setTree(const IsnadTree& tree);
+  // Forgets the tree (the owner shows something else in its place): the next tree starts
+  // with no pan and no zoom, whatever its hadith.
+  void clearTree();
+  const std::optional<IsnadTree>& tree() const { return tree_; }
+  void setNarratorAction(NarratorAction onNarrator) { onNarrator_ = std::move(onNarrator); }
+
+  void zoomBy(double factor);
+  void resetZoom();
+  const isnad::Viewport& viewport() const { return viewport_; }
+
+  Gtk::Button& zoomInButton() { return zoomIn_; }
+  Gtk::Button& zoomOutButton() { return zoomOut_; }
+  Gtk::Button& resetButton() { return reset_; }
+  Gtk::FlowBox& legend() { return legend_; }
+  Gtk::DrawingArea& canvas() { return canvas_; }
+  IsnadTreePainter& painter() { return painter_; }
+
+  // Where the centre of node `index` shows now, in the canvas widget's coordinates.
+  isnad::Point nodeCenterOnScreen(std::size_t index) const;
+
+ private:
+  bool onDraw(const Cairo::RefPtr<Cairo::Context>& cr);
+  bool onPress(GdkEventButton* event);
+  bool onRelease(GdkEventButton* event);
+  bool onMotion(GdkEventMotion* event);
+  bool onScroll(GdkEventScroll* event);
+  bool onLeave(GdkEventCrossing* event);
+  void onPinchBegin(GdkEventSequence* sequence);
+  void onPinchScale(double scale);
+  std::optional<std::size_t> tappableNodeAt(double x, double y) const;
+  isnad::Point canvasSize() const { return {painter_.layout().width, painter_.layout().height}; }
+  isnad::Point viewSize() const;
+  void setHovered(std::optional<std::size_t> node);
+
+  AppSettings& settings_;
+  NarratorAction onNarrator_;
+  std::optional<IsnadTree> tree_;
+  IsnadTreePainter painter_;
+  isnad::Viewport viewport_;
+
+  // Pointer state: a press on a tappable node becomes a tap unless the pointer moves beyond
+  // the drag threshold, in which case it pans.
+  bool buttonDown_ = false;
+  bool dragging_ = false;
+  double pressX_ = 0, pressY_ = 0;
+  isnad::Viewport pressViewport_;
+  std::optional<std::size_t> pressedNode_;
+  std::optional<std::size_t> hoveredNode_;
+  double pinchStartScale_ = 1;
+  isnad::Point pinchCanvasPoint_;
+
+  Gtk::Box toolbar_;
+  Gtk::FlowBox legend_;
+  Gtk::Button zoomOut_, reset_, zoomIn_;
+  Gtk::Image zoomOutIcon_, resetIcon_, zoomInIcon_;
+  Gtk::Separator divider_;
+  Gtk::DrawingArea canvas_;
+  Glib::RefPtr<Gtk::GestureZoom> pinch_;
+  SettingsWatch watch_;
+};
+
+}  // namespace nurvel::ui

@@ -27,7 +27,7 @@ constexpr const char* kFallbackIconPath = "assets/icon/app_icon.png";
 
 struct _MyApplication {
   GtkApplication parent_instance;
-  char** dart_entrypoint_arguments;
+  char** entrypoint_arguments_;
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
@@ -85,7 +85,7 @@ void my_application_activate(GApplication* application) {
   }
 
   auto project = nurvel::engine::Project::forRunningExecutable();
-  project.setEntrypointArguments(entrypoint_arguments(self->dart_entrypoint_arguments));
+  project.setEntrypointArguments(entrypoint_arguments(self->entrypoint_arguments_));
 
   auto* view = Gtk::make_managed<nurvel::engine::View>(std::move(project));
   view->setBackgroundColor(Gdk::RGBA("#000000"));
@@ -103,9 +103,11 @@ void my_application_activate(GApplication* application) {
 gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
                                            int* exit_status) {
   MyApplication* self = MY_APPLICATION(application);
-  // The program name is not an argument of the application library.
-  g_strfreev(self->dart_entrypoint_arguments);
-  self->dart_entrypoint_arguments = g_strdupv(*arguments + 1);
+  // The program name is not an argument of the application library. (A program can be started
+  // with an empty argument vector, without even a name: then there is nothing to skip.)
+  g_strfreev(self->entrypoint_arguments_);
+  char** args = *arguments;
+  self->entrypoint_arguments_ = g_strdupv(args && args[0] ? args + 1 : args);
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(application, nullptr, &error)) {
@@ -129,7 +131,7 @@ void my_application_shutdown(GApplication* application) {
 
 void my_application_dispose(GObject* object) {
   MyApplication* self = MY_APPLICATION(object);
-  g_clear_pointer(&self->dart_entrypoint_arguments, g_strfreev);
+  g_clear_pointer(&self->entrypoint_arguments_, g_strfreev);
   G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
 }
 
@@ -152,5 +154,5 @@ MyApplication* my_application_new() {
 }
 
 const gchar* const* my_application_get_entrypoint_arguments(MyApplication* self) {
-  return self->dart_entrypoint_arguments;
+  return self->entrypoint_arguments_;
 }

@@ -72,9 +72,11 @@ HomeShell::HomeShell(UiContext& ctx)
   themeIcon_.set_pixel_size(20);
   bookmarksIcon_.set_from_icon_name("user-bookmarks-symbolic", Gtk::ICON_SIZE_BUTTON);
   bookmarksIcon_.set_pixel_size(20);
-  bookmarksIcon_.set_margin_top(4);
+  // Room at the top end corner for the count badge, so it never hides the icon.
+  bookmarksIcon_.set_margin_top(7);
+  bookmarksIcon_.set_margin_bottom(1);
   bookmarksIcon_.set_margin_start(4);
-  bookmarksIcon_.set_margin_end(4);
+  bookmarksIcon_.set_margin_end(11);
   bookmarksOverlay_.add(bookmarksIcon_);
   badge_.get_style_context()->add_class("badge");
   badge_.set_halign(Gtk::ALIGN_END);

@@ -133,8 +133,8 @@ std::string buildThemeCss(const AppTheme& t) {
          ".nav-rail.extended .nav-item { padding: 2px 4px; }\n";
 
   // Badge, snack-bar, pills.
-  css << ".badge { background-color: @nv_error; color: @nv_on_error; border-radius: 999px; font-size: 11px;"
-         " font-weight: bold; min-width: 16px; min-height: 16px; padding: 0 4px; }\n"
+  css << ".badge { background-color: @nv_error; color: @nv_on_error; border-radius: 999px; font-size: 10px;"
+         " font-weight: bold; min-width: 14px; min-height: 14px; padding: 0 3px; }\n"
          ".badge label, label.badge { color: @nv_on_error; }\n"
          ".snack-bar { background-color: " << (dark ? "#e6e1d9" : "#2f3033") << "; border-radius: 8px;"
          " padding: 12px 18px; margin: 16px; box-shadow: 0 2px 6px rgba(0,0,0,0.3); }\n"

@@ -69,5 +69,21 @@ int main(int argc, char** argv) {
   std::cout << (out / "narrow-bottom-bar.png").string() << "\n";
   window.remove();
   delete app;
+
+  // The error page: a bundle without its database.
+  uitest::TempDir broken;
+  uitest::ScopedXdgDataHome xdg2(broken / "xdg");
+  uitest::writeFixtureAssets(broken / "bundle", /*withDatabase=*/false);
+  DirectoryAssetBundle brokenAssets(broken / "bundle");
+  auto* failing = Gtk::make_managed<NurvelApp>(brokenAssets, registry);
+  window.add(*failing);
+  window.resize(1280, 720);
+  failing->show();
+  uitest::pumpUntil([&] { return failing->state() == NurvelApp::State::failed; }, 20s);
+  uitest::pumpFor(600ms);
+  uitest::saveScreenshot(window, out / "startup-error.png");
+  std::cout << (out / "startup-error.png").string() << "\n";
+  window.remove();
+  delete failing;
   return 0;
 }

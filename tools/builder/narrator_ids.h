@@ -5,6 +5,8 @@
 //   2, 3, 4  the compilers al-Bukhari, Muslim and al-Nawawi (grade tier "compiler")
 //   100 + N  the entry numbered N in Ibn Hajar's Taqrib al-Tahdhib (external_id "taqrib:N";
 //            men are numbered 1..8524, the women's entries continue from 8525)
+//   20000 + N a second entry printed with the same number N (a different person; when the
+//            number after its predecessor is free it takes that number instead)
 // Ids 5..99 are kept free for further fixed persons.
 #include <cstdint>
 
@@ -16,7 +18,11 @@ inline constexpr std::int64_t kMuslimCompilerId = 3;
 inline constexpr std::int64_t kNawawiCompilerId = 4;
 inline constexpr std::int64_t kTaqribIdOffset = 100;
 
-inline constexpr std::int64_t narratorIdForTaqrib(int number) { return kTaqribIdOffset + number; }
+inline constexpr std::int64_t kTaqribRepeatIdOffset = 20000;
+
+inline constexpr std::int64_t narratorIdForTaqrib(int number, bool repeated = false) {
+  return (repeated ? kTaqribRepeatIdOffset : kTaqribIdOffset) + number;
+}
 
 // Hadith and book ids are stable too: the collection id times a large base plus the
 // position in reading order, so bookmarks survive a rebuild from the same sources.

@@ -109,8 +109,9 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   fs::path taqribPath = fs::path(dataDir) / kTaqribFile;
   TaqribFile taqrib = parseTaqrib(readFile(taqribPath.string()), kTaqribFile, report);
 
-  // A few entry numbers occur twice (typing slips). The second one takes the number after
-  // its predecessor when that number is free, else it is skipped.
+  // A few entry numbers occur twice, for two different people. The second takes the number
+  // after its predecessor when that number is free (a typing slip), else it keeps its
+  // number and gets the id for repeated numbers.
   std::set<int> allNumbers;
   for (const auto& e : taqrib.entries) allNumbers.insert(e.number);
   std::set<int> used;
@@ -124,11 +125,12 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
                        std::to_string(e.number) + " -> " + std::to_string(candidate));
         e.number = candidate;
       } else {
-        report.skipped(kTaqribFile, e.line, "Taqrib number repeated and no free number by sequence");
-        continue;
+        report.warning(kTaqribFile, e.line, "Taqrib number repeated; kept with the id for repeated numbers",
+                       std::to_string(e.number));
+        e.repeated = true;
       }
     }
-    used.insert(e.number);
+    if (!e.repeated) used.insert(e.number);
     prev = e.number;
     entries.push_back(std::move(e));
   }
@@ -182,8 +184,8 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TaqribEntry& e = entries[i];
     const TahdhibJoin& j = joins[i];
-    std::int64_t id = narratorIdForTaqrib(e.number);
-    ins.bind(1, id).bind(2, "taqrib:" + std::to_string(e.number)).bind(3, e.nameAr).bind(4, e.displayNameAr);
+    std::int64_t id = narratorIdForTaqrib(e.number, e.repeated);
+    ins.bind(1, id).bind(2, "taqrib:" + std::to_string(e.number) + (e.repeated ? " (2)" : "")).bind(3, e.nameAr).bind(4, e.displayNameAr);
     ins.bind(5, e.shuhraAr).bind(6, e.kunyaAr).bind(7, e.nasabAr).bind(8, e.laqabAr).bind(9, e.tabaqaAr);
     ins.bind(10, e.tabaqaRank).bind(11, e.deathHijri).bind(12, e.deathHijriNum).bind(13, e.cityAr);
     ins.bind(14, e.gradeAr).bind(15, e.gradeTier).bind(16, j.bio).run();

@@ -14,6 +14,7 @@ namespace nurvel::builder {
 struct TaqribEntry {
   int number = 0;
   bool female = false;  // the "### $$ N" entries
+  bool repeated = false;  // a second entry printed with the same number
   std::size_t line = 0;
   std::string text;  // the whole entry, markers removed, spaces collapsed
 

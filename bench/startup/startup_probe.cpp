@@ -3,8 +3,12 @@
 // map notifications are subscribed, so no map can be missed; with no window manager on the
 // (private) X server a map is immediate, so the time ends when the program shows its window.
 //
+// After the map it watches the window's pixels: the content has settled when they stay the same
+// for --settle-ms (a progress spinner keeps them changing while the program is still loading);
+// the time of the last change is when the final content appeared. The memory is read then.
+//
 // Usage: startup_probe [--settle-ms N] [--timeout-ms N] [--cwd DIR] TITLE -- PROGRAM [ARGS...]
-// Prints: "first_frame_ms=<ms> rss_kb=<kB after settling>"; exit status 1 on timeout.
+// Prints: "first_frame_ms=<ms> settled_ms=<ms> rss_kb=<kB>"; exit status 1 on timeout.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,7 +63,21 @@ long residentKb(pid_t pid) {
   return -1;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // a window may vanish before we read it
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// FNV-1a over the window's pixels; 0 when the window cannot be read.
+unsigned long long windowHash(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return 0;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  unsigned long long hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image->data);
+  const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  XDestroyImage(image);
+  return hash;
+}  // a window may vanish before we read it
 
 }  // namespace
 
@@ -100,6 +118,7 @@ int main(int argc, char** argv) {
 
   bool mapped = false;
   double firstFrameMs = 0;
+  Window shown = 0;
   const auto deadline = start + std::chrono::milliseconds(timeoutMs);
   while (!mapped && Clock::now() < deadline) {
     while (XPending(display)) {
@@ -107,6 +126,7 @@ int main(int argc, char** argv) {
       XNextEvent(display, &event);
       if (event.type == MapNotify && windowName(display, event.xmap.window) == title) {
         firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        shown = event.xmap.window;
         mapped = true;
         break;
       }
@@ -121,8 +141,20 @@ int main(int argc, char** argv) {
     poll(&fd, 1, 20);
   }
   long rss = -1;
+  double settledMs = 0;
   if (mapped) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    unsigned long long last = windowHash(display, shown);
+    auto lastChange = Clock::now();
+    while (Clock::now() < deadline &&
+           Clock::now() - lastChange < std::chrono::milliseconds(settleMs)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const unsigned long long now = windowHash(display, shown);
+      if (now != last) {
+        last = now;
+        lastChange = Clock::now();
+      }
+    }
+    settledMs = std::chrono::duration<double, std::milli>(lastChange - start).count();
     rss = residentKb(pid);
   }
   kill(pid, SIGTERM);
@@ -133,6 +165,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "startup_probe: no window titled \"%s\" within %d ms\n", title.c_str(), timeoutMs);
     return 1;
   }
-  std::printf("first_frame_ms=%.1f rss_kb=%ld\n", firstFrameMs, rss);
+  std::printf("first_frame_ms=%.1f settled_ms=%.1f rss_kb=%ld\n", firstFrameMs, settledMs, rss);
   return 0;
 }

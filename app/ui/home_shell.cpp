@@ -237,8 +237,11 @@ void HomeShell::on_map() {
   Page::on_map();
   if (focusedOnce_) return;
   focusedOnce_ = true;
+  // The host may hold the focus itself (the engine's view does); then the shell's shortcuts
+  // would never see a key, so take it unless it is already somewhere inside the shell.
   auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (!top || !top->get_focus()) grab_focus();
+  Gtk::Widget* focus = top ? top->get_focus() : nullptr;
+  if (!focus || !focus->is_ancestor(*this)) grab_focus();
 }
 
 bool HomeShell::on_key_press_event(GdkEventKey* event) {

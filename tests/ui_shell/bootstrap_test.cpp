@@ -3,6 +3,9 @@
 
 #include <fstream>
 
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/eventbox.h>
+
 #include "core/app_paths.h"
 #include "core/asset_bundle.h"
 #include "main.h"
@@ -22,6 +25,7 @@ struct AppEnv {
   std::unique_ptr<DirectoryAssetBundle> assets;
   engine::PluginRegistry registry;
   Gtk::Window window;
+  Gtk::EventBox host;  // stands for the engine's view, which holds the focus at start
   NurvelApp* app = nullptr;
 
   explicit AppEnv(bool withDatabase = true) {
@@ -38,15 +42,18 @@ struct AppEnv {
   void start() {
     app = Gtk::make_managed<NurvelApp>(*assets, registry);
     window.set_default_size(1280, 720);
-    window.add(*app);
+    host.set_can_focus(true);
+    host.add(*app);
+    window.add(host);
     window.show_all();
+    host.grab_focus();
   }
   bool settle() {
     return uitest::pumpUntil(
         [&] { return app->state() == NurvelApp::State::ready || app->state() == NurvelApp::State::failed; }, 20s);
   }
   ~AppEnv() {
-    window.remove();
+    host.remove();
     if (app) delete app;
     uitest::pump();
   }
@@ -79,6 +86,14 @@ TEST(Bootstrap, StartsOnTheLoadingPageAndEndsOnTheShell) {
   ASSERT_NE(e.app->shell(), nullptr);
   EXPECT_TRUE(uitest::isShown(*e.app->shell()));
   EXPECT_EQ(e.window.get_title(), "Sarvel Hadith");
+  // The shell took the focus from the host, so Control+K works before any click.
+  e.app->shell()->selectSection(4);
+  uitest::pumpFor(30ms);
+  uitest::sendKey(e.window, GDK_KEY_k, GDK_CONTROL_MASK);
+  auto* entry = e.app->shell()->searchFocus().target();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(uitest::pumpUntil([&] { return entry->has_focus(); }, 2s));
+  EXPECT_EQ(e.app->shell()->currentSection(), 0);
   // The working copy of the database was made in the support directory.
   EXPECT_TRUE(std::filesystem::exists(e.supportDir() / "nurvel_v2.sqlite"));
 }
@@ -170,7 +185,7 @@ TEST(Bootstrap, RootRemovedWhileLoadingDropsEverything) {
     AppEnv e;
     e.start();
     uitest::pumpFor(std::chrono::milliseconds(delayMs));
-    e.window.remove();
+    e.host.remove();
     delete e.app;
     e.app = nullptr;
     uitest::pumpFor(100ms);

@@ -224,16 +224,25 @@ TEST(HadithCard, BookmarkButtonTogglesWithItsIconAndTooltip) {
   EXPECT_TRUE(env.settings().isBookmarked(fixture::kHadithNiyyat));
   EXPECT_EQ(button.get_tooltip_text(), "إزالة من المحفوظات");
   EXPECT_TRUE(button.get_style_context()->has_class("bookmark-on"));
-  // The filled icon is in the theme's secondary colour.
+  // The filled icon is drawn in the theme's secondary colour.
   auto* image = dynamic_cast<Gtk::Image*>(button.get_child());
   ASSERT_NE(image, nullptr);
-  uitest::pumpFor(260ms);
-  auto c = image->get_style_context()->get_color(image->get_state_flags());
-  EXPECT_NEAR(c.get_red() * 255, 0xB6, 1);
+  auto filled = image->get_pixbuf();
+  ASSERT_TRUE(filled);
+  EXPECT_EQ(filled->get_width(), 21);
+  const guint8* px = filled->get_pixels() + 10 * filled->get_rowstride() + 10 * filled->get_n_channels();
+  EXPECT_NEAR(px[0], 0xB6, 2);
+  EXPECT_NEAR(px[1], 0x8D, 2);
+  EXPECT_NEAR(px[2], 0x40, 2);
+  env.settings().setThemeMode(AppThemeMode::dark);
+  uitest::pump();
+  px = image->get_pixbuf()->get_pixels() + 10 * image->get_pixbuf()->get_rowstride() + 10 * image->get_pixbuf()->get_n_channels();
+  EXPECT_NEAR(px[0], 0xD4, 2);
   button.clicked();
   uitest::pump();
   EXPECT_FALSE(env.settings().isBookmarked(fixture::kHadithNiyyat));
   EXPECT_EQ(button.get_tooltip_text(), "حفظ");
+  EXPECT_EQ(image->get_icon_name(), "bookmark-new-symbolic");
   EXPECT_EQ(on.taps, 0);
 }
 

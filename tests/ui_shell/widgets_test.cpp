@@ -97,6 +97,21 @@ TEST(Chip, OwnerDecidesSelectionAndEveryClickReachesIt) {
   EXPECT_TRUE(chip.get_style_context()->has_class("choice-chip"));
 }
 
+TEST(ChipWrap, ClearDestroysTheManagedChips) {
+  ChipWrap row;
+  bool destroyed = false;
+  auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, "مثال", "system-search-symbolic");
+  chip->add_destroy_notify_callback(&destroyed, [](void* d) -> void* {
+    *static_cast<bool*>(d) = true;
+    return nullptr;
+  });
+  row.append(*chip);
+  EXPECT_EQ(row.get_children().size(), 1u);
+  row.clear();
+  EXPECT_TRUE(row.get_children().empty());
+  EXPECT_TRUE(destroyed);
+}
+
 TEST(CenteredColumn, LimitsAndCentresItsChild) {
   uitest::UiTestEnv env(1200, 600);
   Gtk::Window win;

@@ -26,6 +26,7 @@ class AppBar : public Gtk::Box {
 
   // Actions are laid out in the order added, from the start side of the action area.
   void addAction(Gtk::Widget& action);
+  // Takes the actions out of the bar; their owner keeps (or deletes) them.
   void clearActions();
   Gtk::Box& actions() { return actions_; }
 

@@ -62,7 +62,9 @@ Gtk::Widget& ChipWrap::append(Gtk::Widget& child) {
 }
 
 void ChipWrap::clear() {
-  for (Gtk::Widget* c : get_children()) remove(*c);
+  // The cells are the flow box's own; destroying one destroys the managed chip inside it
+  // (a plain remove() would keep both alive).
+  for (Gtk::Widget* c : get_children()) gtk_widget_destroy(c->gobj());
 }
 
 }  // namespace nurvel::ui

@@ -47,6 +47,7 @@ class ChipWrap : public Gtk::FlowBox {
   explicit ChipWrap(int spacing = 8);
   // Adds a widget and returns it (managed widgets stay owned by the row).
   Gtk::Widget& append(Gtk::Widget& child);
+  // Removes and destroys every child (add managed widgets only).
   void clear();
 };
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gdk/gdkkeysyms.h>
+#include <gdkmm/general.h>
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/clipboard.h>
 
 #include "core/arabic_norm.h"
@@ -32,6 +36,28 @@ void setupIconButton(Gtk::Button& button, Gtk::Image& icon, const char* iconName
   button.set_tooltip_text(tooltip);
   button.get_style_context()->add_class("icon-button");
   button.get_style_context()->add_class("card-action");
+}
+
+// The icon theme has no filled bookmark, so the bookmarked state is drawn here: a solid
+// bookmark in the given colour, at the pixel size of the outlined icon.
+Glib::RefPtr<Gdk::Pixbuf> filledBookmark(int size, std::uint32_t argb) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, size, size);
+  auto cr = Cairo::Context::create(surface);
+  const double s = size / 16.0;  // drawn on the 16-unit grid of symbolic icons
+  cr->scale(s, s);
+  cr->set_source_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                      ((argb >> 24) & 0xFF) / 255.0);
+  cr->move_to(4.5, 1.0);
+  cr->line_to(11.5, 1.0);
+  cr->curve_to(12.6, 1.0, 13.0, 1.4, 13.0, 2.5);
+  cr->line_to(13.0, 15.0);
+  cr->line_to(8.0, 11.2);
+  cr->line_to(3.0, 15.0);
+  cr->line_to(3.0, 2.5);
+  cr->curve_to(3.0, 1.4, 3.4, 1.0, 4.5, 1.0);
+  cr->close_path();
+  cr->fill();
+  return Gdk::Pixbuf::create(surface, 0, 0, size, size);
 }
 
 }  // namespace
@@ -199,9 +225,12 @@ void HadithCard::rebuild() {
   setRichText(matn_, buildHighlightedSpans(record_.matnAr, query_), base, highlight);
 
   const bool bookmarked = settings_.isBookmarked(record_.id);
-  bookmarkIcon_.set_from_icon_name(bookmarked ? "user-bookmarks-symbolic" : "bookmark-new-symbolic",
-                                   Gtk::ICON_SIZE_BUTTON);
-  bookmarkIcon_.set_pixel_size(21);
+  if (bookmarked) {
+    bookmarkIcon_.set(filledBookmark(21, theme.scheme.secondary));
+  } else {
+    bookmarkIcon_.set_from_icon_name("bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
+    bookmarkIcon_.set_pixel_size(21);
+  }
   bookmarkButton_.set_tooltip_text(bookmarked ? "إزالة من المحفوظات" : "حفظ");
   if (bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
   else bookmarkButton_.get_style_context()->remove_class("bookmark-on");

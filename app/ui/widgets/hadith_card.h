@@ -22,6 +22,7 @@
 #include "ui/app_context.h"
 #include "ui/settings_watch.h"
 #include "ui/widgets/chips.h"
+#include "ui/widgets/paragraph_label.h"
 
 namespace nurvel::ui {
 
@@ -93,8 +94,8 @@ class HadithCard : public Gtk::EventBox {
   Gtk::Image bookmarkIcon_;
   Gtk::Label bookTitle_;
   Gtk::Box sanadBox_;
-  Gtk::Label sanad_;
-  Gtk::Label matn_;
+  ParagraphLabel sanad_;
+  ParagraphLabel matn_;
   ChipWrap badges_;
   SettingsWatch watch_;
 };

@@ -111,31 +111,38 @@ void Viewport::zoomBy(double factor) {
 namespace {
 
 // The allowed offsets on one axis: the margin-widened canvas [-m, size + m] must cover the
-// viewport, or, when it is smaller than the viewport, lie inside it.
-double clampAxis(double offset, double scale, double canvasExtent, double viewExtent) {
+// viewport, or, when it is smaller than the viewport, lie inside it. A gesture never snaps:
+// an offset that was already outside that range (the identity with a small canvas, or after
+// the zoom buttons, which ignore the limits) may stay where it is or move back towards the
+// range, never further out.
+double clampAxis(double offset, double previous, double scale, double canvasExtent, double viewExtent) {
   const double a = kBoundaryMargin * scale;
   const double b = viewExtent - (canvasExtent + kBoundaryMargin) * scale;
-  return std::clamp(offset, std::min(a, b), std::max(a, b));
+  const double lo = std::min({a, b, previous});
+  const double hi = std::max({a, b, previous});
+  return std::clamp(offset, lo, hi);
 }
 
 }  // namespace
 
 void Viewport::clampPan(Point canvas, Point view) {
-  tx_ = clampAxis(tx_, scale_, canvas.x, view.x);
-  ty_ = clampAxis(ty_, scale_, canvas.y, view.y);
+  const double a = kBoundaryMargin * scale_;
+  const double bx = view.x - (canvas.x + kBoundaryMargin) * scale_;
+  const double by = view.y - (canvas.y + kBoundaryMargin) * scale_;
+  tx_ = std::clamp(tx_, std::min(a, bx), std::max(a, bx));
+  ty_ = std::clamp(ty_, std::min(a, by), std::max(a, by));
 }
 
 void Viewport::panBy(double dx, double dy, Point canvas, Point view) {
-  tx_ += dx;
-  ty_ += dy;
-  clampPan(canvas, view);
+  tx_ = clampAxis(tx_ + dx, tx_, scale_, canvas.x, view.x);
+  ty_ = clampAxis(ty_ + dy, ty_, scale_, canvas.y, view.y);
 }
 
 void Viewport::setScaleAt(double scale, Point canvasPoint, Point focus, Point canvas, Point view) {
+  const double oldTx = tx_, oldTy = ty_;
   scale_ = clampScale(scale);
-  tx_ = focus.x - canvasPoint.x * scale_;
-  ty_ = focus.y - canvasPoint.y * scale_;
-  clampPan(canvas, view);
+  tx_ = clampAxis(focus.x - canvasPoint.x * scale_, oldTx, scale_, canvas.x, view.x);
+  ty_ = clampAxis(focus.y - canvasPoint.y * scale_, oldTy, scale_, canvas.y, view.y);
 }
 
 void Viewport::zoomAbout(double factor, Point focus, Point canvas, Point view) {

@@ -140,11 +140,14 @@ class Viewport {
   // Gestures. The scale stays within kMinScale..kMaxScale and the pan keeps at most
   // kBoundaryMargin beyond each canvas edge in view (when the viewport is larger than the
   // canvas plus its margins, the canvas plus margins stays inside the viewport instead).
+  // Gestures never snap: from an offset already outside those limits they may only move
+  // back towards them.
   void panBy(double dx, double dy, Point canvas, Point view);
   // Zooms by `factor` keeping the canvas point under viewport point `focus` in place.
   void zoomAbout(double factor, Point focus, Point canvas, Point view);
   // Scale `scale` with canvas point `canvasPoint` shown at viewport point `focus` (pinch).
   void setScaleAt(double scale, Point canvasPoint, Point focus, Point canvas, Point view);
+  // Moves the offset into the limits at once.
   void clampPan(Point canvas, Point view);
 
   friend bool operator==(const Viewport&, const Viewport&) = default;

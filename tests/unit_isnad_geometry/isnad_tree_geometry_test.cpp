@@ -223,10 +223,42 @@ TEST(IsnadTreeViewport, SmallCanvasStaysInsideALargeViewport) {
   Viewport v;
   v.zoomAbout(0.1, {0, 0}, canvas, view);
   EXPECT_DOUBLE_EQ(v.scale(), 0.35);
+  EXPECT_DOUBLE_EQ(v.tx(), 0);  // the top-left corner stays where the identity put it
   v.panBy(-1000, 0, canvas, view);
-  EXPECT_DOUBLE_EQ(v.tx(), 140 * 0.35);  // the left margin edge stops at the viewport's left
+  EXPECT_DOUBLE_EQ(v.tx(), 0) << "no further out to the left";
   v.panBy(5000, 0, canvas, view);
-  EXPECT_DOUBLE_EQ(v.tx(), 1200 - (680 + 140) * 0.35);
+  EXPECT_DOUBLE_EQ(v.tx(), 1200 - (680 + 140) * 0.35);  // right margin edge at the view's right
+  v.panBy(-5000, 0, canvas, view);
+  EXPECT_DOUBLE_EQ(v.tx(), 140 * 0.35);  // left margin edge at the view's left
+}
+
+TEST(IsnadTreeViewport, GesturesNeverSnapButOnlyComeBack) {
+  // The buttons ignore the limits: panned to the far right side and zoomed out to 0.35, the
+  // canvas starts 201.25 pixels left of the viewport, while the limits at that scale want
+  // it between 49 and 318.75 (the whole margin-widened canvas in view).
+  const Point canvas{1235, 924};
+  const Point view{800, 600};
+  Viewport v;
+  v.panBy(-1000, 0, canvas, view);
+  EXPECT_DOUBLE_EQ(v.tx(), 800 - 1375);
+  for (int i = 0; i < 8; ++i) v.zoomBy(kZoomOutFactor);
+  ASSERT_DOUBLE_EQ(v.scale(), 0.35);
+  EXPECT_DOUBLE_EQ(v.tx(), -575 * 0.35);
+  v.panBy(-10, 0, canvas, view);
+  EXPECT_NEAR(v.tx(), -201.25, 1e-9) << "not further out";
+  v.panBy(10, 0, canvas, view);
+  EXPECT_NEAR(v.tx(), -191.25, 1e-9) << "but back towards the limits";
+  v.panBy(-10, 0, canvas, view);
+  EXPECT_NEAR(v.tx(), -191.25, 1e-9) << "and what was given back stays given back";
+  v.panBy(1000, 0, canvas, view);
+  EXPECT_DOUBLE_EQ(v.tx(), 318.75);
+  v.clampPan(canvas, view);
+  EXPECT_DOUBLE_EQ(v.tx(), 318.75);
+
+  Viewport w;
+  w.panBy(0, 400, {680, 540}, {1200, 700});
+  // 540 + 280 = 820 > 700 on this axis: the usual case; ty stops at 140.
+  EXPECT_DOUBLE_EQ(w.ty(), 140);
 }
 
 TEST(IsnadTreeViewport, WheelAndPinchZoomAboutTheirFocus) {

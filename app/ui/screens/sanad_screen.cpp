@@ -267,7 +267,6 @@ void SanadScreen::buildNarratorTable() {
   table_.set_headers_visible(true);
   table_.set_headers_clickable(false);
   table_.set_enable_search(false);
-  table_.set_activate_on_single_click(true);
   table_.set_hover_selection(false);
   table_.get_selection()->set_mode(Gtk::SELECTION_NONE);
 
@@ -313,13 +312,32 @@ void SanadScreen::buildNarratorTable() {
   filler->set_expand(true);
   table_.append_column(*filler);
 
+  // One click anywhere on a row opens it: a press and a release on the same row of the rows'
+  // window (not on the headings). The keyboard's activation (Enter) arrives as row_activated.
+  table_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  table_.signal_button_press_event().connect(
+      [this](GdkEventButton* e) {
+        pressedRow_.reset();
+        if (e->button == 1 && e->type == GDK_BUTTON_PRESS && table_.get_bin_window() &&
+            e->window == table_.get_bin_window()->gobj()) {
+          pressedRow_ = rowAt(e->x, e->y);
+        }
+        return false;
+      },
+      false);
+  table_.signal_button_release_event().connect(
+      [this](GdkEventButton* e) {
+        const auto pressed = pressedRow_;
+        pressedRow_.reset();
+        if (e->button == 1 && pressed && table_.get_bin_window() && e->window == table_.get_bin_window()->gobj() &&
+            rowAt(e->x, e->y) == pressed) {
+          activateRow(*pressed);
+        }
+        return false;
+      },
+      false);
   table_.signal_row_activated().connect([this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
-    auto it = store_->get_iter(path);
-    if (!it) return;
-    const int index = it->get_value(columns_.index);
-    if (index >= 0 && static_cast<std::size_t>(index) < state_.narrators.size()) {
-      openNarrator(state_.narrators[static_cast<std::size_t>(index)]);
-    }
+    if (!path.empty() && path[0] >= 0) activateRow(static_cast<std::size_t>(path[0]));
   });
   tableScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   tableScroll_.add(table_);
@@ -444,9 +462,18 @@ bool SanadScreen::clearButtonShown() const {
 std::size_t SanadScreen::tableRows() const { return store_->children().size(); }
 
 void SanadScreen::activateRow(std::size_t row) {
+  // Rows are in the order of the list, so the row number is the record's index.
+  if (row < state_.narrators.size()) openNarrator(state_.narrators[row]);
+}
+
+std::optional<std::size_t> SanadScreen::rowAt(double binX, double binY) {
   Gtk::TreeModel::Path path;
-  path.push_back(static_cast<int>(row));
-  table_.row_activated(path, *table_.get_column(0));
+  Gtk::TreeViewColumn* column = nullptr;
+  int cx = 0, cy = 0;
+  if (!table_.get_path_at_pos(int(binX), int(binY), path, column, cx, cy) || path.empty() || path[0] < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(path[0]);
 }
 
 bool SanadScreen::hadithButtonShown() const { return hadithButton_.get_visible(); }

@@ -91,7 +91,7 @@ class SanadScreen : public Gtk::Box {
   Gtk::Label& tableHint() { return hint_; }
   Gtk::TreeView& table() { return table_; }
   std::size_t tableRows() const;
-  // Activates row `row` as a click on it would.
+  // Opens the narrator of row `row`, as a click on it does.
   void activateRow(std::size_t row);
 
   // Tree explorer.
@@ -126,6 +126,7 @@ class SanadScreen : public Gtk::Box {
   void openNarrator(const NarratorRecord& narrator);
   void openNarratorById(std::int64_t id);
   void setCollection(std::int64_t id, bool load);
+  std::optional<std::size_t> rowAt(double binX, double binY);
 
   UiContext& ctx_;
   SanadState state_;
@@ -152,6 +153,7 @@ class SanadScreen : public Gtk::Box {
   Gtk::TreeView table_;
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
+  std::optional<std::size_t> pressedRow_;
 
   Gtk::Box treeBox_;
   ChipWrap controls_;

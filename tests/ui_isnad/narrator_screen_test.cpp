@@ -1,0 +1,230 @@
+// NarratorDetailScreen: the narrator card (biography lines, the divider rule, the four count
+// chips), the teacher and student chips (20 at most, in the list's order, opening their own
+// pages), and the hadith filter chips with their presence rules and the cards they choose.
+#include <gtest/gtest.h>
+
+#include <gtkmm/separator.h>
+
+#include "data/nurvel_db.h"
+#include "data/schema.h"
+#include "data/sqlite.h"
+#include "isnad_ui_util.h"
+#include "test_database.h"
+#include "ui/screens/narrator_detail_screen.h"
+#include "ui/widgets/hadith_card.h"
+#include "ui_test_harness.h"
+
+using namespace nurvel;
+using namespace nurvel::ui;
+
+namespace {
+
+NarratorRecord narrator(NurvelDatabase& db, std::int64_t id) {
+  auto n = db.getNarratorById(id);
+  if (!n) throw std::runtime_error("fixture narrator missing");
+  return *n;
+}
+
+NarratorDetailScreen& open(uitest::UiTestEnv& env, UiContext& ctx, const NarratorRecord& n) {
+  env.nav().push(makeNarratorDetailScreen(ctx, n));
+  uitest::settle(*env.nav().top());
+  auto* page = dynamic_cast<NarratorDetailScreen*>(env.nav().top());
+  if (!page) throw std::runtime_error("not a narrator page");
+  return *page;
+}
+
+std::vector<std::string> texts(const std::vector<Chip*>& chips) {
+  std::vector<std::string> out;
+  for (auto* c : chips) out.push_back(c->text());
+  return out;
+}
+std::vector<std::string> texts(const std::vector<Gtk::Label*>& labels) {
+  std::vector<std::string> out;
+  for (auto* l : labels) out.push_back(l->get_text());
+  return out;
+}
+
+// A database of its own for what the shared fixture does not hold: a narrator with 35
+// teachers (distinct occurrence counts, inserted in scrambled order) and no Muslim hadiths.
+std::filesystem::path writeTeachersDatabase(const std::filesystem::path& dir) {
+  const auto path = dir / "teachers.sqlite";
+  auto db = sqlite::Connection::openReadWrite(path);
+  db.exec("BEGIN;");
+  db.exec(kSchemaSql);
+  db.exec(
+      "INSERT INTO collections VALUES (1, 'bukhari', 'صحيح البخاري', 'البخاري', 256, 1, 1, 1),"
+      " (2, 'muslim', 'صحيح مسلم', 'مسلم', 261, 1, 0, 0), (3, 'riyad', 'رياض الصالحين', 'النووي', NULL, 2, 1, 1);"
+      "INSERT INTO books VALUES (1, 1, 1, 'كتاب العلم', 1, '1', '1'), (2, 3, 1, 'باب', 1, '1', '1');"
+      "INSERT INTO hadiths VALUES (1, 1, 1, '1', 1, 'حدثنا', 'متن الحديث الأول', 0, NULL, NULL, NULL),"
+      " (2, 3, 2, '1', 1, 'وعن', 'متن من رياض الصالحين', 0, NULL, NULL, 1);"
+      "INSERT INTO narrators (id, external_id, name_ar, display_name_ar, laqab_ar, grade_tier, hadith_count_total,"
+      " hadith_count_bukhari, hadith_count_muslim, hadith_count_riyad)"
+      " VALUES (1, 'x1', 'الراوي ذو الشيوخ الكثيرين', 'ذو الشيوخ', 'اللقب', 'thiqah', 2, 1, 0, 1);"
+      "INSERT INTO narrator_hadiths VALUES (1, 1, 1, NULL), (1, 2, 3, NULL);");
+  // Teacher i has occurrence count (i * 13) % 35 + 1: all different, none in order.
+  for (int i = 0; i < 35; ++i) {
+    const int id = 100 + i;
+    db.exec("INSERT INTO narrators (id, external_id, name_ar, display_name_ar, grade_tier) VALUES (" +
+            std::to_string(id) + ", 't" + std::to_string(i) + "', 'شيخ " + std::to_string(i) + "', 'شيخ " +
+            std::to_string(i) + "', 'saduq');");
+    db.exec("INSERT INTO isnad_edges VALUES (" + std::to_string(id) + ", 1, " + std::to_string((i * 13) % 35 + 1) +
+            ");");
+  }
+  db.exec(kIndexSql);
+  db.exec("COMMIT;");
+  return path;
+}
+
+}  // namespace
+
+TEST(NarratorDetailModel, Texts) {
+  NarratorRecord n;
+  n.hadithCountTotal = 12;
+  n.hadithCountBukhari = 7;
+  n.hadithCountMuslim = 0;
+  n.hadithCountRiyad = 5;
+  EXPECT_EQ(NarratorDetailModel::countChipTexts(n),
+            (std::vector<std::string>{"المجموع: 12", "البخاري: 7", "مسلم: 0", "رياض الصالحين: 5"}));
+  const auto chips = NarratorDetailModel::filterChips(n, 3);
+  ASSERT_EQ(chips.size(), 3u);
+  EXPECT_EQ(chips[0].text, "الكل (12)");
+  EXPECT_FALSE(chips[0].selected);
+  EXPECT_EQ(chips[1].text, "البخاري (7)");
+  EXPECT_EQ(chips[2].text, "رياض الصالحين (5)");
+  EXPECT_TRUE(chips[2].selected);
+  EXPECT_TRUE(NarratorDetailModel::filterChips(n, std::nullopt)[0].selected);
+  EXPECT_EQ(NarratorDetailModel::relationChipText({4, "سفيان بن عيينة", 30}), "سفيان بن عيينة (30)");
+
+  n.shuhraAr = "الشهير";
+  n.deathHijri = "179";
+  n.cityAr = "المدينة";
+  const auto fields = NarratorDetailModel::bioFields(n);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0].label, "الشهرة");
+  EXPECT_EQ(fields[1].label, "الوفاة");
+  EXPECT_EQ(fields[2].label, "البلد");
+  EXPECT_FALSE(NarratorDetailModel::bioText(n));
+  n.gradeAr = "ثقة";
+  EXPECT_EQ(NarratorDetailModel::bioText(n), std::optional<std::string>("ثقة"));
+  n.bioAr = "ترجمة";
+  EXPECT_EQ(NarratorDetailModel::bioText(n), std::optional<std::string>("ترجمة"));
+}
+
+TEST(NarratorDetailScreen, CardOfANarratorWithoutMuslimHadiths) {
+  uitest::UiTestEnv env;
+  // Al-Humaydi: no Muslim hadiths, no shuhra and no laqab, a grade but no biography.
+  auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kHumaydi));
+  EXPECT_EQ(page.title(), "الحميدي");
+  EXPECT_EQ(texts(page.countChips()),
+            (std::vector<std::string>{"المجموع: 120", "البخاري: 75", "مسلم: 0", "رياض الصالحين: 0"}));
+  EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (120)", "البخاري (75)"}));
+  EXPECT_TRUE(page.filterChips()[0]->selected());
+  EXPECT_EQ(texts(page.bioFieldLabels()),
+            (std::vector<std::string>{"الكنية: أبو بكر", "النسب: القرشي الأسدي", "الطبقة: العاشرة", "الوفاة: 219",
+                                      "البلد: مكة"}));
+  ASSERT_NE(page.bioTextLabel(), nullptr);
+  EXPECT_EQ(page.bioTextLabel()->get_text(), "ثقة حافظ فقيه");
+  EXPECT_NE(uitest::findLabel(page, "ثقة"), nullptr) << "the tier badge";
+  // Sufyan (9), then the two tied at 5: Abu Hurayra before Umar by their hadith counts.
+  EXPECT_EQ(texts(page.teacherChips()),
+            (std::vector<std::string>{"سفيان بن عيينة (9)", "أبو هريرة (5)", "عمر بن الخطاب (5)"}));
+  EXPECT_FALSE(page.studentsShown());
+  EXPECT_EQ(uitest::findLabel(page, "التلاميذ (رووا عنه في الصحيحين)"), nullptr);
+  EXPECT_NE(uitest::findLabel(page, "الشيوخ (روى عنهم في الصحيحين)"), nullptr);
+  EXPECT_NE(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
+  ASSERT_EQ(page.hadithCards().size(), 1u);
+  EXPECT_EQ(page.hadithCards()[0]->record().id, fixture::kHadithNiyyat);
+}
+
+TEST(NarratorDetailScreen, NoDividerWithoutBiographyOrGrade) {
+  uitest::UiTestEnv env;
+  auto& page = open(env, env.ctx(), narrator(env.db(), 14));
+  EXPECT_EQ(page.bioTextLabel(), nullptr);
+  EXPECT_EQ(uitest::findAll<Gtk::Separator>(page).size(), 0u);
+  EXPECT_TRUE(page.bioFieldLabels().empty());
+  // No hadiths: the heading and the all chip stay over an empty list.
+  EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (1)"}));
+  EXPECT_TRUE(page.hadithCards().empty());
+  EXPECT_NE(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
+  EXPECT_FALSE(page.teachersShown());
+  EXPECT_FALSE(page.studentsShown());
+}
+
+TEST(NarratorDetailScreen, ProlificNarratorFiltersByCollection) {
+  uitest::UiTestEnv env;
+  auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kAbuHurayra));
+  EXPECT_EQ(texts(page.filterChips()),
+            (std::vector<std::string>{"الكل (5000)", "البخاري (400)", "مسلم (380)", "رياض الصالحين (150)"}));
+  // 45 students, 20 chips, highest counts first.
+  ASSERT_EQ(page.studentChips().size(), 20u);
+  EXPECT_EQ(page.studentChips().front()->text(), "راوي الاختبار 0 (100)");
+  EXPECT_EQ(page.studentChips().back()->text(), "راوي الاختبار 19 (81)");
+  // 80 cards, all of the lowest collection id first.
+  ASSERT_EQ(page.hadithCards().size(), 80u);
+  for (auto* c : page.hadithCards()) EXPECT_EQ(c->record().collectionId, 1);
+
+  uitest::click(*page.filterChips()[2]);  // مسلم
+  uitest::pump();
+  EXPECT_EQ(page.model().collectionFilter(), std::optional<std::int64_t>(2));
+  EXPECT_TRUE(page.filterChips()[2]->selected());
+  EXPECT_FALSE(page.filterChips()[0]->selected());
+  ASSERT_EQ(page.hadithCards().size(), 11u);  // ten generated and "07"
+  for (auto* c : page.hadithCards()) EXPECT_EQ(c->record().collectionId, 2);
+  // The all chip still shows the row's total, not the length of the list.
+  EXPECT_EQ(page.filterChips()[0]->text(), "الكل (5000)");
+
+  uitest::click(*page.filterChips()[0]);
+  uitest::pump();
+  EXPECT_EQ(page.hadithCards().size(), 80u);
+  EXPECT_TRUE(page.filterChips()[0]->selected());
+}
+
+TEST(NarratorDetailScreen, TeacherChipOpensItsPageAndBackKeepsTheFilter) {
+  uitest::UiTestEnv env;
+  auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kHumaydi));
+  uitest::click(*page.filterChips()[1]);
+  uitest::pump();
+  const std::size_t depth = env.nav().depth();
+  uitest::click(*page.teacherChips()[0]);  // Sufyan
+  uitest::pump();
+  ASSERT_EQ(env.nav().depth(), depth + 1);
+  auto* teacher = dynamic_cast<NarratorDetailScreen*>(env.nav().top());
+  ASSERT_NE(teacher, nullptr);
+  EXPECT_EQ(teacher->title(), "سفيان بن عيينة");
+  env.nav().pop();
+  uitest::pump();
+  EXPECT_EQ(env.nav().top(), &page);
+  EXPECT_EQ(page.model().collectionFilter(), std::optional<std::int64_t>(1));
+  EXPECT_TRUE(page.filterChips()[1]->selected());
+
+  // A relation whose narrator row is missing opens nothing.
+  page.openNarrator(4040);
+  uitest::pump();
+  EXPECT_EQ(env.nav().depth(), depth);
+}
+
+TEST(NarratorDetailScreen, ThirtyFiveTeachersShowTwenty) {
+  uitest::UiTestEnv env;
+  NurvelDatabase db = NurvelDatabase::openAtPath(writeTeachersDatabase(env.dir().path()));
+  UiContext ctx{db, env.settings(), env.ctx().catalog, env.registry(), env.nav()};
+  auto& page = open(env, ctx, *db.getNarratorById(1));
+  ASSERT_EQ(page.teacherChips().size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    // Counts 35, 34, ... 16, each the chip of the teacher that holds it.
+    EXPECT_TRUE(page.teacherChips()[i]->text().raw().ends_with("(" + std::to_string(35 - i) + ")")) << i;
+  }
+  EXPECT_EQ(page.model().teachers().size(), 35u);
+  // No Muslim hadiths: no Muslim filter chip, but the count chip with its 0; no laqab skipped.
+  EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (2)", "البخاري (1)", "رياض الصالحين (1)"}));
+  EXPECT_EQ(page.countChips()[2]->get_text(), "مسلم: 0");
+  EXPECT_EQ(texts(page.bioFieldLabels()), (std::vector<std::string>{"اللقب: اللقب"}));
+  EXPECT_EQ(page.bioTextLabel(), nullptr);
+  ASSERT_EQ(page.hadithCards().size(), 2u);
+  uitest::click(*page.filterChips()[2]);
+  uitest::pump();
+  ASSERT_EQ(page.hadithCards().size(), 1u);
+  EXPECT_EQ(page.hadithCards()[0]->record().collectionId, 3);
+  env.nav().pop();
+  uitest::pump();
+  uitest::pumpFor(std::chrono::milliseconds(10));
+}

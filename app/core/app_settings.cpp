@@ -44,6 +44,7 @@ AppSettings::AppSettings(Options options)
 std::unique_ptr<AppSettings> AppSettings::load() { return load(PreferencesStore::obtain()); }
 
 std::unique_ptr<AppSettings> AppSettings::load(std::shared_ptr<PreferencesStore> prefs) {
+  if (!prefs) return std::make_unique<AppSettings>();
   Options options;
   options.fontSize = prefs->getDouble(kFontSizeKey).value_or(kDefaultFontSize);
   const std::int64_t position = std::clamp<std::int64_t>(prefs->getInt(kThemeModeKey).value_or(0), 0, 2);

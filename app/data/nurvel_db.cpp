@@ -1,10 +1,12 @@
 #include "data/nurvel_db.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <tuple>
 #include <unordered_set>
 
@@ -117,14 +119,28 @@ std::string trimWhitespace(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// Writes the whole file and makes it durable before the caller renames it into place: a
+// working copy of 1 MiB or more is opened without further checks, so a copy cut short by a
+// crash after the rename would otherwise stay broken for good.
 void writeWholeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    throw std::runtime_error("Cannot create \"" + path.string() + "\": " + std::strerror(errno));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("Cannot create \"" + path.string() + "\": " + std::strerror(errno));
+  auto fail = [&](const char* what) {
+    const int error = errno;
+    ::close(fd);
+    throw std::runtime_error(std::string("Cannot ") + what + " \"" + path.string() + "\": " + std::strerror(error));
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("write");
+    }
+    written += static_cast<std::size_t>(n);
   }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) throw std::runtime_error("Cannot write \"" + path.string() + "\": " + std::strerror(errno));
+  if (::fsync(fd) != 0) fail("sync");
+  if (::close(fd) != 0) throw std::runtime_error("Cannot write \"" + path.string() + "\": " + std::strerror(errno));
 }
 
 // ---- isnad tree JSON ----
@@ -187,7 +203,7 @@ std::int64_t truncateToInt(const nlohmann::json& value, const std::string& where
 NurvelDatabase NurvelDatabase::openAtPath(const fs::path& path) {
   NurvelDatabase db(sqlite::Connection::openReadOnly(path));
   try {
-    auto stmt = db.prepare("SELECT id, display_name_ar, tabaqa_ar, death_hijri, grade_tier FROM narrators");
+    auto stmt = db.prepare("SELECT id, display_name_ar, tabaqa_ar, death_hijri, grade_tier FROM narrators", false);
     while (stmt.step()) {
       NarratorSummary summary;
       summary.displayNameAr = stmt.getText("display_name_ar");
@@ -234,13 +250,23 @@ NurvelDatabase NurvelDatabase::openFromAssets(const AssetBundle& assets, const f
   return openAtPath(workingCopy);
 }
 
-void NurvelDatabase::dispose() noexcept { connection_.close(); }
+void NurvelDatabase::dispose() noexcept {
+  statements_.clear();
+  connection_.close();
+}
 
-sqlite::Statement NurvelDatabase::prepare(std::string_view sql) {
+sqlite::Statement NurvelDatabase::prepare(std::string_view sql, bool reuse) {
   if (!connection_.isOpen()) throw std::logic_error("The database is closed");
-  auto stmt = connection_.prepare(sql);
+  // Preparing costs as much as running a small search; every query text is prepared once.
+  auto it = reuse ? statements_.find(std::string(sql)) : statements_.end();
+  if (reuse && it == statements_.end()) it = statements_.emplace(std::string(sql), connection_.prepare(sql)).first;
   ++statementsRun_;
-  return stmt;
+  if (it == statements_.end() || it->second.isBusy()) {
+    // One-off texts (IN lists of any length), or the same text still being read further up.
+    auto fresh = connection_.prepare(sql);
+    return fresh;
+  }
+  return it->second.borrow();
 }
 
 // ---- hadiths ----
@@ -374,7 +400,8 @@ std::vector<HadithRecord> NurvelDatabase::getHadithsByIds(const std::vector<std:
     placeholders.reserve(count * 2);
     for (std::size_t i = 0; i < count; ++i) placeholders += i == 0 ? "?" : ",?";
     auto stmt = prepare(std::string(kHadithSelect) + " FROM hadiths h" + kHadithJoins + " WHERE h.id IN (" +
-                        placeholders + ") ORDER BY h.collection_id, h.hadith_order");
+                            placeholders + ") ORDER BY h.collection_id, h.hadith_order",
+                        false);
     for (std::size_t i = 0; i < count; ++i) stmt.bind(static_cast<int>(i + 1), unique[start + i]);
     while (stmt.step()) {
       HadithRecord record = mapHadithRow(stmt);

@@ -108,7 +108,9 @@ class NurvelDatabase {
 
  private:
   NurvelDatabase(sqlite::Connection connection) : connection_(std::move(connection)) {}
-  sqlite::Statement prepare(std::string_view sql);
+  // Hands out the statement for `sql`, prepared once and kept for the life of the connection
+  // (the queries are a small fixed set of texts); `reuse` false prepares a one-off statement.
+  sqlite::Statement prepare(std::string_view sql, bool reuse = true);
   HadithRecord mapHadithRow(const sqlite::Statement& row) const;
   std::vector<HadithRecord> executeHadithFts(const std::string& expression, std::optional<std::int64_t> collectionId);
   std::vector<NarratorRecord> executeNarratorFts(const std::string& expression,
@@ -118,6 +120,8 @@ class NurvelDatabase {
                             std::vector<DictionaryEntry>& into, std::unordered_map<std::int64_t, bool>& seen);
 
   sqlite::Connection connection_;
+  // Declared after the connection, so the statements are finalized before it closes.
+  std::unordered_map<std::string, sqlite::Statement> statements_;
   std::unordered_map<std::int64_t, NarratorSummary> summaries_;
   std::uint64_t statementsRun_ = 0;
 };

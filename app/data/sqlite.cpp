@@ -98,15 +98,31 @@ int Connection::maxBoundParameters() const {
 }
 
 Statement::Statement(sqlite3_stmt* stmt, sqlite3* db) : stmt_(stmt), db_(db) {
+  auto columns = std::make_shared<ColumnMap>();
   const int count = sqlite3_column_count(stmt_);
   for (int i = 0; i < count; ++i) {
     // The first column of a name wins, as with any by-name reader.
-    columns_.emplace(sqlite3_column_name(stmt_, i), i);
+    columns->emplace(sqlite3_column_name(stmt_, i), i);
   }
+  columns_ = std::move(columns);
 }
 
 Statement::~Statement() {
-  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+  if (stmt_ == nullptr) return;
+  if (owned_) {
+    sqlite3_finalize(stmt_);
+  } else {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+}
+
+bool Statement::isBusy() const { return sqlite3_stmt_busy(stmt_) != 0; }
+
+Statement Statement::borrow() const {
+  Statement view(stmt_, db_, columns_);
+  view.owned_ = false;
+  return view;
 }
 
 namespace {
@@ -152,11 +168,11 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::hasColumn(std::string_view name) const { return columns_.find(name) != columns_.end(); }
+bool Statement::hasColumn(std::string_view name) const { return columns_->find(name) != columns_->end(); }
 
 int Statement::indexOf(std::string_view name) const {
-  auto it = columns_.find(name);
-  if (it == columns_.end()) throw Error("The result has no column \"" + std::string(name) + "\"");
+  auto it = columns_->find(name);
+  if (it == columns_->end()) throw Error("The result has no column \"" + std::string(name) + "\"");
   return it->second;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -67,7 +68,10 @@ class Connection {
 class Statement {
  public:
   Statement(Statement&& other) noexcept
-      : stmt_(std::exchange(other.stmt_, nullptr)), db_(other.db_), columns_(std::move(other.columns_)) {}
+      : stmt_(std::exchange(other.stmt_, nullptr)),
+        db_(other.db_),
+        owned_(other.owned_),
+        columns_(std::move(other.columns_)) {}
   Statement& operator=(Statement&&) = delete;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -101,6 +105,13 @@ class Statement {
 
   bool hasColumn(std::string_view name) const;
 
+  // A second handle on the same prepared statement that does not own it: when it goes away it
+  // resets the statement and clears its bindings instead of finalizing it, so the owner can
+  // hand the statement out again (a statement cache).
+  Statement borrow() const;
+  // True between the first step and the reset: the statement is being read.
+  bool isBusy() const;
+
   // Typed reads of the current row. Required reads throw when the column is missing, NULL or of
   // another storage type; optional reads accept NULL.
   std::int64_t getInt(std::string_view name) const;
@@ -111,19 +122,23 @@ class Statement {
 
  private:
   friend class Connection;
-  Statement(sqlite3_stmt* stmt, sqlite3* db);
-  int indexOf(std::string_view name) const;
-  int typeAt(int index) const;
-
   // Looked up with string_view keys without building a std::string per read.
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
   };
+  using ColumnMap = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+  Statement(sqlite3_stmt* stmt, sqlite3* db);
+  Statement(sqlite3_stmt* stmt, sqlite3* db, std::shared_ptr<const ColumnMap> columns)
+      : stmt_(stmt), db_(db), columns_(std::move(columns)) {}
+  int indexOf(std::string_view name) const;
+  int typeAt(int index) const;
 
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> columns_;
+  bool owned_ = true;
+  std::shared_ptr<const ColumnMap> columns_;
 };
 
 }  // namespace nurvel::sqlite

@@ -5,7 +5,8 @@
 //   - the worst two-letter prefix query (the prefix with the most indexed documents);
 //   - normalizeArabic throughput on vocalised text;
 //   - opening with the narrator-summary preload against a bare open.
-// The database is generated once (under a minute) and reused; NURVEL_BENCH_DB overrides its path.
+// The database is generated once (under a minute) and reused; NURVEL_BENCH_DB overrides its path,
+// and NURVEL_BENCH_REAL_DB measures an existing database (the built asset) instead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,7 +25,14 @@ namespace {
 using nurvel::NurvelDatabase;
 namespace fs = std::filesystem;
 
+// NURVEL_BENCH_REAL_DB: measure an existing database (such as the built asset) as it is.
+const char* realDatabase() {
+  const char* env = std::getenv("NURVEL_BENCH_REAL_DB");
+  return env != nullptr && *env != '\0' ? env : nullptr;
+}
+
 fs::path databasePath() {
+  if (const char* real = realDatabase()) return real;
   const char* env = std::getenv("NURVEL_BENCH_DB");
   return env != nullptr && *env != '\0' ? fs::path(env) : fs::path(NURVEL_BENCH_DEFAULT_DB);
 }
@@ -34,11 +42,13 @@ NurvelDatabase& database() {
   return db;
 }
 
-// The same statement searchHadiths runs at its core, without joins or record mapping.
+// The same statement searchHadiths runs at its core, without joins or record mapping, prepared
+// once like the program's own statements.
 std::size_t bareFts(const std::string& expression) {
   static nurvel::sqlite::Connection connection = nurvel::sqlite::Connection::openReadOnly(databasePath());
-  auto query = connection.prepare(
+  static nurvel::sqlite::Statement query = connection.prepare(
       "SELECT rowid FROM hadiths_fts WHERE hadiths_fts MATCH ? ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT ?");
+  query.reset();
   query.bindAll(expression, std::int64_t{60});
   std::size_t rows = 0;
   while (query.step()) ++rows;
@@ -186,7 +196,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const fs::path path = databasePath();
   const auto start = std::chrono::steady_clock::now();
-  const bool generated = nurvel::bench::ensureLargeDatabase(path);
+  const bool generated = realDatabase() == nullptr && nurvel::bench::ensureLargeDatabase(path);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "benchmark database: " << path << (generated ? " (generated in " : " (reused, checked in ") << took
             << " s, " << fs::file_size(path) / (1024 * 1024) << " MiB)\n";
@@ -198,7 +208,9 @@ int main(int argc, char** argv) {
     std::string text;
     std::string likeWord;
   };
-  const std::string rare = nurvel::bench::vocabularyWord(3000);
+  // The generated vocabulary's rare words are not in a real database; a word of one well-known
+  // hadith stands in there.
+  const std::string rare = realDatabase() != nullptr ? "ينكحها" : nurvel::bench::vocabularyWord(3000);
   const std::vector<Query> queries = {
       {"frequent_word", "الصلاة", "الصلاة"},
       {"two_words", "الأعمال بالنيات", "الأعمال"},

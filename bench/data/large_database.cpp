@@ -225,6 +225,18 @@ void generate(const fs::path& path, const LargeDatabaseSize& size) {
 
 bool ensureLargeDatabase(const fs::path& path, const LargeDatabaseSize& size) {
   if (isComplete(path)) return false;
+  // Only a database this generator wrote (or a leftover of an older generation) is replaced;
+  // anything else at that path, such as the real database asset, is left alone.
+  if (fs::exists(path)) {
+    bool ours = false;
+    try {
+      auto db = sqlite::Connection::openReadOnly(path);
+      auto stmt = db.prepare("SELECT title FROM sources WHERE id = 1");
+      ours = stmt.step() && stmt.getText("title").rfind("nurvel bench database", 0) == 0;
+    } catch (const std::exception&) {
+    }
+    if (!ours) throw std::runtime_error("refusing to replace " + path.string() + ": it is not a benchmark database");
+  }
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   fs::path temporary = path;
   temporary += ".tmp";

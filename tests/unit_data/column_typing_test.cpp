@@ -64,6 +64,19 @@ TEST(ColumnTyping, RequiredColumnsFailTheQueryNamingTheColumn) {
   }
 }
 
+TEST(ColumnTyping, AFailedQueryLeavesTheConnectionUsable) {
+  // Statements are kept and reused; one abandoned by an error must be ready for the next call.
+  TempDir dir;
+  auto db = NurvelDatabase::openAtPath(
+      testsupport::mutatedFixture(dir, "UPDATE hadiths SET matn_ar = NULL WHERE id = 101", {"hadiths"}));
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_THROW(db.getHadithsByBook(fixture::kPrayerBook, 0), sqlite::Error);
+    EXPECT_EQ(db.getHadithsByBook(fixture::kPrayerBook, 1).size(), 60u);
+    EXPECT_THROW(db.getHadithById(101), sqlite::Error);
+    EXPECT_EQ(db.getHadithById(102)->id, 102);
+  }
+}
+
 TEST(ColumnTyping, NullableColumnsAcceptNull) {
   TempDir dir;
   auto db = NurvelDatabase::openAtPath(testsupport::mutatedFixture(

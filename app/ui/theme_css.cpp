@@ -196,7 +196,9 @@ void ThemeManager::apply(AppThemeMode mode) {
   }
   // The toolkit's own components (scroll bars, menus) take the light or dark defaults of the
   // palette's brightness, never the desktop's preference.
+  // The desktop's own theme choice (a dark variant, another theme) has no say either.
   if (auto settings = Gtk::Settings::get_for_screen(screen_)) {
+    if (settings->property_gtk_theme_name().get_value() != "Adwaita") settings->property_gtk_theme_name() = "Adwaita";
     settings->property_gtk_application_prefer_dark_theme() = theme.scheme.brightness == Brightness::dark;
   }
   Gtk::StyleContext::add_provider_for_screen(screen_, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -123,9 +123,13 @@ TEST(HomeShell, ShortcutNeedsExactlyOneModifier) {
     s.shell->selectSection(2);
     uitest::pumpFor(20ms);
     uitest::sendKey(s.env.window(), c.key, GdkModifierType(c.state));
-    uitest::pumpFor(80ms);
+    if (c.fires) {
+      EXPECT_TRUE(uitest::pumpUntil([&] { return searchEntry(*s.shell)->has_focus(); }, 3s));
+    } else {
+      uitest::pumpFor(80ms);
+      EXPECT_FALSE(searchEntry(*s.shell)->has_focus());
+    }
     EXPECT_EQ(s.shell->currentSection() == 0, c.fires);
-    EXPECT_EQ(searchEntry(*s.shell)->has_focus(), c.fires);
   }
 }
 

@@ -137,9 +137,29 @@ bool isShown(const Gtk::Widget& w) {
 }
 
 void sendKey(Gtk::Window& window, guint keyval, GdkModifierType state) {
+  // Dispatched in-process to the window, as the X server's event would be, so that other
+  // clients on the same display (grabs, focus changes) cannot interfere.
   GdkWindow* gw = window.get_window()->gobj();
-  gdk_test_simulate_key(gw, -1, -1, keyval, state, GDK_KEY_PRESS);
-  gdk_test_simulate_key(gw, -1, -1, keyval, state, GDK_KEY_RELEASE);
+  GdkDisplay* display = gdk_window_get_display(gw);
+  GdkKeymapKey* keys = nullptr;
+  gint nKeys = 0;
+  guint16 keycode = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &nKeys) && nKeys > 0)
+    keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(gw));
+    ev->key.send_event = TRUE;
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.state = state;
+    ev->key.keyval = keyval;
+    ev->key.hardware_keycode = keycode;
+    ev->key.group = 0;
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
 }
 
 namespace {

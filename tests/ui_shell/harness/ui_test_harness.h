@@ -109,10 +109,12 @@ Gtk::Label* findLabel(Gtk::Widget& root, const std::string& text);
 // True when `w` and all its ancestors are visible (and it is mapped once the window is).
 bool isShown(const Gtk::Widget& w);
 
-// Sends a real key press (and release) to the window, as the X server would.
+// A key press and release delivered to the window through GTK's event dispatch (the way the
+// X server's events arrive), with the hardware keycode of the key.
 void sendKey(Gtk::Window& window, guint keyval, GdkModifierType state);
 
-// A left click (press and release) at the centre of `w`, through the toolkit's event dispatch.
+// A left click (press and release) at the centre of `w`, delivered to the window under that
+// point through GTK's event dispatch.
 void click(Gtk::Widget& w);
 
 // Saves what the window shows as a PNG.

@@ -10,8 +10,9 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!testing::GTEST_FLAG(list_tests)) {
-    // The tests press keys and buttons through the X server (gdk_test_simulate_*), which sends
-    // core X events; GDK's XInput2 device manager would not see them.
+    // Input simulated through the X server (gdk_test_simulate_*) arrives as core X events,
+    // which GDK's XInput2 device manager would not see. (uitest::click and uitest::sendKey
+    // dispatch in-process and need no X round trip.)
     g_setenv("GDK_CORE_DEVICE_EVENTS", "1", TRUE);
     if (!gtk_init_check(&argc, &argv)) {
       fprintf(stderr, "no display: run the UI tests under xvfb-run -a\n");

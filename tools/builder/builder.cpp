@@ -90,7 +90,7 @@ class Builder {
     updateCounts();
     fillFts();
     db_.exec(kIndexSql);
-    db_.exec(kDropAuxSql);
+    if (!opt_.keepWorkTables) db_.exec(kDropAuxSql);
     db_.exec("COMMIT");
     printCounts();
     checkSizes();

@@ -10,6 +10,9 @@ struct BuildOptions {
   std::string outputPath;  // the database file to produce
   // A sample build (our own small fixtures) has no minimum sizes to meet.
   bool sample = false;
+  // Keeps the isnad stage's work tables (sigla, name forms, Tahdhib lists) in the output, so
+  // that nurvel-isnad-stage can rerun or explain the stage on that file. Not for shipping.
+  bool keepWorkTables = false;
 };
 
 // Builds the database into outputPath + ".tmp" and renames it into place only when every

@@ -1,4 +1,4 @@
-// nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample]
+// nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--keep-work-tables]
 //
 // The data directory is taken from --data, else from the environment variable
 // NURVEL_DATA_DIR, else from the directory configured at build time. When that directory
@@ -22,7 +22,7 @@
 
 namespace {
 int usage() {
-  std::cerr << "usage: nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample]\n";
+  std::cerr << "usage: nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--keep-work-tables]\n";
   return 2;
 }
 }  // namespace
@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
       reportPath = argv[++i];
     } else if (a == "--sample") {
       forceSample = true;
+    } else if (a == "--keep-work-tables") {
+      opt.keepWorkTables = true;
     } else {
       return usage();
     }

@@ -39,7 +39,7 @@ const std::vector<Phrase>& gradePhrases() {
       {"ثقه", "thiqah"},          {"ثبت", "thiqah"},            {"حجه", "thiqah"},
       {"حافظ", "thiqah"},         {"امام", "thiqah"},           {"متقن", "thiqah"},
       {"اوثق", "thiqah"},         {"احد الايمه", "thiqah"},     {"احد الحفاظ", "thiqah"},
-      {"احد الاعلام", "thiqah"},
+      {"احد الاعلام", "thiqah"},    {"الفقيه الحافظ", "thiqah"}, {"متفق علي جلالته", "thiqah"},
       {"صدوق", "saduq"},          {"لا باس به", "saduq"},       {"ليس به باس", "saduq"},
       {"ضعيف", "weak"},           {"متروك", "weak"},            {"منكر الحديث", "weak"},
       {"لين", "weak"},            {"لين الحديث", "weak"},       {"فيه لين", "weak"},
@@ -101,6 +101,14 @@ std::size_t tabaqaAt(const std::vector<std::string>& f, std::size_t i, int& rank
   }
   if (j >= f.size()) return 0;
   if (f[j] == "الصحابه") {
+    // "أدرك ثلاثين من الصحابة", "وسمع من كبار الصحابة", "عن رجل من الصحابة": the companions
+    // he met or heard, not his own rank.
+    if (i > 0) {
+      const std::string& before = f[i - 1];
+      if (before == "ثلاثين" || before == "جماعه" || before == "عده" || before == "سمع" || before == "وسمع" ||
+          before == "الا" || before == "رجل" || before == "ادرك")
+        return 0;
+    }
     rank = 1;
     return j + 1 - i;
   }
@@ -172,6 +180,8 @@ std::size_t pieceLength(const std::vector<std::string>& f, std::size_t i) {
   if (i >= f.size()) return 0;
   const std::string& w = f[i];
   if (w == "عبد" && i + 1 < f.size()) return 2;
+  // "عبيد الله", "عطاء الله", "عائذ الله": one name.
+  if (i + 1 < f.size() && f[i + 1] == "الله") return 2;
   if ((w == "ابو" || w == "ابي" || w == "ابا" || w == "ام" || w == "ذو" || w == "ذي" || w == "ابن") &&
       i + 1 < f.size())
     return f[i + 1] == "عبد" && i + 2 < f.size() ? 3 : 2;
@@ -236,11 +246,13 @@ void analyseTaqribEntry(TaqribEntry& e) {
   for (std::size_t i = std::min<std::size_t>(1, end); i < end; ++i) {
     int rank = 0;
     if (std::size_t n = tabaqaAt(f, i, rank)) {
+      // "من الصحابة" inside a description gives way to a numbered tabaqa later in the entry.
+      if (rank == 1 && e.tabaqaRank == 1) continue;
       tabaqaIdx = i;
       tabaqaLen = n;
       e.tabaqaRank = rank;
       e.tabaqaAr = joinWords(w, i + 1, i + n);
-      break;
+      if (rank != 1) break;
     }
   }
   std::size_t deathIdx = end;
@@ -260,7 +272,7 @@ void analyseTaqribEntry(TaqribEntry& e) {
   // Ibn Hajar gives every later narrator a tabaqa; the great companions he describes
   // without the word "صحابي" (Abu Bakr, 'Umar, 'Ali, Ibn 'Abbas ...). An entry with neither
   // grade nor tabaqa that speaks of companionship is a companion of the first tabaqa.
-  if (gradePhrase < 0 && !e.tabaqaRank) {
+  if (gradePhrase < 0 && e.tabaqaRank <= 1) {
     std::string folded = " " + joinWords(f, 0, end) + " ";
     static const char* kCompanionMarks[] = {" صحبه ",         " بدري ",       " شهد بدرا ", " الصحابه ",
                                             " السابقين الاولين ", " رسول الله ", " النبي ",    " ام المومنين ",
@@ -270,6 +282,10 @@ void analyseTaqribEntry(TaqribEntry& e) {
         e.gradeTier = "sahabi";
         break;
       }
+    // Born in the Prophet's lifetime, or a man reporting from an unnamed companion: Ibn Hajar
+    // does not count him among them.
+    if (folded.find(" ولد في حياه النبي ") != std::string::npos || folded.find(" عن رجل من الصحابه ") != std::string::npos)
+      e.gradeTier = "unknown";
     if (e.gradeTier == "sahabi") {
       // His description of the companion ("له ولأبيه صحبة", "مشهور من أعيان الصحابة شهد
       // بدرا") is not part of the name: the name ends where it starts, and the description

@@ -25,6 +25,11 @@ size_t unitAt(const std::vector<std::string>& t, size_t i, std::string* out) {
     *out = "عبد " + t[i + 1];
     return 2;
   }
+  // "عبيد الله", "عطاء الله": one name, not a name and a nisba.
+  if (i + 1 < t.size() && t[i + 1] == "الله" && t[i] != "ابو" && t[i] != "بن") {
+    *out = t[i] + " الله";
+    return 2;
+  }
   if (isKunyaWord(t[i]) && i + 1 < t.size()) {
     std::string head = t[i] == "ام" ? "ام" : "ابو";
     if (t[i + 1] == "عبد" && i + 2 < t.size()) {

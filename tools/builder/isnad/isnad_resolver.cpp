@@ -117,26 +117,83 @@ void TahdhibLinks::add(int narrator, std::string teachers, std::string students)
 
 void TahdhibLinks::finish(const NarratorIndex& index) {
   keys_.assign(index.size(), {});
+  // How many narrators carry a nisba, or a kunya together with a nisba: only a rare one
+  // names a man in a list on its own ("والثوري", "وأبي إسحاق السبيعي").
+  std::unordered_map<std::string, int> nisbaCount, kunyaNisbaCount, fatherCount;
+  for (int i = 0; i < index.size(); ++i) {
+    std::set<std::string> n, kn, fa;
+    for (const NameParts& f : index.at(i).forms) {
+      if (!f.ancestors.empty()) fa.insert(f.ancestors[0]);
+    }
+    for (auto& x : fa) ++fatherCount[x];
+    for (const NameParts& f : index.at(i).forms)
+      for (const auto& ni : f.nisbas) {
+        n.insert(ni);
+        for (const auto& k : f.kunyas) kn.insert(k + " " + ni);
+      }
+    for (auto& x : n) ++nisbaCount[x];
+    for (auto& x : kn) ++kunyaNisbaCount[x];
+  }
+  // The lists write a father's kunya in the genitive ("بن أبي عمر").
+  auto genitive = [](const std::string& unit) {
+    return unit.rfind("ابو ", 0) == 0 ? "ابي " + unit.substr(7) : unit;
+  };
   for (int i = 0; i < index.size(); ++i) {
     std::set<std::string> k;
+    // Every key also with the conjunction glued to it: the lists run "فلان وفلان وفلان".
+    auto put = [&](const std::string& words) {
+      k.insert(" " + words + " ");
+      k.insert(" و" + words + " ");
+    };
+    bool kunyaName = !index.at(i).forms.empty() && index.at(i).forms.front().ism.empty();
+    // A man known by his name alone ("نافع مولى ابن عمر", "عكرمة"): the name, when the list
+    // does not go on with a father (that is another man). Marked for names().
+    bool bare = !kunyaName && !index.at(i).forms.empty();
+    for (const NameParts& f : index.at(i).forms) bare = bare && f.ancestors.empty();
+    if (bare) {
+      const std::string& ism = index.at(i).forms.front().ism;
+      k.insert("\x01 " + ism + " ");
+      k.insert("\x01 و" + ism + " ");
+    }
     for (const NameParts& f : index.at(i).forms) {
       if (!f.ism.empty() && !f.ancestors.empty()) {
-        k.insert(" " + f.ism + " بن " + f.ancestors[0] + " ");
-        k.insert(" " + f.ism + " ابن " + f.ancestors[0] + " ");
+        std::string a = genitive(f.ancestors[0]);
+        put(f.ism + " بن " + a);
+        put(f.ism + " ابن " + a);
+        // "ابن المبارك", "ابن عيينة": the father alone names the son in the lists, but only
+        // a rare father: "مولى ابن عمر" does not name every son of an 'Umar.
+        if (!f.daughter && fatherCount[f.ancestors[0]] <= 3) put("ابن " + a);
       }
-      if (f.ism.empty() && !f.kunyas.empty()) {
-        std::string ab = f.kunyas[0];
-        k.insert(" " + ab + " ");
-        if (ab.rfind("ابو ", 0) == 0) k.insert(" ابي " + ab.substr(ab.find(' ') + 1) + " ");
+      if (f.ism.empty() && !f.kunyas.empty() && kunyaName) {
+        const std::string& ab = f.kunyas[0];
+        put(ab);
+        put(genitive(ab));
       }
+      for (const auto& kun : f.kunyas)
+        for (const auto& ni : f.nisbas)
+          if (kunyaNisbaCount[kun + " " + ni] == 1) {
+            put(kun + " " + ni);
+            put(genitive(kun) + " " + ni);
+          }
+      for (const auto& ni : f.nisbas)
+        if (nisbaCount[ni] <= 2) put(ni);
     }
     keys_[i].assign(k.begin(), k.end());
   }
 }
 
 bool TahdhibLinks::names(const std::string& text, int narrator) const {
-  for (const std::string& k : keys_[narrator])
-    if (text.find(k) != std::string::npos) return true;
+  for (const std::string& k : keys_[narrator]) {
+    if (k[0] != '\x01') {
+      if (text.find(k) != std::string::npos) return true;
+      continue;
+    }
+    std::string_view key = std::string_view(k).substr(1);
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      std::string_view rest = std::string_view(text).substr(at + key.size());
+      if (rest.rfind("بن ", 0) != 0 && rest.rfind("ابن ", 0) != 0 && rest.rfind("بنت ", 0) != 0) return true;
+    }
+  }
   return false;
 }
 
@@ -225,6 +282,9 @@ bool Resolver::compatible(int teacher, int student) const {
   int rt = rankOf(t), rs = rankOf(s);
   if (rt && rs && (rt > rs || rs - rt > 6)) return false;
   if (s.sahabi() && !t.sahabi()) return false;
+  // Those who heard the companions are of the tabaqat of the Successors, down to the
+  // fifth (al-A'mash saw Anas); from the sixth on nobody met one.
+  if (t.sahabi() && rs > 5) return false;
   return true;
 }
 
@@ -337,19 +397,41 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     rebuildCorpus();
     std::vector<std::pair<Slot*, int>> decided;
     for (HadithWork& h : work)
-      for (auto& levels : h.slots)
-        for (size_t L = 0; L < levels.size(); ++L)
-          for (Slot& t : levels[L]) {
+      for (size_t c = 0; c < h.slots.size(); ++c)
+        for (size_t L = 0; L < h.slots[c].size(); ++L)
+          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+            auto& levels = h.slots[c];
+            Slot& t = levels[L][k];
             if (t.resolved >= 0 || t.cands.size() < 2) continue;
+            auto fam = famous_.find(joinTokens(h.parsed.chains[c].levels[L][k].tokens));
+            int famous = fam == famous_.end() ? -1 : fam->second;
+            // A candidate is supported on a side when the corpus or Tahdhib al-Tahdhib joins
+            // him to a resolved neighbour there. He is taken when no other candidate has as
+            // much support; with two neighbours resolved, support on one side alone is
+            // enough only when nobody else has any.
+            bool below = false, above = false;
+            if (L > 0)
+              for (const Slot& s : levels[L - 1]) below = below || s.resolved >= 0;
+            if (L + 1 < levels.size())
+              for (const Slot& s : levels[L + 1]) above = above || s.resolved >= 0;
             int best = -1, bestScore = 0, second = 0;
             for (int cand : t.cands) {
               int score = 0;
-              if (L > 0)
+              if (L > 0) {
+                bool side = false;
                 for (const Slot& s : levels[L - 1])
-                  if (s.resolved >= 0) score += attested(cand, s.resolved) + (links_.linked(cand, s.resolved) ? 2 : 0);
-              if (L + 1 < levels.size())
+                  if (s.resolved >= 0 && (attested(cand, s.resolved) || links_.linked(cand, s.resolved))) side = true;
+                score += side;
+              }
+              if (L + 1 < levels.size()) {
+                bool side = false;
                 for (const Slot& s : levels[L + 1])
-                  if (s.resolved >= 0) score += attested(s.resolved, cand) + (links_.linked(s.resolved, cand) ? 2 : 0);
+                  if (s.resolved >= 0 && (attested(s.resolved, cand) || links_.linked(s.resolved, cand))) side = true;
+                score += side;
+              }
+              // The man the name means by the usage of the muhaddithun holds his own against
+              // a namesake with support on one side only.
+              if (cand == famous) ++score;
               if (score > bestScore) {
                 second = bestScore;
                 bestScore = score;
@@ -358,9 +440,8 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
                 second = score;
               }
             }
-            // Only a candidate the corpus attests alone: when two namesakes both have links
-            // here, the more frequent one is not necessarily the one meant.
-            if (best >= 0 && second == 0 && bestScore >= 2)
+            int sides = static_cast<int>(below) + static_cast<int>(above);
+            if (best >= 0 && bestScore > second && (second == 0 || bestScore == sides))
               decided.push_back({&t, best});
           }
     for (auto [s, c] : decided) {

@@ -132,10 +132,20 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     // Only the forms the entry itself gives. The short display name and the bare nasab lose
     // the words that tell namesakes apart, and the cross-references ("### $$$") speak of other
     // men as often as of this one ("X عن رجل ..."), so they would put wrong men on chains.
+    // An alias ("شاذان", "البحر") is trusted when the entry's own text gives it ("ويلقب
+    // شاذان"): then it is this man's laqab and not a word about somebody else.
+    std::unordered_map<std::int64_t, std::string> fullText;
+    for (auto& [id, name] : names) fullText[id] = " " + normalizeArabic(name) + " ";
     while (n.step()) {
       std::string kind = n.text(2);
-      if (kind == "full" || kind == "kunya" || kind == "shuhra")
-        index.addForm(n.i64(0), splitNormalizedTokens(normalizeArabic(n.text(1))));
+      std::string form = normalizeArabic(n.text(1));
+      bool trusted = kind == "full" || kind == "kunya" || kind == "shuhra";
+      if (kind == "alias" && !form.empty()) {
+        auto it = fullText.find(n.i64(0));
+        trusted = it != fullText.end() && it->second.find(" " + form + " ") != std::string::npos &&
+                  form.find(' ') == std::string::npos;
+      }
+      if (trusted) index.addForm(n.i64(0), splitNormalizedTokens(form));
     }
   }
   index.finish();

@@ -208,7 +208,7 @@ BookHadithsScreen::BookHadithsScreen(UiContext& ctx, CollectionInfo collection, 
       fontButtons_(ctx.settings),
       column_(kColumnWidth),
       content_(Gtk::ORIENTATION_VERTICAL, 12),
-      list_(Gtk::ORIENTATION_VERTICAL, 12) {
+      list_(12) {
   ensureReadingStyle();
   get_style_context()->add_class("book-hadiths-screen");
 
@@ -240,35 +240,41 @@ BookHadithsScreen::BookHadithsScreen(UiContext& ctx, CollectionInfo collection, 
   scroller_.add(column_);
   scroller_.set_vexpand(true);
   trackScroll(scroller_);
+  list_.attachScroller(scroller_);
   body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   scroller_.show_all();
   loadMore_.set_no_show_all(true);
+  resetCards();
   loadMore();
 }
 
 void BookHadithsScreen::loadMore() {
-  const std::size_t before = model_.hadiths().size();
-  model_.loadMore();
   // Only the new page gets new cards; the ones above keep their state.
-  appendCards(before);
+  list_.append(model_.loadMore());
   updateControls();
 }
 
 void BookHadithsScreen::toggleSanad() {
   model_.toggleSanad();
   // A card's sanad choice is fixed when it is made: every card of the page is made anew.
-  for (Gtk::Widget* c : list_.get_children()) delete c;
-  appendCards(0);
+  resetCards();
+  list_.append(model_.hadiths().size());
   updateControls();
 }
 
-void BookHadithsScreen::appendCards(std::size_t from) {
-  const auto& hadiths = model_.hadiths();
-  for (std::size_t i = from; i < hadiths.size(); ++i) {
-    HadithCard* card = HadithCard::makeManaged(ctx(), hadiths[i], "", model_.showSanad());
-    list_.pack_start(*card, Gtk::PACK_SHRINK);
-    card->show();
-  }
+void BookHadithsScreen::resetCards() {
+  UiContext* c = &ctx();
+  // The model only ever appends, and the flag is read when a card is made after a reset.
+  const std::vector<HadithRecord>* hadiths = &model_.hadiths();
+  const bool showSanad = model_.showSanad();
+  list_.reset(
+      0,
+      [c, hadiths, showSanad](std::size_t i) -> Gtk::Widget* {
+        return HadithCard::makeManaged(*c, (*hadiths)[i], "", showSanad);
+      },
+      [c, hadiths, showSanad](std::size_t i, int width) {
+        return estimateHadithCardHeight((*hadiths)[i], c->settings.fontSize(), showSanad, width);
+      });
 }
 
 void BookHadithsScreen::updateControls() {
@@ -286,8 +292,8 @@ void BookHadithsScreen::updateControls() {
 
 std::vector<HadithCard*> BookHadithsScreen::cards() const {
   std::vector<HadithCard*> out;
-  for (Gtk::Widget* c : const_cast<Gtk::Box&>(list_).get_children()) {
-    if (auto* card = dynamic_cast<HadithCard*>(c)) out.push_back(card);
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    if (auto* card = dynamic_cast<HadithCard*>(list_.widgetAt(i))) out.push_back(card);
   }
   return out;
 }

@@ -18,6 +18,7 @@
 #include "ui/app_context.h"
 #include "ui/navigator.h"
 #include "ui/screens/books_model.h"
+#include "ui/screens/reading_card_list.h"
 #include "ui/widgets/centered_column.h"
 #include "ui/widgets/font_controls.h"
 
@@ -87,7 +88,9 @@ class BookHadithsScreen : public Page {
   void toggleSanad();
 
   const BookReaderModel& model() const { return model_; }
+  // The cards built so far (they are built as they come into view, and in the background).
   std::vector<HadithCard*> cards() const;
+  LazyCardList& list() { return list_; }
   // The load button (hidden once everything is loaded).
   Gtk::Button& loadMoreButton() { return loadMore_; }
   bool loadMoreShown() const { return loadMore_.get_visible(); }
@@ -96,7 +99,7 @@ class BookHadithsScreen : public Page {
   Gtk::ScrolledWindow& scroller() { return scroller_; }
 
  private:
-  void appendCards(std::size_t from);
+  void resetCards();
   void updateControls();
 
   CollectionInfo collection_;
@@ -108,7 +111,7 @@ class BookHadithsScreen : public Page {
   Gtk::ScrolledWindow scroller_;
   CenteredColumn column_;
   Gtk::Box content_;
-  Gtk::Box list_;
+  LazyCardList list_;
   Gtk::Button loadMore_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/screens/search_screen.h"
 
+#include <gtkmm/adjustment.h>
+
 #include "core/preferences_store.h"
 #include "data/nurvel_db.h"
 #include "ui/screens/reading_style.h"
@@ -35,7 +37,7 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
       chipRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       bodyColumn_(kColumnWidth),
       bodyBox_(Gtk::ORIENTATION_VERTICAL, 0),
-      resultList_(Gtk::ORIENTATION_VERTICAL, kCardGap),
+      resultList_(kCardGap),
       welcome_(Gtk::ORIENTATION_VERTICAL, 12) {
   ensureReadingStyle();
   get_style_context()->add_class("search-screen");
@@ -99,6 +101,7 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   bodyColumn_.add(bodyBox_);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(bodyColumn_);
+  resultList_.attachScroller(scroller_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   show_all();
@@ -187,8 +190,8 @@ bool SearchScreen::clearButtonShown() const {
 
 std::vector<HadithCard*> SearchScreen::cards() const {
   std::vector<HadithCard*> out;
-  for (Gtk::Widget* c : const_cast<Gtk::Box&>(resultList_).get_children()) {
-    if (auto* card = dynamic_cast<HadithCard*>(c)) out.push_back(card);
+  for (std::size_t i = 0; i < resultList_.size(); ++i) {
+    if (auto* card = dynamic_cast<HadithCard*>(resultList_.widgetAt(i))) out.push_back(card);
   }
   return out;
 }
@@ -216,36 +219,43 @@ void SearchScreen::rebuild() {
 
   BodyMode mode = BodyMode::welcome;
   if (hasQuery) mode = model_.results().empty() ? BodyMode::noResult : BodyMode::results;
-  const bool newCards = rebuildCards(mode == BodyMode::results, text);
+  // Back to the top before new content is placed, so that the cards built first are the ones
+  // at the top.
+  if (mode != bodyMode_ || cardsOutdated(mode == BodyMode::results, text)) scroller_.get_vadjustment()->set_value(0);
+  rebuildCards(mode == BodyMode::results, text);
   resultList_.set_visible(mode == BodyMode::results);
   noResult_.set_visible(mode == BodyMode::noResult);
   welcome_.set_visible(mode == BodyMode::welcome);
-  if (mode != bodyMode_ || newCards) scroller_.get_vadjustment()->set_value(0);
   bodyMode_ = mode;
 }
 
-bool SearchScreen::rebuildCards(bool show, const std::string& query) {
-  if (!show) {
-    clearCards();
-    return false;
-  }
+bool SearchScreen::cardsOutdated(bool show, const std::string& query) const {
+  if (!show) return resultList_.size() > 0;
   // The cards follow font size, theme, show-sanad flag and bookmarks by themselves; they are
   // only replaced when a search has finished or the text to highlight has changed.
-  if (cardsGeneration_ == model_.generation() && cardsQuery_ == query) return false;
-  clearCards();
-  for (const HadithRecord& record : model_.results()) {
-    HadithCard* card = HadithCard::makeManaged(ctx_, record, query);
-    resultList_.pack_start(*card, Gtk::PACK_SHRINK);
-    card->show();
+  return cardsGeneration_ != model_.generation() || cardsQuery_ != query;
+}
+
+void SearchScreen::rebuildCards(bool show, const std::string& query) {
+  if (!cardsOutdated(show, query)) return;
+  if (!show) {
+    clearCards();
+    return;
   }
+  auto records = std::make_shared<const std::vector<HadithRecord>>(model_.results());
+  UiContext* c = &ctx_;
+  resultList_.reset(
+      records->size(),
+      [c, records, query](std::size_t i) -> Gtk::Widget* { return HadithCard::makeManaged(*c, (*records)[i], query); },
+      [c, records](std::size_t i, int width) {
+        return estimateHadithCardHeight((*records)[i], c->settings.fontSize(), c->settings.showSanadInResults(), width);
+      });
   cardsGeneration_ = model_.generation();
   cardsQuery_ = query;
-  return true;
 }
 
 void SearchScreen::clearCards() {
-  // Deleting a managed child also takes it out of the list.
-  for (Gtk::Widget* c : resultList_.get_children()) delete c;
+  resultList_.clear();
   cardsGeneration_ = kNoCards;
   cardsQuery_.clear();
 }

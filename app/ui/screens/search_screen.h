@@ -15,6 +15,7 @@
 #include <gtkmm/widget.h>
 
 #include "ui/app_context.h"
+#include "ui/screens/reading_card_list.h"
 #include "ui/screens/search_model.h"
 #include "ui/settings_watch.h"
 #include "ui/widgets/centered_column.h"
@@ -40,7 +41,8 @@ class SearchScreen : public Gtk::Box {
   void clearQuery();
   void toggleShowSanad();
 
-  // What the section shows now.
+  // What the section shows now. The cards are built as they come into view (and in the
+  // background); cards() lists those built so far.
   enum class BodyMode { welcome, noResult, results };
   BodyMode bodyMode() const { return bodyMode_; }
   bool clearButtonShown() const;
@@ -54,14 +56,14 @@ class SearchScreen : public Gtk::Box {
   Chip& sanadChip() { return *sanadChip_; }
   std::vector<Chip*> exampleChips() const { return exampleChips_; }
   Gtk::ScrolledWindow& scroller() { return scroller_; }
-  Gtk::Box& resultList() { return resultList_; }
+  LazyCardList& resultList() { return resultList_; }
 
  private:
   void onFieldChanged();
   void setFieldTextQuietly(const std::string& text);
   void buildWelcome();
-  // Returns true when the cards were replaced.
-  bool rebuildCards(bool show, const std::string& query);
+  bool cardsOutdated(bool show, const std::string& query) const;
+  void rebuildCards(bool show, const std::string& query);
   void clearCards();
 
   UiContext& ctx_;
@@ -84,7 +86,7 @@ class SearchScreen : public Gtk::Box {
   Gtk::ScrolledWindow scroller_;
   CenteredColumn bodyColumn_;
   Gtk::Box bodyBox_;
-  Gtk::Box resultList_;
+  LazyCardList resultList_;
   Gtk::Label noResult_;
   Gtk::Box welcome_;
   std::vector<Chip*> exampleChips_;

@@ -1,0 +1,206 @@
+#include "ui/screens/reading_card_list.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
+
+namespace nurvel::ui {
+
+// One item's place in the list: empty and as tall as the estimate until its widget is made.
+class LazyCardList::Slot : public Gtk::Box {
+ public:
+  Slot(LazyCardList& owner, std::size_t index) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), owner_(owner), index_(index) {}
+
+  bool filled() const { return child_ != nullptr; }
+  Gtk::Widget* child() const { return child_; }
+  void fill(Gtk::Widget& child) {
+    child_ = &child;
+    pack_start(child, Gtk::PACK_SHRINK);
+    child.show();
+    queue_resize();
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    if (child_) return Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    minimum = natural = 0;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    if (child_) return Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    minimum = natural = owner_.estimate_ ? owner_.estimate_(index_, width) : 0;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    if (child_) return Gtk::Box::get_preferred_height_vfunc(minimum, natural);
+    get_preferred_height_for_width_vfunc(700, minimum, natural);
+  }
+
+ private:
+  LazyCardList& owner_;
+  std::size_t index_;
+  Gtk::Widget* child_ = nullptr;
+};
+
+LazyCardList::LazyCardList(int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, spacing) {
+  // Once the slots have their places, the visible ones must hold their cards.
+  signal_size_allocate().connect([this](Gtk::Allocation&) { scheduleVisibleCheck(); });
+}
+
+LazyCardList::~LazyCardList() {
+  background_.disconnect();
+  visibleCheck_.disconnect();
+  scrolled_.disconnect();
+}
+
+void LazyCardList::attachScroller(Gtk::ScrolledWindow& scroller) {
+  scroller_ = &scroller;
+  scrolled_.disconnect();
+  // Built in the handler itself, so the frame that shows the new position shows the cards.
+  scrolled_ = scroller.get_vadjustment()->signal_value_changed().connect([this]() { buildVisible(); });
+}
+
+void LazyCardList::clear() {
+  background_.disconnect();
+  visibleCheck_.disconnect();
+  // Deleting a managed child also takes it out of the list.
+  for (Slot* slot : slots_) delete slot;
+  slots_.clear();
+  built_ = 0;
+}
+
+void LazyCardList::reset(std::size_t count, Factory make, Estimate estimate) {
+  clear();
+  make_ = std::move(make);
+  estimate_ = std::move(estimate);
+  append(count);
+}
+
+void LazyCardList::append(std::size_t count) {
+  const std::size_t from = slots_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* slot = Gtk::make_managed<Slot>(*this, from + i);
+    slots_.push_back(slot);
+    pack_start(*slot, Gtk::PACK_SHRINK);
+    slot->show();
+  }
+  buildInitial(from);
+  scheduleBackground();
+}
+
+Gtk::Widget* LazyCardList::widgetAt(std::size_t index) const {
+  return index < slots_.size() ? slots_[index]->child() : nullptr;
+}
+
+void LazyCardList::build(std::size_t index) {
+  Slot* slot = slots_[index];
+  if (slot->filled() || !make_) return;
+  if (Gtk::Widget* w = make_(index)) slot->fill(*w);
+  ++built_;
+}
+
+void LazyCardList::buildAll() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) build(i);
+  background_.disconnect();
+}
+
+void LazyCardList::buildInitial(std::size_t from) {
+  // Before the slots have been placed, the estimates say which ones the first frame shows:
+  // the new items from the top of the visible part (or from the first new one) downwards.
+  int budget = kLookAhead;
+  int top = 0;
+  int width = 700;
+  if (scroller_) {
+    auto adj = scroller_->get_vadjustment();
+    budget += static_cast<int>(adj->get_page_size() > 0 ? adj->get_page_size() : 1000);
+    top = static_cast<int>(adj->get_value());
+    if (get_allocated_width() > 1) width = get_allocated_width();
+  } else {
+    budget += 1000;
+  }
+  int y = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const int h = slots_[i]->filled() ? slots_[i]->get_allocated_height() : (estimate_ ? estimate_(i, width) : 0);
+    if (i >= from && y + h >= top) {
+      build(i);
+      if (y + h > top + budget) break;
+    }
+    y += h + get_spacing();
+  }
+}
+
+void LazyCardList::buildVisible() {
+  if (!scroller_ || complete()) return;
+  auto adj = scroller_->get_vadjustment();
+  const double top = adj->get_value() - kLookAhead / 2.0;
+  const double bottom = adj->get_value() + adj->get_page_size() + kLookAhead;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Slot* slot = slots_[i];
+    if (slot->filled()) continue;
+    const Gtk::Allocation a = slot->get_allocation();
+    if (a.get_height() <= 1 && a.get_y() <= 0) continue;  // not placed yet
+    // Slots are placed in the viewport's coordinates, which is what the adjustment counts in.
+    if (a.get_y() + a.get_height() >= top && a.get_y() <= bottom) build(i);
+  }
+}
+
+void LazyCardList::scheduleVisibleCheck() {
+  if (visibleCheck_.connected() || complete()) return;
+  // Before the next frame is drawn (redraws run at a lower priority than this).
+  visibleCheck_ = Glib::signal_idle().connect(
+      [this]() {
+        buildVisible();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
+}
+
+void LazyCardList::scheduleBackground() {
+  if (background_.connected() || complete()) return;
+  // After the frame (drawing runs at a higher priority), in slices short enough to keep
+  // typing and scrolling responsive.
+  background_ = Glib::signal_idle().connect([this]() { return backgroundStep(); }, Glib::PRIORITY_DEFAULT_IDLE);
+}
+
+bool LazyCardList::backgroundStep() {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(8);
+  for (std::size_t i = 0; i < slots_.size() && Clock::now() < until; ++i) build(i);
+  return !complete();
+}
+
+int estimateHadithCardHeight(const HadithRecord& record, double fontSize, bool sanadShown, int width) {
+  // Visible letters only: diacritics take no width of their own.
+  auto letters = [](const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+      char32_t cp = c;
+      if (len == 2 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      const bool mark = (cp >= 0x64B && cp <= 0x65F) || cp == 0x670 || (cp >= 0x6D6 && cp <= 0x6ED);
+      if (!mark) ++n;
+      i += len;
+    }
+    return n;
+  };
+  const int inner = std::max(120, width - 2 * 17);
+  auto lines = [&](const std::string& text, double size) {
+    const double perLine = std::max(8.0, inner / (size * 0.42));
+    return std::max(1.0, std::ceil(letters(text) / perLine));
+  };
+  double h = 2 * 17;             // padding and border
+  h += 34 + 10;                  // header line
+  h += 24 + 10;                  // book title
+  if (sanadShown && !record.sanadAr.empty()) {
+    const double size = std::clamp(fontSize - 3, 14.0, 28.0);
+    h += lines(record.sanadAr, size) * size * 1.75 + 20 + 10;
+  }
+  h += lines(record.matnAr, fontSize) * fontSize * 1.9;
+  if (record.primaryCompanionNameAr || record.sourceCitationAr) h += 10 + 30;
+  return static_cast<int>(h);
+}
+
+}  // namespace nurvel::ui

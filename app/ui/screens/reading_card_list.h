@@ -1,0 +1,73 @@
+#pragma once
+// A vertical list of hadith cards that builds its cards as they are needed. A hadith card is
+// a few dozen widgets and a paragraph of Arabic in Amiri: sixty of them cost far more than one
+// frame. The list therefore holds one light slot per card, sized from an estimate of the card's
+// height; the slots in and near the visible part of the scroller get their real card at once
+// (before the first frame), and the others are filled a few at a time while the main loop is
+// idle, or at once when scrolling reaches them.
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
+#include <sigc++/connection.h>
+
+#include "data/models.h"
+
+namespace nurvel::ui {
+
+class LazyCardList : public Gtk::Box {
+ public:
+  // Makes the managed widget for item `index`.
+  using Factory = std::function<Gtk::Widget*(std::size_t index)>;
+  // Estimated height of item `index` at `width`.
+  using Estimate = std::function<int(std::size_t index, int width)>;
+
+  explicit LazyCardList(int spacing = 12);
+  ~LazyCardList() override;
+
+  // The scroller that shows this list (which part of the list is visible).
+  void attachScroller(Gtk::ScrolledWindow& scroller);
+
+  // Replaces every item by `count` new ones.
+  void reset(std::size_t count, Factory make, Estimate estimate);
+  // Adds items `size()` .. `size() + count - 1`, made by the factory given to reset().
+  void append(std::size_t count);
+  void clear();
+
+  std::size_t size() const { return slots_.size(); }
+  std::size_t builtCount() const { return built_; }
+  bool complete() const { return built_ == slots_.size(); }
+  // Builds every item now.
+  void buildAll();
+  // The item's widget, or nullptr while it is not built.
+  Gtk::Widget* widgetAt(std::size_t index) const;
+
+  // How far beyond the visible part items are built at once, in pixels.
+  static constexpr int kLookAhead = 600;
+
+ private:
+  class Slot;
+  void build(std::size_t index);
+  void buildVisible();
+  void buildInitial(std::size_t from);
+  void scheduleBackground();
+  bool backgroundStep();
+  void scheduleVisibleCheck();
+
+  Factory make_;
+  Estimate estimate_;
+  std::vector<Slot*> slots_;
+  std::size_t built_ = 0;
+  Gtk::ScrolledWindow* scroller_ = nullptr;
+  sigc::connection background_;
+  sigc::connection visibleCheck_;
+  sigc::connection scrolled_;
+};
+
+// The estimated height of a hadith card at `width`: header, book title, the sanad box when shown,
+// the matn's wrapped lines at the reading size, and the badge line.
+int estimateHadithCardHeight(const HadithRecord& record, double fontSize, bool sanadShown, int width);
+
+}  // namespace nurvel::ui

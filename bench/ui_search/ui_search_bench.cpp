@@ -1,0 +1,246 @@
+// How long the search section takes from the end of the typing pause to the frame that shows
+// the result cards, on the real database, in a real window (run under Xvfb: run.sh). For each
+// query: the search call itself, building the cards, layout plus drawing of the first frame
+// that shows them, and the time until every card of the list is built, laid out and drawn
+// (the list builds the cards below the visible part after the first frame). Times are given as
+// wall-clock time and as the main thread's CPU time (the latter is what to read on a busy
+// machine). Then the frame times while the 60 cards are scrolled through.
+//
+// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv]
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app_settings.h"
+#include "core/asset_bundle.h"
+#include "data/catalog_repository.h"
+#include "data/nurvel_db.h"
+#include "nurvel/engine/plugin_registry.h"
+#include "ui/app_locale.h"
+#include "ui/navigator.h"
+#include "ui/screens/search_screen.h"
+#include "ui/theme_css.h"
+#include "ui/widgets/focus_node.h"
+#include "ui/widgets/placeholder.h"
+
+using Clock = std::chrono::steady_clock;
+using namespace nurvel;
+
+namespace {
+
+struct Query {
+  const char* kind;
+  const char* text;
+};
+
+const Query kQueries[] = {
+    {"common", "الله"},        {"common", "رسول الله"}, {"common", "قال"},       {"common", "الصلاة"},
+    {"common", "يوم القيامة"}, {"common", "الناس"},     {"rare", "صلصلة الجرس"}, {"rare", "فيفصم"},
+    {"rare", "السواك"},        {"rare", "الحياء شعبة"}, {"rare", "المنافق"},     {"rare", "الخمر"},
+    {"prefix", "صل"},          {"prefix", "قا"},        {"prefix", "حد"},        {"prefix", "سم"},
+    {"prefix", "كت"},          {"prefix", "مس"},
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of this thread (every step of the section runs on it).
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double rank = p / 100.0 * (v.size() - 1);
+  const auto lo = static_cast<std::size_t>(rank);
+  const auto hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (rank - lo);
+}
+
+int gPaints = 0;
+
+void onAfterPaint(GdkFrameClock*, gpointer) { ++gPaints; }
+
+// Runs the main loop until the frame clock has painted once more (or a second has passed).
+bool waitForFrame() {
+  const int start = gPaints;
+  const auto deadline = Clock::now() + std::chrono::seconds(1);
+  while (gPaints == start) {
+    if (Clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  return true;
+}
+
+void settle() {
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path assets = NURVEL_BENCH_ASSETS_DIR;
+  std::filesystem::path dbPath = assets / "db" / "nurvel.sqlite";
+  int rounds = 5;
+  bool sanad = false;
+  bool csv = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
+    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--sanad")) sanad = true;
+    else if (!std::strcmp(argv[i], "--csv")) csv = true;
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
+    return 1;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  ui::useArabicEverywhere();
+  ui::registerBundledFonts(assets / "fonts");
+
+  auto db = NurvelDatabase::openAtPath(dbPath);
+  std::printf("database: %s (%.1f MB)\n", dbPath.c_str(), std::filesystem::file_size(dbPath) / 1048576.0);
+  AppSettings::Options options;
+  options.showSanadInResults = sanad;
+  AppSettings settings(options);
+  DirectoryAssetBundle bundle(assets.parent_path());
+  auto catalog = CatalogRepository::load(bundle);
+  engine::PluginRegistry registry;
+  ui::ThemeManager themes;
+  themes.apply(settings.themeMode());
+
+  Gtk::Window window;
+  window.set_title("Sarvel Hadith");
+  window.set_default_size(1280, 800);
+  ui::Navigator nav;
+  window.add(nav);
+  ui::UiContext ctx{db, settings, catalog, registry, nav};
+  ui::FocusNode focus;
+  ui::ManualTimerSource timers;
+  auto page = std::make_unique<ui::PlaceholderPage>(ctx, "البحث", "");
+  for (Gtk::Widget* c : page->body().get_children()) c->hide();
+  ui::SearchScreen screen(ctx, focus, timers);
+  page->body().pack_start(screen, Gtk::PACK_EXPAND_WIDGET);
+  screen.show();
+  nav.push(std::move(page));
+  nav.show();
+  window.show();
+  g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj())), "after-paint", G_CALLBACK(onAfterPaint),
+                   nullptr);
+  for (int i = 0; i < 20 && window.get_allocated_width() != 1280; ++i) waitForFrame();
+  waitForFrame();
+  settle();
+
+  struct Sample {
+    const char* kind;
+    std::string text;
+    std::size_t results;
+    double search, build, frame, total, totalCpu, all, allCpu;
+  };
+  std::vector<Sample> samples;
+  if (csv) std::printf("round,kind,query,results,search_ms,build_ms,layout_draw_ms,first_frame_ms,first_frame_cpu_ms,all_cards_ms,all_cards_cpu_ms\n");
+  for (int round = 0; round < rounds + 1; ++round) {  // round 0 warms the caches and is not counted
+    for (const Query& q : kQueries) {
+      screen.field().set_text(q.text);  // starts the pause on the manual clock
+      waitForFrame();
+      settle();
+      const auto t0 = Clock::now();
+      const double c0 = cpuMs();
+      timers.advance(ui::Debouncer::kTypingPause);  // the pause ends: search, then the cards are built
+      const auto t1 = Clock::now();
+      const bool painted = waitForFrame();
+      const auto t2 = Clock::now();
+      const double c2 = cpuMs();
+      if (!painted) std::fprintf(stderr, "no frame for %s\n", q.text);
+      // The rest of the list, built while the main loop is idle, then one more frame.
+      while (!screen.resultList().complete()) g_main_context_iteration(nullptr, FALSE);
+      waitForFrame();
+      const auto t3 = Clock::now();
+      const double c3 = cpuMs();
+      Sample s{q.kind, q.text, screen.model().results().size(), ms(screen.model().lastSearchDuration()), 0,
+               ms(t2 - t1), ms(t2 - t0), c2 - c0, ms(t3 - t0), c3 - c0};
+      s.build = ms(t1 - t0) - s.search;
+      if (round > 0) {
+        samples.push_back(s);
+        if (csv)
+          std::printf("%d,%s,%s,%zu,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n", round, s.kind, q.text, s.results, s.search,
+                      s.build, s.frame, s.total, s.totalCpu, s.all, s.allCpu);
+      }
+      settle();
+    }
+  }
+
+  auto report = [&](const char* kind) {
+    std::vector<double> total, totalCpu, search, build, frame, all, allCpu;
+    std::size_t results = 0;
+    for (const auto& s : samples) {
+      if (kind && std::strcmp(kind, s.kind) != 0) continue;
+      total.push_back(s.total);
+      totalCpu.push_back(s.totalCpu);
+      search.push_back(s.search);
+      build.push_back(s.build);
+      frame.push_back(s.frame);
+      all.push_back(s.all);
+      allCpu.push_back(s.allCpu);
+      results += s.results;
+    }
+    double searchSum = 0, totalSum = 0;
+    for (double v : search) searchSum += v;
+    for (double v : total) totalSum += v;
+    std::printf("%-7s n=%-3zu cards %4.1f | first frame p50 %5.1f p95 %5.1f ms (cpu p50 %5.1f p95 %5.1f) | search p50 %4.1f "
+                "p95 %4.1f, share %4.1f %% | build p50 %4.1f | layout+draw p50 %5.1f | all cards p50 %6.1f p95 %6.1f "
+                "(cpu p50 %6.1f p95 %6.1f)\n",
+                kind ? kind : "all", total.size(), total.empty() ? 0.0 : double(results) / total.size(),
+                percentile(total, 50), percentile(total, 95), percentile(totalCpu, 50), percentile(totalCpu, 95),
+                percentile(search, 50), percentile(search, 95), totalSum > 0 ? 100.0 * searchSum / totalSum : 0.0,
+                percentile(build, 50), percentile(frame, 50), percentile(all, 50), percentile(all, 95),
+                percentile(allCpu, 50), percentile(allCpu, 95));
+  };
+  std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s; ms):\n", rounds, sanad ? "shown" : "hidden");
+  report("common");
+  report("rare");
+  report("prefix");
+  report(nullptr);
+
+  // Scrolling through 60 cards: one step per frame, as a wheel or kinetic scroll would.
+  screen.field().set_text("الصلاة");
+  timers.advance(ui::Debouncer::kTypingPause);
+  waitForFrame();
+  settle();
+  auto adj = screen.scroller().get_vadjustment();
+  while (!screen.resultList().complete()) g_main_context_iteration(nullptr, FALSE);
+  waitForFrame();
+  std::vector<double> frames, framesCpu;
+  for (int pass = 0; pass < 2; ++pass) {
+    const double top = adj->get_lower(), bottom = adj->get_upper() - adj->get_page_size();
+    const double step = 45;
+    for (double v = top; v <= bottom; v += step) {
+      const auto t0 = Clock::now();
+      const double c0 = cpuMs();
+      adj->set_value(pass == 0 ? v : bottom - (v - top));
+      waitForFrame();
+      frames.push_back(ms(Clock::now() - t0));
+      framesCpu.push_back(cpuMs() - c0);
+    }
+  }
+  std::size_t over = std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.7; });
+  std::printf("\nscrolling %zu cards (%.0f px) by 45 px a frame: %zu frames, frame time p50 %.1f p95 %.1f max %.1f ms "
+              "(%zu over 16.7 ms); cpu per frame p50 %.1f p95 %.1f max %.1f ms\n",
+              screen.cards().size(), adj->get_upper(), frames.size(), percentile(frames, 50), percentile(frames, 95),
+              percentile(frames, 100), over, percentile(framesCpu, 50), percentile(framesCpu, 95),
+              percentile(framesCpu, 100));
+  nav.clear();
+  return 0;
+}

@@ -1,0 +1,200 @@
+// The hadith page on the test database: which onward buttons show, with which labels, for
+// Bukhari and Riyad al-Salihin hadiths; the sanad box, the sizes, copying and bookmarking.
+#include <gtest/gtest.h>
+
+#include <gtkmm/clipboard.h>
+
+#include "reading_env.h"
+#include "test_database.h"
+#include "ui/screens/hadith_detail_screen.h"
+#include "ui/widgets/hadith_card.h"
+
+using namespace nurvel;
+using namespace nurvel::ui;
+using namespace nurvel::readingtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string labelOf(Gtk::Button* button) {
+  if (!button) return "";
+  std::string text;
+  uitest::collect(*button, [&](Gtk::Widget& w) {
+    if (auto* l = dynamic_cast<Gtk::Label*>(&w)) text = l->get_text();
+  });
+  return text;
+}
+
+HadithDetailScreen& open(ReadingEnv& env, const HadithRecord& record) {
+  env.nav().push(makeHadithDetailScreen(env.ctx(), record));
+  uitest::pump();
+  auto* page = dynamic_cast<HadithDetailScreen*>(env.nav().top());
+  if (!page) throw std::runtime_error("the hadith page did not open");
+  return *page;
+}
+
+}  // namespace
+
+TEST(HadithDetail, OnwardButtonsByHadith) {
+  ReadingEnv env;
+  struct Case {
+    std::int64_t id;
+    const char* tree;       // "" when hidden
+    const char* companion;  // "" when hidden
+    const char* source;     // "" when hidden
+    const char* citation;   // "" when hidden
+  } cases[] = {
+      // Bukhari with a stored tree and a known companion.
+      {fixture::kHadithNiyyat, "عرض شجرة السند", "الصحابي: عمر بن الخطاب", "", ""},
+      // Bukhari with a tree row of its own ("{}") and no companion.
+      {fixture::kHadithNoCompanion, "عرض شجرة السند", "", "", "التخريج في رياض الصالحين: صحيح البخاري ٢"},
+      // Bukhari without a tree row, without a link, companion id naming nobody.
+      {fixture::kHadithUnknownCompanion, "", "", "", ""},
+      // Muslim without a tree row, with a companion.
+      {4, "", "الصحابي: أبو مالك الأشعري", "", ""},
+      // Riyad with a linked Bukhari hadith and a citation.
+      {5, "عرض السند الكامل في صحيح البخاري", "الصحابي: عمر بن الخطاب", "فتح الأصل في صحيح البخاري #1",
+       "التخريج في رياض الصالحين: متفق عليه"},
+      // Riyad without a link: no tree, no source.
+      {8, "", "", "", "التخريج في رياض الصالحين: متفق عليه"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto& page = open(env, env.hadith(c.id));
+    EXPECT_EQ(labelOf(page.treeButton()), c.tree);
+    EXPECT_EQ(labelOf(page.companionButton()), c.companion);
+    EXPECT_EQ(labelOf(page.sourceButton()), c.source);
+    EXPECT_EQ(labelOf(page.dictionaryButton()), "البحث في المعجم");
+    EXPECT_EQ(page.citationLabel() ? page.citationLabel()->get_text() : "", c.citation);
+    if (page.treeButton()) {
+      EXPECT_TRUE(page.treeButton()->get_style_context()->has_class("filled-button"));
+    }
+    // The buttons in their order: tree, companion, source, dictionary.
+    std::vector<std::string> order;
+    uitest::collect(page.content(), [&](Gtk::Widget& w) {
+      if (w.get_style_context()->has_class("detail-action")) order.push_back(labelOf(dynamic_cast<Gtk::Button*>(&w)));
+    });
+    std::vector<std::string> expected;
+    for (const char* l : {c.tree, c.companion, c.source}) {
+      if (*l) expected.emplace_back(l);
+    }
+    expected.emplace_back("البحث في المعجم");
+    EXPECT_EQ(order, expected);
+    env.nav().pop();
+    uitest::pump();
+  }
+}
+
+TEST(HadithDetail, RiyadHadithNeverReadsItsOwnTree) {
+  ReadingEnv env;
+  // Hadith 8: Riyad, no link, no companion: the page needs no statement at all.
+  auto record = env.hadith(8);
+  auto before = env.db().statementsRun();
+  auto model = HadithDetailModel::load(env.db(), env.settings(), record);
+  EXPECT_EQ(env.db().statementsRun(), before);
+  EXPECT_FALSE(model.treeAvailable);
+  // Hadith 5 has a tree row of its own; only the link counts.
+  record = env.hadith(5);
+  before = env.db().statementsRun();
+  model = HadithDetailModel::load(env.db(), env.settings(), record);
+  EXPECT_EQ(env.db().statementsRun(), before + 2);  // companion and linked hadith
+  EXPECT_TRUE(model.treeAvailable);
+}
+
+TEST(HadithDetail, TitleBookSanadAndMatn) {
+  ReadingEnv env;
+  auto& page = open(env, env.hadith(fixture::kHadithNiyyat));
+  EXPECT_EQ(page.title(), "صحيح البخاري • 1");
+  EXPECT_NE(uitest::findLabel(page.content(), "كتاب بدء الوحي"), nullptr);
+  EXPECT_NE(uitest::findLabel(page.content(), "السند:"), nullptr);
+  ASSERT_NE(page.sanadLabel(), nullptr);
+  EXPECT_TRUE(page.sanadLabel()->get_selectable());
+  ASSERT_NE(page.matnLabel(), nullptr);
+  EXPECT_TRUE(page.matnLabel()->get_selectable());
+  EXPECT_EQ(page.matnLabel()->get_text(), env.hadith(fixture::kHadithNiyyat).matnAr);
+
+  // An empty sanad: no heading and no box; the matn card stays.
+  auto record = env.hadith(fixture::kHadithNiyyat);
+  record.sanadAr = "";
+  auto& bare = open(env, record);
+  EXPECT_EQ(uitest::findLabel(bare.content(), "السند:"), nullptr);
+  EXPECT_EQ(bare.sanadLabel(), nullptr);
+  ASSERT_NE(bare.matnLabel(), nullptr);
+}
+
+TEST(HadithDetail, SanadAndMatnSizesFollowTheFontSize) {
+  struct Case {
+    double font, sanad;
+  } cases[] = {{16, 15}, {33, 30}, {20, 18}, {34, 30}, {22, 20}};
+  for (const auto& c : cases) EXPECT_EQ(HadithDetailModel::sanadFontSize(c.font), c.sanad) << c.font;
+
+  ReadingEnv env;
+  auto& page = open(env, env.hadith(fixture::kHadithNiyyat));
+  EXPECT_EQ(attributeSizePx(*page.sanadLabel()), 20);
+  EXPECT_EQ(attributeSizePx(*page.matnLabel()), 22);
+  env.settings().setFontSize(16);
+  uitest::pump();
+  EXPECT_EQ(attributeSizePx(*page.sanadLabel()), 15);
+  EXPECT_EQ(attributeSizePx(*page.matnLabel()), 16);
+  EXPECT_EQ(page.fontButtons().readout().get_text(), "16");
+}
+
+TEST(HadithDetail, CopyMatchesTheCardAndBookmarkFollowsTheStore) {
+  ReadingEnv env;
+  auto record = env.hadith(fixture::kHadithNiyyat);
+  auto& page = open(env, record);
+  page.copyButton().clicked();
+  uitest::pump();
+  auto clip = Gtk::Clipboard::get()->wait_for_text();
+  EXPECT_EQ(clip, HadithCard::clipboardText(record));
+  EXPECT_EQ(clip, "«" + record.matnAr + "»\n[صحيح البخاري — حديث رقم 1 (كتاب بدء الوحي)]");
+  EXPECT_TRUE(page.snackHost().snackVisible());
+  EXPECT_EQ(page.snackHost().snackText(), "تم نسخ الحديث مع مصدره");
+  uitest::pumpFor(2500ms);
+  EXPECT_TRUE(page.snackHost().snackVisible());  // 4 seconds here, not the card's 2
+
+  EXPECT_EQ(page.bookmarkButton().get_tooltip_text(), "حفظ");
+  page.bookmarkButton().clicked();
+  uitest::pump();
+  EXPECT_TRUE(env.settings().isBookmarked(record.id));
+  EXPECT_EQ(page.bookmarkButton().get_tooltip_text(), "إزالة من المحفوظات");
+  EXPECT_TRUE(page.bookmarkButton().get_style_context()->has_class("bookmark-on"));
+  page.bookmarkButton().clicked();
+  uitest::pump();
+  EXPECT_FALSE(env.settings().isBookmarked(record.id));
+  EXPECT_EQ(page.bookmarkButton().get_tooltip_text(), "حفظ");
+}
+
+TEST(HadithDetail, SourceButtonOpensTheLinkedHadithAndBackReturns) {
+  ReadingEnv env;
+  auto& first = open(env, env.hadith(5));
+  const auto depth = env.nav().depth();
+  ASSERT_NE(first.sourceButton(), nullptr);
+  settle(env.window());
+  uitest::click(*first.sourceButton());
+  uitest::pump();
+  ASSERT_EQ(env.nav().depth(), depth + 1);
+  auto* second = dynamic_cast<HadithDetailScreen*>(env.nav().top());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->record().id, 1);
+  EXPECT_EQ(second->title(), "صحيح البخاري • 1");
+  second->appBar().backButton().clicked();
+  uitest::pump();
+  EXPECT_EQ(env.nav().depth(), depth);
+  EXPECT_EQ(env.nav().top(), &first);
+}
+
+TEST(HadithDetail, TreeCompanionAndDictionaryButtonsPushPages) {
+  ReadingEnv env;
+  auto& page = open(env, env.hadith(fixture::kHadithNiyyat));
+  const auto depth = env.nav().depth();
+  for (Gtk::Button* b : {page.treeButton(), page.companionButton(), page.dictionaryButton()}) {
+    ASSERT_NE(b, nullptr);
+    b->clicked();
+    uitest::pump();
+    EXPECT_EQ(env.nav().depth(), depth + 1) << labelOf(b);
+    EXPECT_NE(env.nav().top(), &page);
+    env.nav().pop();
+    uitest::pump();
+  }
+}

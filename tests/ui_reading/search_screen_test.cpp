@@ -1,0 +1,362 @@
+// The search section on the test database: one search per pause in typing, Enter, the result
+// line, the collection chips, the sanad chip, clearing, the examples, and the cards' ways on.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "core/preferences_store.h"
+#include "reading_env.h"
+#include "ui/screens/hadith_detail_screen.h"
+#include "ui/screens/isnad_tree_screen.h"
+#include "ui/screens/search_screen.h"
+#include "ui/widgets/focus_node.h"
+#include "ui/widgets/hadith_card.h"
+
+using namespace nurvel;
+using namespace nurvel::ui;
+using namespace nurvel::readingtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct SearchFixture {
+  ReadingEnv env;
+  FocusNode focus;
+  ManualTimerSource timers;
+  SearchScreen* screen = nullptr;
+  Page* page = nullptr;
+
+  explicit SearchFixture(bool manualTimers = true) {
+    auto s = manualTimers ? std::make_unique<SearchScreen>(env.ctx(), focus, timers)
+                          : std::make_unique<SearchScreen>(env.ctx(), focus);
+    screen = s.get();
+    page = &env.hostSection(std::move(s));
+    screen->field().grab_focus();
+    uitest::pump();
+  }
+
+  // Types and lets the pause pass; returns once the results are laid out and drawn.
+  void search(const std::string& text) {
+    screen->field().set_text(text);
+    timers.advance(180ms);
+    settle(env.window());
+  }
+};
+
+std::vector<std::int64_t> collectionsOf(const std::vector<HadithCard*>& cards) {
+  std::vector<std::int64_t> out;
+  for (auto* c : cards) out.push_back(c->record().collectionId);
+  return out;
+}
+
+}  // namespace
+
+TEST(SearchModel, TrimAndResultLine) {
+  EXPECT_EQ(trimQuery("  \t الصلاة \u00a0\u3000"), "الصلاة");
+  EXPECT_EQ(trimQuery("\u2003"), "");
+  EXPECT_EQ(trimQuery("لا  يؤمن"), "لا  يؤمن");
+  struct Case {
+    std::size_t count;
+    std::int64_t ms;
+    const char* line;
+  } cases[] = {
+      {60, 7, "النتائج: 60+ (في 7 مللي ثانية)"},
+      {59, 12, "النتائج: 59 (في 12 مللي ثانية)"},
+      {0, 0, "النتائج: 0 (في 0 مللي ثانية)"},
+      {1, 130, "النتائج: 1 (في 130 مللي ثانية)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(searchResultLine(c.count, c.ms), c.line);
+}
+
+TEST(SearchModel, OnlyTheLastTextOfABurstIsSearched) {
+  ManualTimerSource timers;
+  std::vector<std::string> asked;
+  SearchModel model([&](const std::string& t, std::optional<std::int64_t>) {
+    asked.push_back(t);
+    return std::vector<HadithRecord>{};
+  }, timers);
+  int redraws = 0;
+  model.setOnSearched([&] { ++redraws; });
+  for (const char* t : {"ا", "ال", "الص", "الصل", "الصلا"}) {
+    model.queryChanged(t);
+    timers.advance(100ms);
+  }
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(redraws, 0);
+  timers.advance(79ms);
+  EXPECT_TRUE(asked.empty());
+  timers.advance(1ms);
+  ASSERT_EQ(asked, std::vector<std::string>{"الصلا"});
+  EXPECT_EQ(redraws, 1);
+  // Only spaces: no call, but a redraw with nothing.
+  model.queryChanged("   ");
+  timers.advance(180ms);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(redraws, 2);
+  EXPECT_EQ(model.elapsedMs(), 0);
+}
+
+TEST(SearchScreen, StartsOnTheWelcomeCard) {
+  SearchFixture f;
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_FALSE(f.screen->resultLineShown());
+  EXPECT_FALSE(f.screen->clearButtonShown());
+  EXPECT_EQ(f.screen->field().get_placeholder_text(), kSearchHint);
+  EXPECT_TRUE(f.screen->collectionChip(0).selected());
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(f.screen->collectionChip(i).selected());
+  EXPECT_FALSE(f.screen->sanadChip().selected());
+  EXPECT_NE(uitest::findLabel(*f.screen, kWelcomeTitle), nullptr);
+  EXPECT_NE(uitest::findLabel(*f.screen, kWelcomeExamplesHeading), nullptr);
+  std::vector<std::string> chips;
+  for (Chip* c : f.screen->exampleChips()) chips.push_back(c->text());
+  EXPECT_EQ(chips, (std::vector<std::string>{"إنما الأعمال بالنيات", "لا يؤمن أحدكم", "المسلم من سلم",
+                                            "الحياء من الإيمان", "من حسن إسلام المرء"}));
+  EXPECT_EQ(f.focus.target(), static_cast<Gtk::Widget*>(&f.screen->field()));
+}
+
+TEST(SearchScreen, TypingBurstRunsOneSearchAfterThePause) {
+  SearchFixture f;
+  // Five keystrokes, 60 ms apart, through the toolkit's key handling.
+  const Glib::ustring word = "الصلا";
+  for (gunichar ch : word) {
+    typeText(f.env.window(), Glib::ustring(1, ch));
+    f.timers.advance(60ms);
+  }
+  ASSERT_EQ(f.screen->field().get_text(), word);
+  EXPECT_EQ(f.screen->model().searchCalls(), 0u);
+  // Nothing is redrawn before the search: still the welcome card, no result line.
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_FALSE(f.screen->resultLineShown());
+  f.timers.advance(119ms);  // 179 ms after the last keystroke
+  EXPECT_EQ(f.screen->model().searchCalls(), 0u);
+  f.timers.advance(1ms);
+  uitest::pump();
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), word.raw());
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  EXPECT_TRUE(f.screen->clearButtonShown());
+  EXPECT_EQ(f.screen->field().get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY), kSearchClearTooltip);
+  f.timers.advance(1s);
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+}
+
+TEST(SearchScreen, TypingBurstOnTheMainLoop) {
+  SearchFixture f(/*manualTimers=*/false);
+  typeText(f.env.window(), "شعبة");
+  EXPECT_EQ(f.screen->model().searchCalls(), 0u);
+  ASSERT_TRUE(uitest::pumpUntil([&] { return f.screen->model().searchCalls() > 0; }, 3s));
+  uitest::pumpFor(300ms);
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), "شعبة");
+  ASSERT_FALSE(f.screen->cards().empty());
+  EXPECT_EQ(f.screen->cards()[0]->record().id, 30);
+}
+
+TEST(SearchScreen, EnterSearchesAtOnceAndThePendingPauseStillEnds) {
+  SearchFixture f;
+  typeText(f.env.window(), "الطهور");
+  pressKey(f.env.window(), GDK_KEY_Return);
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  ASSERT_EQ(f.screen->cards().size(), 1u);
+  EXPECT_EQ(f.screen->cards()[0]->record().id, 4);
+  f.timers.advance(180ms);
+  EXPECT_EQ(f.screen->model().searchCalls(), 2u);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), "الطهور");
+}
+
+TEST(SearchScreen, ResultLineWithAndWithoutThePlus) {
+  SearchFixture f;
+  f.search("الصلاة");  // 90 Bukhari + 10 Muslim hadiths: capped at 60
+  ASSERT_EQ(f.screen->cards().size(), 60u);
+  EXPECT_TRUE(f.screen->resultLineShown());
+  const std::string line60 = f.screen->resultLineText();
+  EXPECT_TRUE(std::regex_match(line60, std::regex("النتائج: 60\\+ \\(في [0-9]+ مللي ثانية\\)"))) << line60;
+  EXPECT_EQ(line60, searchResultLine(60, f.screen->model().elapsedMs()));
+
+  f.search(kWord59);
+  ASSERT_EQ(f.screen->cards().size(), 59u);
+  const std::string line59 = f.screen->resultLineText();
+  EXPECT_TRUE(std::regex_match(line59, std::regex("النتائج: 59 \\(في [0-9]+ مللي ثانية\\)"))) << line59;
+}
+
+TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
+  SearchFixture f;
+  f.search("الصلاة");
+  ASSERT_EQ(f.screen->model().searchCalls(), 1u);
+  auto mixed = collectionsOf(f.screen->cards());
+  EXPECT_EQ(mixed.size(), 60u);
+
+  settle(f.env.window());
+  uitest::click(f.screen->collectionChip(2));  // صحيح مسلم
+  uitest::pump();
+  EXPECT_EQ(f.screen->model().searchCalls(), 2u);
+  EXPECT_EQ(f.screen->model().collectionFilter(), std::optional<std::int64_t>(2));
+  EXPECT_TRUE(f.screen->collectionChip(2).selected());
+  EXPECT_FALSE(f.screen->collectionChip(0).selected());
+  auto muslim = collectionsOf(f.screen->cards());
+  ASSERT_FALSE(muslim.empty());
+  for (auto id : muslim) EXPECT_EQ(id, 2);
+  EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: " + std::to_string(muslim.size()) + " (", 0), 0u);
+
+  // The chip already selected runs the search again too.
+  f.screen->collectionChip(2).clicked();
+  EXPECT_EQ(f.screen->model().searchCalls(), 3u);
+
+  f.screen->collectionChip(0).clicked();  // الكل
+  uitest::pump();
+  EXPECT_EQ(f.screen->model().searchCalls(), 4u);
+  EXPECT_EQ(f.screen->model().collectionFilter(), std::nullopt);
+  EXPECT_EQ(f.screen->cards().size(), 60u);
+
+  // Without a query the chip changes the filter and shows the welcome card still.
+  f.screen->clearQuery();
+  f.screen->collectionChip(1).clicked();
+  EXPECT_TRUE(f.screen->collectionChip(1).selected());
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_EQ(f.screen->model().searchCalls(), 4u);
+}
+
+TEST(SearchScreen, ClearButtonShowsTheWelcomeCardAtOnce) {
+  SearchFixture f;
+  f.search("الإيمان");
+  ASSERT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  ASSERT_TRUE(f.screen->clearButtonShown());
+  // The clear icon, as the user presses it.
+  GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+  release->button.button = 1;
+  g_signal_emit_by_name(f.screen->field().gobj(), "icon-release", GTK_ENTRY_ICON_SECONDARY, release);
+  gdk_event_free(release);
+  EXPECT_EQ(f.screen->field().get_text(), "");
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_FALSE(f.screen->resultLineShown());
+  EXPECT_FALSE(f.screen->clearButtonShown());
+  EXPECT_TRUE(f.screen->cards().empty());
+  EXPECT_EQ(f.timers.pendingCount(), 0u);
+}
+
+TEST(SearchScreen, DeletingEveryCharacterShowsTheWelcomeCardAfterThePause) {
+  SearchFixture f;
+  typeText(f.env.window(), "خمس");
+  f.timers.advance(180ms);
+  ASSERT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  for (int i = 0; i < 3; ++i) pressKey(f.env.window(), GDK_KEY_BackSpace);
+  ASSERT_EQ(f.screen->field().get_text(), "");
+  // Still the old results until the pause has passed.
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  f.timers.advance(179ms);
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  f.timers.advance(1ms);
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);  // the empty text asks nothing
+}
+
+TEST(SearchScreen, ExampleFillsTheFieldWithTheCaretAtTheEnd) {
+  SearchFixture f;
+  // A pause still running with other text must not overwrite the example's results.
+  typeText(f.env.window(), "الزبير");
+  const std::string example = "لا يؤمن أحدكم";
+  Chip* chip = nullptr;
+  for (Chip* c : f.screen->exampleChips()) {
+    if (c->text() == example) chip = c;
+  }
+  ASSERT_NE(chip, nullptr);
+  settle(f.env.window());
+  uitest::click(*chip);
+  uitest::pump();
+  EXPECT_EQ(f.screen->field().get_text(), example);
+  const int length = Glib::ustring(example).size();
+  EXPECT_EQ(f.screen->field().get_position(), length);
+  int start = -1, end = -1;
+  EXPECT_FALSE(f.screen->field().get_selection_bounds(start, end));
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), example);
+  EXPECT_TRUE(f.screen->resultLineShown());
+  f.timers.advance(1s);
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), example);
+}
+
+TEST(SearchScreen, OnlySpacesKeepTheWelcomeCardAndLatinShowsNoResult) {
+  SearchFixture f;
+  f.search("    ");
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_FALSE(f.screen->resultLineShown());
+  EXPECT_EQ(f.screen->model().searchCalls(), 0u);
+
+  f.search("hello world!");
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::noResult);
+  EXPECT_TRUE(uitest::isShown(*uitest::findLabel(*f.screen, kSearchNoResultText)));
+  EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: 0 (في ", 0), 0u);
+  EXPECT_TRUE(f.screen->cards().empty());
+}
+
+TEST(SearchScreen, SanadChipFollowsAndStoresTheSetting) {
+  SearchFixture f;
+  f.search("الطهور");
+  ASSERT_EQ(f.screen->cards().size(), 1u);
+  EXPECT_FALSE(f.screen->cards()[0]->sanadShown());
+  settle(f.env.window());
+  uitest::click(f.screen->sanadChip());
+  uitest::pump();
+  EXPECT_TRUE(f.env.settings().showSanadInResults());
+  EXPECT_TRUE(f.screen->sanadChip().selected());
+  ASSERT_EQ(f.screen->cards().size(), 1u);
+  EXPECT_TRUE(f.screen->cards()[0]->sanadShown());
+  // The next start reads it back from the preferences file.
+  auto reloaded = AppSettings::load(std::make_shared<PreferencesStore>(f.env.base().preferencesFile()));
+  EXPECT_TRUE(reloaded->showSanadInResults());
+
+  f.screen->sanadChip().clicked();
+  uitest::pump();
+  EXPECT_FALSE(f.screen->sanadChip().selected());
+  EXPECT_FALSE(f.screen->cards()[0]->sanadShown());
+}
+
+TEST(SearchScreen, SettingsNoticeUsesTheFieldsTextAtThatMoment) {
+  SearchFixture f;
+  f.search("الإيمان");
+  ASSERT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  // Cleared by hand, the pause not over yet, then a notice: the body follows the field.
+  f.screen->field().set_text("");
+  f.env.settings().increaseFont();
+  uitest::pump();
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+}
+
+TEST(SearchScreen, CardsOpenTheHadithPageAndTheTree) {
+  SearchFixture f;
+  f.search("الأعمال بالنيات");
+  ASSERT_GE(f.screen->cards().size(), 1u);
+  HadithCard* first = f.screen->cards()[0];
+  const std::int64_t id = first->record().id;
+  const auto depth = f.env.nav().depth();
+  settle(f.env.window());
+  uitest::click(first->bookTitleLabel());
+  uitest::pump();
+  ASSERT_EQ(f.env.nav().depth(), depth + 1);
+  auto* detail = dynamic_cast<HadithDetailScreen*>(f.env.nav().top());
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->record().id, id);
+  f.env.nav().pop();
+  uitest::pump();
+  first->isnadButton().clicked();
+  EXPECT_EQ(f.env.nav().depth(), depth + 1);
+  uitest::pump();
+  EXPECT_EQ(f.env.nav().depth(), depth + 1);
+  EXPECT_EQ(dynamic_cast<HadithDetailScreen*>(f.env.nav().top()), nullptr);
+}
+
+TEST(SearchScreen, PendingPauseDiesWithTheSection) {
+  ManualTimerSource timers;
+  ReadingEnv env;
+  FocusNode focus;
+  {
+    SearchScreen screen(env.ctx(), focus, timers);
+    screen.field().set_text("الصلاة");
+    EXPECT_EQ(timers.pendingCount(), 1u);
+  }
+  EXPECT_EQ(timers.pendingCount(), 0u);
+  timers.advance(1s);  // nothing left to fire
+  EXPECT_EQ(focus.target(), nullptr);
+}

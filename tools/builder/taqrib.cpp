@@ -147,7 +147,9 @@ bool startsNote(const std::string& f) {
                                   "بالهمز", "بالهاء", "بالدال", "بالذال", "بالحاء", "بالخاء", "بالسين",
                                   "بالشين", "بالصاد", "بالضاد", "بالطاء", "بالظاء", "بالعين", "بالغين",
                                   "بالفاء", "بالكاف", "باللام", "بالميم", "بالالف", "بمهملتين",
-                                  "بمعجمتين", "بالمهملتين", "بالمعجمتين", "مثقلا", "مخففا", "مكبرا"};
+                                  "بمعجمتين", "بالمهملتين", "بالمعجمتين", "مثقلا", "مخففا", "مكبرا",
+                                  // "عبد بغير إضافة": 'Abd alone, not 'Abd al-X.
+                                  "بغير", "بلا"};
   for (const char* s : kStarts)
     if (f == s) return true;
   return false;
@@ -179,7 +181,7 @@ bool endsNote(const std::string& f) {
 std::size_t pieceLength(const std::vector<std::string>& f, std::size_t i) {
   if (i >= f.size()) return 0;
   const std::string& w = f[i];
-  if (w == "عبد" && i + 1 < f.size()) return 2;
+  if (w == "عبد" && i + 1 < f.size() && !endsNote(f[i + 1]) && !startsNote(f[i + 1])) return 2;
   // "عبيد الله", "عطاء الله", "عائذ الله": one name.
   if (i + 1 < f.size() && f[i + 1] == "الله") return 2;
   if ((w == "ابو" || w == "ابي" || w == "ابا" || w == "ام" || w == "ذو" || w == "ذي" || w == "ابن") &&
@@ -316,6 +318,12 @@ void analyseTaqribEntry(TaqribEntry& e) {
     }
   }
   if (!e.tabaqaRank && e.gradeTier == "sahabi") e.tabaqaRank = 1;
+  // A mukhadram lived in the Jahiliyya and in Islam without meeting the Prophet: Ibn Hajar
+  // counts such men among the great Successors, his second tabaqa.
+  if (!e.tabaqaRank && e.gradeAr && normalizeArabic(*e.gradeAr).find("مخضرم") != std::string::npos) {
+    e.tabaqaRank = 2;
+    e.tabaqaAr = "الثانية";
+  }
 
   // Death year. Ibn Hajar leaves out the century and lets the tabaqa tell it: tabaqat 1-2
   // died before 100, 3-8 in the second century, 9-12 in the third.

@@ -165,7 +165,8 @@ struct Parser {
   size_t unitLen(size_t i) const {
     if (!word(i)) return 0;
     const std::string& a = w(i);
-    if (a == "عبد" && word(i + 1)) return 2;
+    // "عبد بن حميد": 'Abd is a name of its own.
+    if (a == "عبد" && word(i + 1) && w(i + 1) != "بن" && w(i + 1) != "ابن") return 2;
     if ((a == "ابو" || a == "ابي" || a == "ابا" || a == "ام") && word(i + 1)) {
       if (w(i + 1) == "عبد" && word(i + 2)) return 3;
       return 2;

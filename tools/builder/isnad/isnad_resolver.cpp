@@ -304,6 +304,10 @@ void Resolver::contextFilter(HadithWork& h) const {
               // The compilers' own teachers are of tabaqa 8 to 11 (unless the chain is
               // suspended, "قال فلان", and starts higher up).
               if (!chain.suspended && e.rank && (e.rank < 8 || e.rank > 11)) ok = false;
+              // Nor did they die before the compiler could hear them: al-Bukhari's oldest
+              // teachers died in 212-215, Muslim's from 221 ('Abd Allah b. Numayr, d. 199,
+              // is his teachers' teacher; his son Muhammad is Muslim's "ابن نمير").
+              if (!chain.suspended && e.death && e.death < (h.collection == 1 ? 205 : h.collection == 2 ? 215 : 0)) ok = false;
             } else {
               bool any = false, info = false;
               for (const Slot& s : levels[L - 1]) {

@@ -87,7 +87,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     Stmt s(db, "SELECT narrator_id, sigla FROM narrator_sigla");
     while (s.step()) sigla[s.i64(0)] += " " + s.text(1);
   }
-  Stmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar FROM narrators ORDER BY id");
+  Stmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar, death_hijri_num FROM narrators ORDER BY id");
   std::vector<std::pair<std::int64_t, std::string>> names;
   while (s.step()) {
     NarratorEntry e;
@@ -96,6 +96,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     e.tier = s.text(2);
     e.rank = s.null(3) ? 0 : static_cast<int>(s.i64(3));
     std::string name = s.text(4);
+    e.death = s.null(5) ? 0 : static_cast<int>(s.i64(5));
     if (e.tier == "prophet") {
       if (!sp.prophet) {
         sp.prophet = e.id;

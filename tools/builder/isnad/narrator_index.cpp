@@ -21,7 +21,7 @@ bool endsName(const std::string& t) {
 // Reads one unit at i: "عبد X", "ابو X", "ابو عبد X" or a word; returns its length.
 size_t unitAt(const std::vector<std::string>& t, size_t i, std::string* out) {
   if (i >= t.size()) return 0;
-  if (t[i] == "عبد" && i + 1 < t.size()) {
+  if (t[i] == "عبد" && i + 1 < t.size() && t[i + 1] != "بن" && t[i + 1] != "ابن") {
     *out = "عبد " + t[i + 1];
     return 2;
   }
@@ -43,6 +43,20 @@ size_t unitAt(const std::vector<std::string>& t, size_t i, std::string* out) {
   return 1;
 }
 
+// "أبو العميس" and "أبو عميس" are one kunya: the chains drop and add the article.
+std::string kunyaKey(const std::string& k) {
+  size_t sp = k.rfind(' ');
+  if (sp == std::string::npos || !hasArticle(k.substr(sp + 1))) return k;
+  return k.substr(0, sp + 1) + k.substr(sp + 5);
+}
+
+bool hasKunya(const NameParts& f, const std::string& k) {
+  std::string key = kunyaKey(k);
+  for (const auto& x : f.kunyas)
+    if (x == k || kunyaKey(x) == key) return true;
+  return false;
+}
+
 }  // namespace
 
 NameParts splitName(const std::vector<std::string>& t) {
@@ -57,6 +71,19 @@ NameParts splitName(const std::vector<std::string>& t) {
       size_t n = unitAt(t, i + 1, &u);
       if (!n) break;
       if (w == "بنت") p.daughter = true;
+      p.ancestors.push_back(u);
+      i += 1 + n;
+      first = false;
+      continue;
+    }
+    if (w == "المعروف" || w == "ويعرف" || w == "يعرف") {
+      ++i;
+      continue;
+    }
+    if (w == "بابن" && i + 1 < t.size()) {
+      // "المعروف بابن الشاعر": he is named after this forebear too, last in the line.
+      size_t n = unitAt(t, i + 1, &u);
+      if (!n) break;
       p.ancestors.push_back(u);
       i += 1 + n;
       first = false;
@@ -114,7 +141,7 @@ void NarratorIndex::finish() {
     };
     for (const NameParts& f : entries_[i].forms) {
       put(ism_, f.ism);
-      for (auto& k : f.kunyas) put(kunya_, k);
+      for (auto& k : f.kunyas) put(kunya_, kunyaKey(k));
       for (auto& a : f.ancestors) {
         put(ancestor_, a);
       }
@@ -158,14 +185,18 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
         // The father first; a chain may also name a man after his grandfather ("يحيى بن
         // بكير" for يحيى بن عبد الله بن بكير), which fits less well.
         auto it = std::find(f.ancestors.begin(), f.ancestors.end(), m.ancestors[0]);
-        if (it == f.ancestors.end() || it - f.ancestors.begin() > 2) return -1;
+        if (it == f.ancestors.end()) return -1;
+        // A family named after a forebear's kunya ("عثمان بن أبي شيبة", "ابن أبي ذئب") is
+        // named so at any distance; other forebears only up to the great-grandfather.
+        bool familyKunya = m.ancestors[0].rfind("ابو ", 0) == 0;
+        if (it - f.ancestors.begin() > 2 && !familyKunya) return -1;
         from = 1;
         pos = static_cast<size_t>(it - f.ancestors.begin()) + 1;
-        s += it == f.ancestors.begin() ? 4 : 2;
+        s += it == f.ancestors.begin() ? 4 : it - f.ancestors.begin() <= 2 ? 2 : 1;
       }
     } else if (hasArticle(m.ism) && std::find(f.nisbas.begin(), f.nisbas.end(), m.ism) != f.nisbas.end()) {
       s += 6;  // "الزهري", "الأعمش" said alone
-    } else if (std::find(f.kunyas.begin(), f.kunyas.end(), m.ism) != f.kunyas.end()) {
+    } else if (hasKunya(f, m.ism)) {
       s += 8;
     } else {
       return -1;
@@ -178,7 +209,7 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
     auto it = std::find(f.ancestors.begin() + std::min(start, f.ancestors.size()), f.ancestors.end(), a);
     if (it == f.ancestors.end()) {
       // "أبو بكر بن أبي شيبة": the lists may give the kunya of the grandfather as a kunya.
-      if (a.rfind("ابو ", 0) == 0 && std::find(f.kunyas.begin(), f.kunyas.end(), a) != f.kunyas.end()) continue;
+      if (a.rfind("ابو ", 0) == 0 && hasKunya(f, a)) continue;
       // A chain may carry the line further back than the entry does.
       if (k >= 2) {
         s -= 1;
@@ -192,7 +223,7 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
     pos = static_cast<size_t>(it - f.ancestors.begin()) + 1;
   }
   for (const auto& k : m.kunyas) {
-    if (std::find(f.kunyas.begin(), f.kunyas.end(), k) != f.kunyas.end()) s += 4;
+    if (hasKunya(f, k)) s += 4;
     else if (m.ism.empty() && &k == &m.kunyas.front()) return -1;  // the kunya is what the mention leads with
     else s -= 1;
   }
@@ -223,7 +254,7 @@ std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens,
       take(ism_, "ال" + m.ism);
     }
   } else if (!m.kunyas.empty()) {
-    take(kunya_, m.kunyas.front());
+    take(kunya_, kunyaKey(m.kunyas.front()));
   } else if (!m.ancestors.empty()) {
     take(ancestor_, m.ancestors.front());
   } else {

@@ -29,6 +29,7 @@ struct NarratorEntry {
   std::string display;
   std::string tier;
   int rank = 0;  // tabaqa 1..12; 0 unknown
+  int death = 0;  // hijri year; 0 unknown
   bool inBukhari = false, bukhariTaliq = false, inMuslim = false, muslimIntro = false;
   std::vector<NameParts> forms;
   // Ibn Hajar's first tabaqa is the Companions; some of the most famous entries ("عبد الله بن

@@ -203,6 +203,7 @@ TEST(IsnadTreeView, TransformationResetsOnlyForAnotherHadith) {
 TEST(IsnadTreeView, PainterSkipsDanglingEdgesAndLabelsOnlyNamedOnes) {
   uitest::UiTestEnv env;
   IsnadTreePainter painter;
+  painter.setTileCache(false);  // counts of one plain pass
   painter.setTree(fixtureTree(env.db()));
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 900, 900);
   auto cr = Cairo::Context::create(surface);
@@ -219,6 +220,40 @@ TEST(IsnadTreeView, PainterSkipsDanglingEdgesAndLabelsOnlyNamedOnes) {
   v.zoomBy(2.5);
   painter.paint(cr, 300, 200, v, colors);
   EXPECT_EQ(painter.lastStats().nodes, 0u);
+}
+
+TEST(IsnadTreeView, TilesGiveTheSamePictureAsAPlainPass) {
+  uitest::UiTestEnv env;
+  const auto colors = IsnadTreeColors::fromScheme(AppThemes::forMode(AppThemeMode::dark).scheme);
+  IsnadTree tree = fixtureTree(env.db());
+  auto render = [&](bool tiles, const isnad::Viewport& v, int frames) {
+    IsnadTreePainter painter;
+    painter.setTileCache(tiles);
+    painter.setTree(tree);
+    Cairo::RefPtr<Cairo::ImageSurface> surface;
+    for (int i = 0; i < frames; ++i) {
+      surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 700, 500);
+      auto cr = Cairo::Context::create(surface);
+      painter.paint(cr, 700, 500, v, colors);
+    }
+    surface->flush();
+    return std::make_pair(surface, painter.lastStats());
+  };
+  isnad::Viewport v;
+  v.zoomBy(1.18);
+  v.panBy(-120, -200, {680, 792}, {700, 500});  // whole-pixel offsets: tiles are not resampled
+  auto [plain, plainStats] = render(false, v, 1);
+  auto [tiled, tiledStats] = render(true, v, 2);
+  EXPECT_EQ(tiledStats.tilesPainted, 0u) << "the second frame copies the first frame's tiles";
+  EXPECT_GT(tiledStats.tilesCopied, 0u);
+  int differing = 0;
+  for (int y = 0; y < 500; ++y) {
+    const unsigned char* a = plain->get_data() + y * plain->get_stride();
+    const unsigned char* b = tiled->get_data() + y * tiled->get_stride();
+    for (int x = 0; x < 700 * 4; ++x) differing += std::abs(int(a[x]) - int(b[x])) > 24;
+  }
+  // Antialiased edges along tile seams may differ by a shade; nothing else.
+  EXPECT_LT(differing, 700 * 500 * 4 / 500);
 }
 
 TEST(IsnadTreeView, NodeLabelsStopAtTwoLinesWithAnEllipsis) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <gdkmm/cursor.h>
+#include <glibmm/main.h>
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/flowboxchild.h>
@@ -71,27 +72,37 @@ void logicalSize(const Glib::RefPtr<Pango::Layout>& layout, double& w, double& h
   h = ph / double(PANGO_SCALE);
 }
 
-// The open-in-new mark: a box open at its top-right corner with an arrow leaving through it.
+// The open-in-new mark: a box open at its top-right corner with an arrow leaving through it,
+// added to the current path (the caller strokes, so several marks share one stroke).
+constexpr double kOpenMarkStroke = 1.3;
 void paintOpenMark(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double size) {
   const double u = size / 12.0;
-  cr->save();
-  cr->translate(x, y);
-  cr->scale(u, u);
-  cr->set_line_width(1.3);
+  auto p = [&](double px, double py, bool move) {
+    if (move) {
+      cr->move_to(x + px * u, y + py * u);
+    } else {
+      cr->line_to(x + px * u, y + py * u);
+    }
+  };
+  p(5.5, 1.75, true);
+  p(1.75, 1.75, false);
+  p(1.75, 10.25, false);
+  p(10.25, 10.25, false);
+  p(10.25, 6.5, false);
+  p(5.75, 6.25, true);
+  p(10.25, 1.75, false);
+  p(7.25, 1.75, true);
+  p(10.25, 1.75, false);
+  p(10.25, 4.75, false);
+}
+
+void strokeMarks(const Cairo::RefPtr<Cairo::Context>& cr) {
+  cr->set_line_width(kOpenMarkStroke);
   cr->set_line_cap(Cairo::LINE_CAP_ROUND);
   cr->set_line_join(Cairo::LINE_JOIN_ROUND);
-  cr->move_to(5.5, 1.75);
-  cr->line_to(1.75, 1.75);
-  cr->line_to(1.75, 10.25);
-  cr->line_to(10.25, 10.25);
-  cr->line_to(10.25, 6.5);
-  cr->move_to(5.75, 6.25);
-  cr->line_to(10.25, 1.75);
-  cr->move_to(7.25, 1.75);
-  cr->line_to(10.25, 1.75);
-  cr->line_to(10.25, 4.75);
-  cr->restore();
   cr->stroke();
+  cr->set_line_cap(Cairo::LINE_CAP_BUTT);
+  cr->set_line_join(Cairo::LINE_JOIN_MITER);
 }
 
 std::string rgba(std::uint32_t argb, double opacity) { return cssColor(withOpacity(argb, opacity)); }
@@ -189,50 +200,122 @@ void IsnadTreePainter::setTree(const IsnadTree& tree) {
   layout_ = isnad::layoutTree(tree_);
   edgeShapes_.clear();
   edgeShapes_.reserve(tree_.edges.size());
-  for (const auto& e : tree_.edges) edgeShapes_.push_back(isnad::edgeShape(layout_.positions, e));
-  nodeTexts_.clear();
-  nodeTexts_.resize(tree_.nodes.size());
-  edgeTexts_.clear();
-  edgeTexts_.resize(tree_.edges.size());
+  // Everything painted lies in the canvas, the boxes with their shadows, the curves, and the
+  // label plates around the curves' middles (labels are short words).
+  Rect b{0, 0, layout_.width, layout_.height};
+  auto grow = [&b](const Rect& r) {
+    const double x0 = std::min(b.x, r.x), y0 = std::min(b.y, r.y);
+    b = {x0, y0, std::max(b.right(), r.right()) - x0, std::max(b.bottom(), r.bottom()) - y0};
+  };
+  for (const auto& box : layout_.boxes) grow(inflate(box, 6));
+  for (std::size_t i = 0; i < tree_.edges.size(); ++i) {
+    edgeShapes_.push_back(isnad::edgeShape(layout_.positions, tree_.edges[i]));
+    if (edgeShapes_.back()) grow(inflate(edgeShapes_.back()->bounds(), tree_.edges[i].r.empty() ? 2 : 120));
+  }
+  contentBounds_ = b;
+  overview_.clear();
+  // Whether any two boxes overlap (then a later box must cover an earlier one, and nodes are
+  // painted one by one). Boxes are sorted by their left side so each is compared only with
+  // those that start before it ends.
+  std::vector<std::size_t> order(layout_.boxes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t c) { return layout_.boxes[a].x < layout_.boxes[c].x; });
+  boxesOverlap_ = false;
+  for (std::size_t a = 0; a < order.size() && !boxesOverlap_; ++a) {
+    const Rect& ra = inflate(layout_.boxes[order[a]], 3);
+    for (std::size_t c = a + 1; c < order.size() && layout_.boxes[order[c]].x < ra.right(); ++c) {
+      if (ra.intersects(layout_.boxes[order[c]])) {
+        boxesOverlap_ = true;
+        break;
+      }
+    }
+  }
+  nodeLabels_.clear();
+  nodeLabels_.resize(tree_.nodes.size());
+  edgeLabels_.assign(tree_.edges.size(), nullptr);
+  tiles_.clear();
 }
 
-IsnadTreePainter::NodeText& IsnadTreePainter::nodeText(std::size_t i) {
-  auto& slot = nodeTexts_[i];
-  if (!slot) {
-    slot = std::make_unique<NodeText>();
-    const IsnadTreeNode& n = tree_.nodes[i];
-    slot->label = Pango::Layout::create(pango_);
-    slot->label->set_font_description(amiri(kNodeLabelSize, true));
-    slot->label->set_width(int((isnad::kNodeWidth - 2 * isnad::kNodePaddingX) * PANGO_SCALE));
-    slot->label->set_height(-2);  // at most two lines
-    slot->label->set_wrap(Pango::WRAP_WORD_CHAR);
-    slot->label->set_ellipsize(Pango::ELLIPSIZE_END);
-    slot->label->set_alignment(Pango::ALIGN_CENTER);
-    pango_layout_set_line_spacing(slot->label->gobj(), float(kNodeLabelLineHeight));
-    slot->label->set_text(n.lbl);
-    logicalSize(slot->label, slot->labelW, slot->labelH);
+void IsnadTreePainter::setTileCache(bool on) {
+  tiling_ = on;
+  tiles_.clear();
+}
 
-    slot->badge = Pango::Layout::create(pango_);
-    slot->badge->set_font_description(amiri(kBadgeTextSize, true));
-    slot->badge->set_text(gradeTierLabelAr(n.t));
-    logicalSize(slot->badge, slot->badgeW, slot->badgeH);
+IsnadTreePainter::Text IsnadTreePainter::makeText(const std::string& text, double size, bool bold, bool label) {
+  Text t;
+  t.layout = Pango::Layout::create(pango_);
+  t.layout->set_font_description(amiri(size, bold));
+  if (label) {
+    t.layout->set_width(int((isnad::kNodeWidth - 2 * isnad::kNodePaddingX) * PANGO_SCALE));
+    t.layout->set_height(-2);  // at most two lines
+    t.layout->set_wrap(Pango::WRAP_WORD_CHAR);
+    t.layout->set_ellipsize(Pango::ELLIPSIZE_END);
+    t.layout->set_alignment(Pango::ALIGN_CENTER);
+    pango_layout_set_line_spacing(t.layout->gobj(), float(kNodeLabelLineHeight));
   }
+  t.layout->set_text(text);
+  logicalSize(t.layout, t.w, t.h);
+  return t;
+}
+
+const IsnadTreePainter::Text& IsnadTreePainter::nodeLabel(std::size_t i) {
+  auto& slot = nodeLabels_[i];
+  if (!slot) slot = std::make_unique<Text>(makeText(tree_.nodes[i].lbl, kNodeLabelSize, true, true));
   return *slot;
 }
 
-IsnadTreePainter::EdgeText& IsnadTreePainter::edgeText(std::size_t i) {
-  auto& slot = edgeTexts_[i];
-  if (!slot) {
-    slot = std::make_unique<EdgeText>();
-    slot->layout = Pango::Layout::create(pango_);
-    slot->layout->set_font_description(amiri(isnad::kEdgeLabelSize, false));
-    slot->layout->set_text(tree_.edges[i].r);
-    logicalSize(slot->layout, slot->w, slot->h);
-  }
+const IsnadTreePainter::Text& IsnadTreePainter::badgeText(const std::string& tier) {
+  const std::string label = gradeTierLabelAr(tier);
+  auto& slot = badgeTexts_[label];
+  if (!slot) slot = std::make_unique<Text>(makeText(label, kBadgeTextSize, true, false));
   return *slot;
 }
 
-Glib::RefPtr<Pango::Layout> IsnadTreePainter::nodeLabelLayout(std::size_t index) { return nodeText(index).label; }
+const IsnadTreePainter::Text& IsnadTreePainter::edgeLabel(std::size_t i) {
+  if (!edgeLabels_[i]) {
+    auto& slot = edgeTexts_[tree_.edges[i].r];
+    if (!slot) slot = std::make_unique<Text>(makeText(tree_.edges[i].r, isnad::kEdgeLabelSize, false, false));
+    edgeLabels_[i] = slot.get();
+  }
+  return *edgeLabels_[i];
+}
+
+Glib::RefPtr<Pango::Layout> IsnadTreePainter::nodeLabelLayout(std::size_t index) { return nodeLabel(index).layout; }
+
+IsnadTreePainter::NodeParts IsnadTreePainter::nodeParts(std::size_t i) {
+  const Rect& box = layout_.boxes[i];
+  const bool tappable = isnad::nodeTappable(tree_.nodes[i]);
+  const Text& label = nodeLabel(i);
+  const Text& badge = badgeText(tree_.nodes[i].t);
+  const double badgeW = badge.w + 2 * kBadgePadX;
+  const double badgeH = badge.h + 2 * kBadgePadY;
+  const double rowH = std::max(badgeH, tappable ? kOpenMarkSize : 0.0);
+  const double innerH = box.height - 2 * isnad::kNodePaddingY;
+  const double total = label.h + kLabelBadgeGap + rowH;
+  const double top = box.y + isnad::kNodePaddingY + std::max(0.0, (innerH - total) / 2);
+  // The badge row is centred; in reading order (right to left) the badge, then the mark.
+  const double rowW = badgeW + (tappable ? kBadgeMarkGap + kOpenMarkSize : 0.0);
+  const double rowX = box.x + box.width / 2 - rowW / 2;
+  const double rowY = top + label.h + kLabelBadgeGap;
+  NodeParts p;
+  p.labelOrigin = {box.x + isnad::kNodePaddingX, top};
+  p.badge = {rowX + rowW - badgeW, rowY + (rowH - badgeH) / 2, badgeW, badgeH};
+  p.badgeTextOrigin = {p.badge.x + kBadgePadX, p.badge.y + kBadgePadY};
+  p.markOrigin = {rowX, rowY + (rowH - kOpenMarkSize) / 2};
+  return p;
+}
+
+namespace {
+
+std::uint64_t colorsKey(const IsnadTreeColors& c) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint32_t v : {c.outline, c.surface, c.onSurface, c.raised, c.primary}) h = (h ^ v) * 1099511628211ull;
+  return h;
+}
+
+std::int64_t tileKey(std::int64_t i, std::int64_t j) { return (i << 32) ^ (j & 0xFFFFFFFF); }
+
+}  // namespace
 
 void IsnadTreePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
                              const isnad::Viewport& viewport, const IsnadTreeColors& colors, Feedback feedback) {
@@ -243,16 +326,158 @@ void IsnadTreePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double vie
   setSource(cr, colors.raised, 0.25);
   cr->paint();
 
-  cr->translate(viewport.tx(), viewport.ty());
-  cr->scale(viewport.scale(), viewport.scale());
-  const Rect visible = viewport.visibleCanvas(viewWidth, viewHeight);
+  if (tiling_ && zooming_ && viewport.scale() != tileScale_) {
+    paintWhileZooming(cr, viewWidth, viewHeight, viewport, colors);
+  } else if (tiling_) {
+    paintTiles(cr, viewWidth, viewHeight, viewport, colors);
+  } else {
+    cr->save();
+    cr->translate(viewport.tx(), viewport.ty());
+    cr->scale(viewport.scale(), viewport.scale());
+    paintContent(cr, viewport.visibleCanvas(viewWidth, viewHeight), colors);
+    cr->restore();
+  }
 
-  paintEdges(cr, visible, colors);
-  for (std::size_t i = 0; i < tree_.nodes.size(); ++i) {
-    if (!inflate(layout_.boxes[i], 4).intersects(visible)) continue;
-    paintNode(cr, i, colors, feedback.hovered == i, feedback.pressed == i);
+  // Feedback goes over the picture, so the tiles never hold it.
+  const Rect visible = viewport.visibleCanvas(viewWidth, viewHeight);
+  auto paintFeedback = [&](std::size_t node) {
+    if (node >= tree_.nodes.size() || !inflate(layout_.boxes[node], 4).intersects(visible)) return;
+    cr->save();
+    // Over tiles, which sit on whole pixels, the node goes on whole pixels too.
+    if (tiling_) {
+      cr->translate(std::round(viewport.tx()), std::round(viewport.ty()));
+    } else {
+      cr->translate(viewport.tx(), viewport.ty());
+    }
+    cr->scale(viewport.scale(), viewport.scale());
+    paintNode(cr, node, colors, feedback.hovered == node, feedback.pressed == node);
+    cr->restore();
+  };
+  if (feedback.hovered) paintFeedback(*feedback.hovered);
+  if (feedback.pressed && feedback.pressed != feedback.hovered) paintFeedback(*feedback.pressed);
+  cr->restore();
+}
+
+void IsnadTreePainter::paintTiles(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
+                                  const isnad::Viewport& viewport, const IsnadTreeColors& colors) {
+  const double s = viewport.scale();
+  double dsx = 1, dsy = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr->cobj()), &dsx, &dsy);
+  const std::uint64_t key = colorsKey(colors);
+  if (s != tileScale_ || dsx != tileDeviceScale_ || key != tileColors_) {
+    tiles_.clear();
+    tileScale_ = s;
+    tileDeviceScale_ = dsx;
+    tileColors_ = key;
+  }
+  // Tiles live in the scaled canvas (canvas x scale, whole pixels) and are laid on whole
+  // viewport pixels, so a copied tile is never resampled.
+  const double ox = std::round(viewport.tx()), oy = std::round(viewport.ty());
+  const double x0 = std::max(-ox, contentBounds_.x * s), x1 = std::min(viewWidth - ox, contentBounds_.right() * s);
+  const double y0 = std::max(-oy, contentBounds_.y * s), y1 = std::min(viewHeight - oy, contentBounds_.bottom() * s);
+  if (x0 >= x1 || y0 >= y1) return;
+  const auto i0 = static_cast<std::int64_t>(std::floor(x0 / kTileSize));
+  const auto i1 = static_cast<std::int64_t>(std::floor((x1 - 1e-9) / kTileSize));
+  const auto j0 = static_cast<std::int64_t>(std::floor(y0 / kTileSize));
+  const auto j1 = static_cast<std::int64_t>(std::floor((y1 - 1e-9) / kTileSize));
+  std::vector<std::int64_t> inView;
+  for (auto j = j0; j <= j1; ++j) {
+    for (auto i = i0; i <= i1; ++i) {
+      const std::int64_t k = tileKey(i, j);
+      inView.push_back(k);
+      auto& tile = tiles_[k];
+      if (!tile) {
+        const int px = static_cast<int>(std::ceil(kTileSize * dsx));
+        tile = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, px, px);
+        cairo_surface_set_device_scale(tile->cobj(), dsx, dsy);
+        auto tc = Cairo::Context::create(tile);
+        tc->translate(-double(i * kTileSize), -double(j * kTileSize));
+        tc->scale(s, s);
+        const Rect area{double(i * kTileSize) / s, double(j * kTileSize) / s, kTileSize / s, kTileSize / s};
+        paintContent(tc, area, colors);
+        tile->flush();
+        ++stats_.tilesPainted;
+      }
+      const double tx = ox + double(i * kTileSize), ty = oy + double(j * kTileSize);
+      cr->set_source(tile, tx, ty);
+      cr->rectangle(tx, ty, kTileSize, kTileSize);
+      cr->fill();
+      ++stats_.tilesCopied;
+    }
+  }
+  if (tiles_.size() > kMaxTiles) {
+    // Keep what is in view; the rest is painted again when it comes back.
+    std::unordered_map<std::int64_t, Cairo::RefPtr<Cairo::ImageSurface>> kept;
+    for (auto k : inView) kept.emplace(k, tiles_[k]);
+    tiles_ = std::move(kept);
+  }
+}
+
+void IsnadTreePainter::paintWhileZooming(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth,
+                                         double viewHeight, const isnad::Viewport& viewport,
+                                         const IsnadTreeColors& colors) {
+  stats_.overview = true;
+  const std::uint64_t key = colorsKey(colors);
+  if (!overview_ || overviewColors_ != key) {
+    // At most 2048 pixels a side and never above half scale: a few megabytes, painted once per
+    // tree and theme.
+    const Rect& cb = contentBounds_;
+    overviewScale_ = std::min({0.5, 2048.0 / std::max(cb.width, 1.0), 2048.0 / std::max(cb.height, 1.0)});
+    const int w = std::max(1, int(std::ceil(cb.width * overviewScale_)));
+    const int h = std::max(1, int(std::ceil(cb.height * overviewScale_)));
+    overview_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+    auto oc = Cairo::Context::create(overview_);
+    oc->scale(overviewScale_, overviewScale_);
+    oc->translate(-cb.x, -cb.y);
+    paintContent(oc, cb, colors);
+    overview_->flush();
+    overviewColors_ = key;
+  }
+  const double s = viewport.scale();
+  cr->save();
+  cr->translate(viewport.tx(), viewport.ty());
+  cr->scale(s / overviewScale_, s / overviewScale_);
+  cr->set_source(overview_, contentBounds_.x * overviewScale_, contentBounds_.y * overviewScale_);
+  cairo_pattern_set_filter(cairo_get_source(cr->cobj()), CAIRO_FILTER_BILINEAR);
+  cr->paint();
+  cr->restore();
+
+  // The sharp tiles of the last scale, scaled to this one, where they are.
+  if (tiles_.empty() || tileScale_ <= 0) return;
+  const double k = s / tileScale_;
+  const double ox = std::round(viewport.tx()), oy = std::round(viewport.ty());
+  const Rect view{0, 0, viewWidth, viewHeight};
+  cr->save();
+  cr->translate(ox, oy);
+  cr->scale(k, k);
+  for (const auto& [key2, tile] : tiles_) {
+    const double i = double(key2 >> 32), j = double(std::int32_t(key2 & 0xFFFFFFFF));
+    const Rect onView{ox + i * kTileSize * k, oy + j * kTileSize * k, kTileSize * k, kTileSize * k};
+    if (!onView.intersects(view)) continue;
+    cr->set_source(tile, i * kTileSize, j * kTileSize);
+    cairo_pattern_set_filter(cairo_get_source(cr->cobj()), CAIRO_FILTER_BILINEAR);
+    cr->rectangle(i * kTileSize, j * kTileSize, kTileSize, kTileSize);
+    cr->fill();
+    ++stats_.tilesCopied;
   }
   cr->restore();
+}
+
+void IsnadTreePainter::paintContent(const Cairo::RefPtr<Cairo::Context>& cr, const Rect& visible,
+                                    const IsnadTreeColors& colors) {
+  // A coarser curve tolerance than cairo's default: invisible on these shapes, and much less
+  // work for the rounded corners and the edge curves.
+  cr->set_tolerance(0.3);
+  paintEdges(cr, visible, colors);
+  std::vector<std::size_t> nodes;
+  for (std::size_t i = 0; i < tree_.nodes.size(); ++i) {
+    if (inflate(layout_.boxes[i], 6).intersects(visible)) nodes.push_back(i);
+  }
+  if (boxesOverlap_) {
+    for (std::size_t i : nodes) paintNode(cr, i, colors, false, false);
+  } else {
+    paintNodesTogether(cr, nodes, colors);
+  }
 }
 
 void IsnadTreePainter::paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const Rect& visible,
@@ -264,7 +489,7 @@ void IsnadTreePainter::paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const
   for (std::size_t i = 0; i < edgeShapes_.size(); ++i) {
     if (edgeShapes_[i] && edgeShapes_[i]->bounds().intersects(visible)) drawn.push_back(i);
   }
-  stats_.edges = drawn.size();
+  stats_.edges += drawn.size();
   if (!drawn.empty()) {
     setSource(cr, colors.outline);
     cr->set_line_width(isnad::kEdgeStrokeWidth);
@@ -284,8 +509,8 @@ void IsnadTreePainter::paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const
     cr->fill();
   }
 
-  // Labels only for edges with text; an edge that is off screen may still have its label on
-  // screen (the label sits on the curve, so it is inside the curve's bounds), so test the plate.
+  // Labels only for edges with text. The label sits on the curve's middle, so an edge whose
+  // curve is out of view can still have its plate in view: test the plate itself.
   struct Placed {
     std::size_t index;
     isnad::LabelPlate plate;
@@ -293,12 +518,12 @@ void IsnadTreePainter::paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const
   std::vector<Placed> labels;
   for (std::size_t i = 0; i < edgeShapes_.size(); ++i) {
     if (!edgeShapes_[i] || tree_.edges[i].r.empty()) continue;
-    if (!inflate(edgeShapes_[i]->bounds(), 40).intersects(visible)) continue;
-    EdgeText& t = edgeText(i);
+    if (!inflate(edgeShapes_[i]->bounds(), 120).intersects(visible)) continue;
+    const Text& t = edgeLabel(i);
     const auto plate = isnad::labelPlate(edgeShapes_[i]->labelCenter, t.w, t.h);
     if (plate.plate.intersects(visible)) labels.push_back({i, plate});
   }
-  stats_.labels = labels.size();
+  stats_.labels += labels.size();
   if (labels.empty()) return;
   setSource(cr, colors.surface);
   for (const auto& l : labels) roundedRect(cr, l.plate.plate, isnad::kLabelPlateRadius);
@@ -306,7 +531,7 @@ void IsnadTreePainter::paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const
   setSource(cr, colors.onSurface, 0.8);
   for (const auto& l : labels) {
     cr->move_to(l.plate.textOrigin.x, l.plate.textOrigin.y);
-    edgeTexts_[l.index]->layout->show_in_cairo_context(cr);
+    edgeLabels_[l.index]->layout->show_in_cairo_context(cr);
   }
 }
 
@@ -336,40 +561,110 @@ void IsnadTreePainter::paintNode(const Cairo::RefPtr<Cairo::Context>& cr, std::s
     roundedRect(cr, box, isnad::kNodeRadius);
     cr->fill();
   }
+  // The border lies inside the box's edge: the ring between the box and the box inset by the
+  // border width (a fill is much cheaper than a stroke).
   const double bw = isnad::nodeBorderWidth(n.t);
   setSource(cr, tier, hovered && tappable ? 1.0 : 0.75);
-  cr->set_line_width(bw);
-  roundedRect(cr, inflate(box, -bw / 2), isnad::kNodeRadius - bw / 2);
-  cr->stroke();
+  cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
+  roundedRect(cr, box, isnad::kNodeRadius);
+  roundedRect(cr, inflate(box, -bw), isnad::kNodeRadius - bw);
+  cr->fill();
+  cr->set_fill_rule(Cairo::FILL_RULE_WINDING);
 
-  NodeText& t = nodeText(i);
-  const double badgeW = t.badgeW + 2 * kBadgePadX;
-  const double badgeH = t.badgeH + 2 * kBadgePadY;
-  const double rowH = std::max(badgeH, tappable ? kOpenMarkSize : 0.0);
-  const double innerH = box.height - 2 * isnad::kNodePaddingY;
-  const double total = t.labelH + kLabelBadgeGap + rowH;
-  const double top = box.y + isnad::kNodePaddingY + std::max(0.0, (innerH - total) / 2);
-
+  const NodeParts parts = nodeParts(i);
   setSource(cr, colors.onSurface);
-  cr->move_to(box.x + isnad::kNodePaddingX, top);
-  t.label->show_in_cairo_context(cr);
-
-  // The badge row, centred; in reading order (right to left) the badge, then the mark.
-  const double rowW = badgeW + (tappable ? kBadgeMarkGap + kOpenMarkSize : 0.0);
-  const double rowX = box.x + box.width / 2 - rowW / 2;
-  const double rowY = top + t.labelH + kLabelBadgeGap;
-  const Rect badge{rowX + rowW - badgeW, rowY + (rowH - badgeH) / 2, badgeW, badgeH};
+  cr->move_to(parts.labelOrigin.x, parts.labelOrigin.y);
+  nodeLabel(i).layout->show_in_cairo_context(cr);
   setSource(cr, tier, 0.14);
-  roundedRect(cr, badge, kBadgeRadius);
+  roundedRect(cr, parts.badge, kBadgeRadius);
   cr->fill();
   setSource(cr, tier);
-  cr->move_to(badge.x + kBadgePadX, badge.y + kBadgePadY);
-  t.badge->show_in_cairo_context(cr);
+  cr->move_to(parts.badgeTextOrigin.x, parts.badgeTextOrigin.y);
+  badgeText(n.t).layout->show_in_cairo_context(cr);
   if (tappable) {
     setSource(cr, colors.onSurface, 0.5);
-    paintOpenMark(cr, rowX, rowY + (rowH - kOpenMarkSize) / 2, kOpenMarkSize);
+    paintOpenMark(cr, parts.markOrigin.x, parts.markOrigin.y, kOpenMarkSize);
+    strokeMarks(cr);
     ++stats_.openMarks;
   }
+}
+
+void IsnadTreePainter::paintNodesTogether(const Cairo::RefPtr<Cairo::Context>& cr, const std::vector<std::size_t>& nodes,
+                                          const IsnadTreeColors& colors) {
+  // Every fill costs about the same whatever its size, so each kind of part is one fill for
+  // all the boxes (one per tier for the tier-coloured parts). Texts are drawn one by one.
+  if (nodes.empty()) return;
+  stats_.nodes += nodes.size();
+  std::vector<NodeParts> parts;
+  parts.reserve(nodes.size());
+  for (std::size_t i : nodes) parts.push_back(nodeParts(i));
+
+  for (int pass = 0; pass < 2; ++pass) {
+    setSource(cr, 0xFF000000, kShadowAlpha * (pass == 0 ? 0.45 : 0.2));
+    for (std::size_t i : nodes) {
+      const Rect& box = layout_.boxes[i];
+      const double e = isnad::nodeElevation(isnad::nodeTappable(tree_.nodes[i]));
+      if (pass == 0) {
+        roundedRect(cr, Rect{box.x, box.y + e * 0.6, box.width, box.height}, isnad::kNodeRadius);
+      } else {
+        roundedRect(cr, inflate(Rect{box.x, box.y + e, box.width, box.height}, e * 0.5), isnad::kNodeRadius + e * 0.5);
+      }
+    }
+    cr->fill();
+  }
+  setSource(cr, colors.surface);
+  for (std::size_t i : nodes) roundedRect(cr, layout_.boxes[i], isnad::kNodeRadius);
+  cr->fill();
+
+  // Tier-coloured parts, grouped by colour: the border rings, then the badge fills.
+  std::vector<std::uint32_t> tiers;
+  for (std::size_t i : nodes) {
+    const std::uint32_t k = gradeTierColor(tree_.nodes[i].t);
+    if (std::find(tiers.begin(), tiers.end(), k) == tiers.end()) tiers.push_back(k);
+  }
+  cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
+  for (std::uint32_t k : tiers) {
+    setSource(cr, k, 0.75);
+    for (std::size_t i : nodes) {
+      if (gradeTierColor(tree_.nodes[i].t) != k) continue;
+      const double bw = isnad::nodeBorderWidth(tree_.nodes[i].t);
+      roundedRect(cr, layout_.boxes[i], isnad::kNodeRadius);
+      roundedRect(cr, inflate(layout_.boxes[i], -bw), isnad::kNodeRadius - bw);
+    }
+    cr->fill();
+  }
+  cr->set_fill_rule(Cairo::FILL_RULE_WINDING);
+  for (std::uint32_t k : tiers) {
+    setSource(cr, k, 0.14);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+      if (gradeTierColor(tree_.nodes[nodes[n]].t) == k) roundedRect(cr, parts[n].badge, kBadgeRadius);
+    }
+    cr->fill();
+  }
+
+  setSource(cr, colors.onSurface);
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    cr->move_to(parts[n].labelOrigin.x, parts[n].labelOrigin.y);
+    nodeLabel(nodes[n]).layout->show_in_cairo_context(cr);
+  }
+  for (std::uint32_t k : tiers) {
+    setSource(cr, k);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+      const std::string& t = tree_.nodes[nodes[n]].t;
+      if (gradeTierColor(t) != k) continue;
+      cr->move_to(parts[n].badgeTextOrigin.x, parts[n].badgeTextOrigin.y);
+      badgeText(t).layout->show_in_cairo_context(cr);
+    }
+  }
+  setSource(cr, colors.onSurface, 0.5);
+  bool marks = false;
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if (!isnad::nodeTappable(tree_.nodes[nodes[n]])) continue;
+    paintOpenMark(cr, parts[n].markOrigin.x, parts[n].markOrigin.y, kOpenMarkSize);
+    ++stats_.openMarks;
+    marks = true;
+  }
+  if (marks) strokeMarks(cr);
 }
 
 // --- Legend ----------------------------------------------------------------------------------
@@ -472,7 +767,19 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
   show_all();
 }
 
-IsnadTreeView::~IsnadTreeView() = default;
+IsnadTreeView::~IsnadTreeView() { sharpen_.disconnect(); }
+
+void IsnadTreeView::zoomGestureStep() {
+  painter_.setZooming(true);
+  sharpen_.disconnect();
+  sharpen_ = Glib::signal_timeout().connect(
+      [this] {
+        painter_.setZooming(false);
+        canvas_.queue_draw();
+        return false;
+      },
+      160);
+}
 
 void IsnadTreeView::setTree(const IsnadTree& tree) {
   if (!tree_ || tree_->hadithId != tree.hadithId) viewport_.reset();
@@ -610,6 +917,7 @@ bool IsnadTreeView::onScroll(GdkEventScroll* event) {
   }
   if (factor == 1) return true;
   viewport_.zoomAbout(factor, {event->x, event->y}, canvasSize(), viewSize());
+  zoomGestureStep();
   canvas_.queue_draw();
   return true;
 }
@@ -635,6 +943,7 @@ void IsnadTreeView::onPinchScale(double scale) {
     y = p.y;
   }
   viewport_.setScaleAt(pinchStartScale_ * scale, pinchCanvasPoint_, {x, y}, canvasSize(), viewSize());
+  zoomGestureStep();
   canvas_.queue_draw();
 }
 

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
@@ -54,17 +56,37 @@ struct IsnadTreeColors {
 // all edges in one pass (curves, arrowheads, label plates and labels), then the node boxes in
 // node order. Text layouts are made once per node and per edge label and kept until the next
 // tree; what lies outside the viewport is not painted.
+//
+// Panning repaints the same picture at another offset, so by default the painted content is
+// kept in tiles of 256 x 256 pixels at the current scale: a frame draws the background and
+// copies the tiles in view, painting only those it has not painted before. The tiles are
+// dropped when the scale, the colours or the tree change. Hover and press feedback is
+// painted over the tiles.
 class IsnadTreePainter {
  public:
+  static constexpr int kTileSize = 256;
+  static constexpr std::size_t kMaxTiles = 160;  // about 40 MB of pixels at most
+
   IsnadTreePainter();
   ~IsnadTreePainter();
   IsnadTreePainter(const IsnadTreePainter&) = delete;
   IsnadTreePainter& operator=(const IsnadTreePainter&) = delete;
 
-  // Recomputes the canvas size and the position table, and drops the text layouts.
+  // Recomputes the canvas size and the position table, and drops the text layouts and tiles.
   void setTree(const IsnadTree& tree);
   const IsnadTree& tree() const { return tree_; }
   const isnad::TreeLayout& layout() const { return layout_; }
+
+  // Tiles on (the default) or every frame painted from scratch.
+  void setTileCache(bool on);
+  bool tileCache() const { return tiling_; }
+
+  // While a wheel or pinch zoom is under way the scale changes every frame, and painting new
+  // tiles every frame would be slow. Meanwhile a frame shows a small picture of the whole
+  // canvas scaled to the current zoom, with the tiles of the last sharp scale over it; the
+  // owner turns this off when the gesture pauses, and the next frame is sharp again.
+  void setZooming(bool on) { zooming_ = on; }
+  bool zooming() const { return zooming_; }
 
   struct Feedback {
     std::optional<std::size_t> hovered;  // a tappable node under the pointer
@@ -73,12 +95,16 @@ class IsnadTreePainter {
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
              const isnad::Viewport& viewport, const IsnadTreeColors& colors, Feedback feedback = {});
 
-  // What the last paint drew (after culling), for tests and the benchmark.
+  // What the last paint drew (after culling), for tests and the benchmark. With tiles, the
+  // counts add up what the newly painted tiles drew.
   struct Stats {
     std::size_t edges = 0;
     std::size_t labels = 0;
     std::size_t nodes = 0;
     std::size_t openMarks = 0;
+    std::size_t tilesPainted = 0;
+    std::size_t tilesCopied = 0;
+    bool overview = false;  // the frame showed the zooming picture
   };
   const Stats& lastStats() const { return stats_; }
 
@@ -86,28 +112,59 @@ class IsnadTreePainter {
   Glib::RefPtr<Pango::Layout> nodeLabelLayout(std::size_t index);
 
  private:
-  struct NodeText {
-    Glib::RefPtr<Pango::Layout> label;
-    Glib::RefPtr<Pango::Layout> badge;
-    double labelW = 0, labelH = 0, badgeW = 0, badgeH = 0;
-  };
-  struct EdgeText {
+  struct Text {
     Glib::RefPtr<Pango::Layout> layout;
     double w = 0, h = 0;
   };
-  NodeText& nodeText(std::size_t index);
-  EdgeText& edgeText(std::size_t index);
+  // Node labels are made per node; badge texts and edge labels are few distinct words, so
+  // they are made once per word.
+  const Text& nodeLabel(std::size_t node);
+  const Text& badgeText(const std::string& tier);
+  const Text& edgeLabel(std::size_t edge);
+  Text makeText(const std::string& text, double size, bool bold, bool label);
+  // Where the parts of a node box go.
+  struct NodeParts {
+    isnad::Rect badge;
+    isnad::Point labelOrigin, badgeTextOrigin, markOrigin;
+  };
+  NodeParts nodeParts(std::size_t node);
+  // Edges and nodes that meet `visible` (canvas coordinates), onto a context that already
+  // maps canvas coordinates.
+  void paintContent(const Cairo::RefPtr<Cairo::Context>& cr, const isnad::Rect& visible, const IsnadTreeColors& colors);
   void paintEdges(const Cairo::RefPtr<Cairo::Context>& cr, const isnad::Rect& visible, const IsnadTreeColors& colors);
   void paintNode(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t index, const IsnadTreeColors& colors,
                  bool hovered, bool pressed);
+  // The same as paintNode for each node in turn, with each kind of part painted for all the
+  // nodes at once; only for boxes that do not overlap.
+  void paintNodesTogether(const Cairo::RefPtr<Cairo::Context>& cr, const std::vector<std::size_t>& nodes,
+                          const IsnadTreeColors& colors);
+  void paintTiles(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
+                  const isnad::Viewport& viewport, const IsnadTreeColors& colors);
+  void paintWhileZooming(const Cairo::RefPtr<Cairo::Context>& cr, double viewWidth, double viewHeight,
+                         const isnad::Viewport& viewport, const IsnadTreeColors& colors);
 
   IsnadTree tree_;
   isnad::TreeLayout layout_;
+  isnad::Rect contentBounds_;  // canvas area anything is painted in
   std::vector<std::optional<isnad::EdgeShape>> edgeShapes_;
   Glib::RefPtr<Pango::Context> pango_;
-  std::vector<std::unique_ptr<NodeText>> nodeTexts_;
-  std::vector<std::unique_ptr<EdgeText>> edgeTexts_;
+  std::vector<std::unique_ptr<Text>> nodeLabels_;
+  std::unordered_map<std::string, std::unique_ptr<Text>> badgeTexts_;
+  std::unordered_map<std::string, std::unique_ptr<Text>> edgeTexts_;
+  std::vector<const Text*> edgeLabels_;
+  bool boxesOverlap_ = false;
   Stats stats_;
+
+  bool tiling_ = true;
+  bool zooming_ = false;
+  // The small picture of the whole canvas shown while zooming, and its scale.
+  Cairo::RefPtr<Cairo::ImageSurface> overview_;
+  double overviewScale_ = 0;
+  std::uint64_t overviewColors_ = 0;
+  double tileScale_ = 0;
+  double tileDeviceScale_ = 1;
+  std::uint64_t tileColors_ = 0;
+  std::unordered_map<std::int64_t, Cairo::RefPtr<Cairo::ImageSurface>> tiles_;
 };
 
 // One entry of the legend: a 10 x 10 dot in the tier colour, a gap of 4, the tier's label.
@@ -169,6 +226,8 @@ class IsnadTreeView : public Gtk::Box {
   isnad::Point canvasSize() const { return {painter_.layout().width, painter_.layout().height}; }
   isnad::Point viewSize() const;
   void setHovered(std::optional<std::size_t> node);
+  // A wheel or pinch step: quick frames now, a sharp one once the gesture pauses.
+  void zoomGestureStep();
 
   AppSettings& settings_;
   NarratorAction onNarrator_;
@@ -194,6 +253,7 @@ class IsnadTreeView : public Gtk::Box {
   Gtk::Separator divider_;
   Gtk::DrawingArea canvas_;
   Glib::RefPtr<Gtk::GestureZoom> pinch_;
+  sigc::connection sharpen_;
   SettingsWatch watch_;
 };
 

@@ -366,8 +366,14 @@ void analyseTaqribEntry(TaqribEntry& e) {
           }
         }
         if (!known && e.tabaqaRank) {
+          // The tabaqat straddle the centuries at their edges: a man of the third died
+          // between about 80 and 130 ('Urwa in 94), of the ninth between about 180 and 230
+          // ('Abd Allah b. Numayr in 199).
           int r = *e.tabaqaRank;
-          year += r <= 2 ? 0 : r <= 8 ? 100 : 200;
+          int century = r <= 2 ? 0 : r <= 8 ? 100 : 200;
+          if (r == 3 && year >= 70) century = 0;
+          if (r == 9 && year >= 60) century = 100;
+          year += century;
           known = true;
         }
         if (known && year > 0 && year < 1000) {

@@ -1,6 +1,8 @@
 #include "isnad/isnad_resolver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -213,6 +215,8 @@ bool TahdhibLinks::linked(int teacher, int student) const {
 // ---- Resolver --------------------------------------------------------------------------
 
 Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : index_(index), links_(links) {
+  // NURVEL_ISNAD_DEBUG=<hadith id> prints the evidence weighed for that hadith's mentions.
+  if (const char* d = std::getenv("NURVEL_ISNAD_DEBUG"); d && *d) debugHadith_ = std::atoll(d);
   for (const auto& [said, meant] : famousNames()) {
     std::vector<int> c;
     for (int i : index_.byPrefix(normalizeArabic(meant)))
@@ -418,34 +422,71 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
               for (const Slot& s : levels[L - 1]) below = below || s.resolved >= 0;
             if (L + 1 < levels.size())
               for (const Slot& s : levels[L + 1]) above = above || s.resolved >= 0;
-            int best = -1, bestScore = 0, second = 0;
+            // Per candidate: the sides with support, and how strong it is (a Tahdhib link
+            // counts as three chains of the corpus; many chains count no more than ten, so
+            // that one famous pair does not drown the rest).
+            int best = -1, bestScore = 0, second = 0, bestStrength = 0, rivalStrength = 0;
+            std::vector<std::pair<int, int>> support;  // sides, strength per candidate
             for (int cand : t.cands) {
-              int score = 0;
+              int score = 0, strength = 0;
               if (L > 0) {
-                bool side = false;
+                int side = 0;
                 for (const Slot& s : levels[L - 1])
-                  if (s.resolved >= 0 && (attested(cand, s.resolved) || links_.linked(cand, s.resolved))) side = true;
-                score += side;
+                  if (s.resolved >= 0)
+                    side = std::max(side, std::min(attested(cand, s.resolved), 10) + (links_.linked(cand, s.resolved) ? 3 : 0));
+                score += side > 0;
+                strength += side;
               }
               if (L + 1 < levels.size()) {
-                bool side = false;
+                int side = 0;
                 for (const Slot& s : levels[L + 1])
-                  if (s.resolved >= 0 && (attested(s.resolved, cand) || links_.linked(s.resolved, cand))) side = true;
-                score += side;
+                  if (s.resolved >= 0)
+                    side = std::max(side, std::min(attested(s.resolved, cand), 10) + (links_.linked(s.resolved, cand) ? 3 : 0));
+                score += side > 0;
+                strength += side;
               }
               // The man the name means by the usage of the muhaddithun holds his own against
               // a namesake with support on one side only.
               if (cand == famous) ++score;
-              if (score > bestScore) {
-                second = bestScore;
+              support.push_back({score, strength});
+            }
+            for (size_t q = 0; q < t.cands.size(); ++q) {
+              auto [score, strength] = support[q];
+              if (score > bestScore || (score == bestScore && strength > bestStrength)) {
+                best = t.cands[q];
                 bestScore = score;
-                best = cand;
-              } else if (score > second) {
-                second = score;
+                bestStrength = strength;
               }
             }
+            for (size_t q = 0; q < t.cands.size(); ++q) {
+              if (t.cands[q] == best) continue;
+              second = std::max(second, support[q].first);
+              if (support[q].first == bestScore) rivalStrength = std::max(rivalStrength, support[q].second);
+            }
             int sides = static_cast<int>(below) + static_cast<int>(above);
-            if (best >= 0 && bestScore > second && (second == 0 || bestScore == sides))
+            if (debugHadith_ == h.hadithId) {
+              std::fprintf(stderr, "evidence c%zu L%zu k%zu sides=%d best=%d score=%d second=%d\n", c, L, k, sides,
+                           best >= 0 ? static_cast<int>(index_.at(best).id) : -1, bestScore, second);
+              for (int cand : t.cands) {
+                std::fprintf(stderr, "   cand %lld:", static_cast<long long>(index_.at(cand).id));
+                if (L > 0)
+                  for (const Slot& s : levels[L - 1])
+                    if (s.resolved >= 0)
+                      std::fprintf(stderr, " below(att=%d link=%d)", attested(cand, s.resolved), links_.linked(cand, s.resolved) ? 1 : 0);
+                if (L + 1 < levels.size())
+                  for (const Slot& s : levels[L + 1])
+                    if (s.resolved >= 0)
+                      std::fprintf(stderr, " above(att=%d link=%d)", attested(s.resolved, cand), links_.linked(s.resolved, cand) ? 1 : 0);
+                std::fprintf(stderr, "\n");
+              }
+            }
+            // Taken when no rival has as many sides with support (and, with two neighbours
+            // resolved, a rival on one side only when he covers both); or, among rivals on
+            // as many sides, when the corpus speaks for him many times over (a stray wrong
+            // link elsewhere must not block the pair the corpus attests thirty times).
+            bool clear = bestScore > second && (second == 0 || bestScore == sides);
+            bool dominant = bestScore > 0 && bestScore == second && bestStrength >= 6 && bestStrength >= 4 * rivalStrength;
+            if (best >= 0 && bestScore > 0 && (clear || dominant))
               decided.push_back({&t, best});
           }
     for (auto [s, c] : decided) {

@@ -92,6 +92,7 @@ class Resolver {
   const TahdhibLinks& links_;
   std::unordered_map<std::string, int> famous_;  // mention words -> the man they mean said alone
   mutable std::unordered_map<std::string, std::vector<int>> memo_;
+  std::int64_t debugHadith_ = -1;
 };
 
 }  // namespace nurvel::isnad

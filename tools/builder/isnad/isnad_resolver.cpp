@@ -109,6 +109,59 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
 
 int rankOf(const NarratorEntry& e) { return e.rank; }
 
+// How particular students name particular teachers, by Taqrib numbers. A name that means
+// several men in general means one under a given student: al-Humaydi's "سفيان" is Ibn
+// 'Uyayna (he never met al-Thawri), al-Firyabi's is al-Thawri; al-Bukhari's "علي بن عبد
+// الله" is Ibn al-Madini; Muslim's "ابن نمير" is Muhammad b. 'Abd Allah b. Numayr, his
+// father being Muslim's teachers' teacher. Student 1 and 2 stand for the compilers of
+// al-Bukhari and Muslim.
+struct Usage {
+  int student;
+  const char* said;
+  int teacher;
+};
+const std::vector<Usage>& usages() {
+  static const std::vector<Usage> v = {
+      // al-Bukhari's own teachers.
+      {1, "علي بن عبد الله", 4760},
+      {1, "عبد الله بن محمد", 3585},
+      {1, "ابو النعمان", 6226},
+      {1, "حجاج", 1137},
+      // Muslim's own teachers.
+      {2, "بن نمير", 6053},
+      {2, "بن ابو عمر", 6391},
+      {2, "محمد بن حاتم", 5793},
+      {2, "عثمان بن ابو شيبه", 4513},
+      {2, "جرير", 916},
+      // Sufyan: students born after al-Thawri's death, or who heard Ibn 'Uyayna alone.
+      {3320, "سفيان", 2451},  // al-Humaydi
+      {4760, "سفيان", 2451},  // 'Ali b. al-Madini
+      {6391, "سفيان", 2451},  // Ibn Abi 'Umar
+      {5106, "سفيان", 2451},  // 'Amr al-Naqid
+      {2042, "سفيان", 2451},  // Zuhayr b. Harb
+      {3575, "سفيان", 2451},  // Abu Bakr b. Abi Shayba
+      {5522, "سفيان", 2451},  // Qutayba
+      {332, "سفيان", 2451},   // Ishaq b. Rahawayh
+      // ... and those whose "سفيان" is al-Thawri.
+      {6415, "سفيان", 2445},  // al-Firyabi
+      {5401, "سفيان", 2445},  // Abu Nu'aym
+      {5513, "سفيان", 2445},  // Qabisa
+      {6252, "سفيان", 2445},  // Muhammad b. Kathir al-'Abdi
+      {7414, "سفيان", 2445},  // Waki'
+      {4018, "سفيان", 2445},  // Ibn Mahdi
+      {7557, "سفيان", 2445},  // Yahya al-Qattan
+      // 'Abd Allah of the Merv students is Ibn al-Mubarak.
+      {3465, "عبد الله", 3570},  // 'Abdan
+      {1077, "عبد الله", 3570},  // Hibban b. Musa
+      {6318, "عبد الله", 3570},  // Muhammad b. Muqatil al-Marwazi
+      {2699, "عبد الله", 3570},  // Suwayd b. Nasr
+      {701, "عبد الله", 3570},   // Bishr b. Muhammad
+      {6598, "يحيي", 7557},      // Musaddad: Yahya al-Qattan
+      {6598, "عبد الوارث", 4251},  // Musaddad: 'Abd al-Warith b. Sa'id
+  };
+  return v;
+}
+
 }  // namespace
 
 // ---- Tahdhib ---------------------------------------------------------------------------
@@ -223,6 +276,24 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
       if (index_.at(i).inBukhari || index_.at(i).inMuslim) c.push_back(i);
     if (c.size() == 1) famous_[said] = c[0];
   }
+  std::unordered_map<int, int> byTaqrib;
+  for (int i = 0; i < index_.size(); ++i)
+    if (index_.at(i).taqrib) byTaqrib.emplace(index_.at(i).taqrib, i);
+  for (const Usage& u : usages()) {
+    auto t = byTaqrib.find(u.teacher);
+    int student = u.student <= 2 ? -u.student : -3;
+    if (u.student > 2)
+      if (auto s = byTaqrib.find(u.student); s != byTaqrib.end()) student = s->second;
+    if (t == byTaqrib.end() || student == -3) continue;
+    usage_[std::to_string(student) + "|" + u.said] = t->second;
+  }
+}
+
+int Resolver::usageFor(int student, int collection, const std::vector<std::string>& tokens) const {
+  if (usage_.empty()) return -1;
+  int key = student >= 0 ? student : -collection;
+  auto it = usage_.find(std::to_string(key) + "|" + joinTokens(tokens));
+  return it == usage_.end() ? -1 : it->second;
 }
 
 std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) const {
@@ -496,8 +567,33 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     return decided.size();
   };
 
+  // The students' own usage, where the chain still allows the man it names.
+  auto applyUsage = [&] {
+    for (HadithWork& h : work)
+      for (size_t c = 0; c < h.slots.size(); ++c)
+        for (size_t L = 0; L < h.slots[c].size(); ++L)
+          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+            Slot& s = h.slots[c][L][k];
+            if (s.resolved >= 0 || s.cands.size() < 2) continue;
+            int student = -1;
+            if (L == 0) {
+              if (h.parsed.chains[c].suspended) continue;
+              student = -h.collection;
+            } else {
+              const auto& below = h.slots[c][L - 1];
+              if (below.size() != 1 || below[0].resolved < 0) continue;
+              student = below[0].resolved;
+            }
+            int meant = usageFor(student, h.collection, h.parsed.chains[c].levels[L][k].tokens);
+            if (meant < 0 || std::find(s.cands.begin(), s.cands.end(), meant) == s.cands.end()) continue;
+            s.resolved = meant;
+            s.cands = {meant};
+          }
+  };
+
   for (int round = 0; round < 4; ++round) {
     relations();
+    applyUsage();
     for (HadithWork& h : work) contextFilter(h);
     if (evidenceRound() == 0 && round > 0) break;
   }

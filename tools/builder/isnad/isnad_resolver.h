@@ -91,6 +91,10 @@ class Resolver {
   const NarratorIndex& index_;
   const TahdhibLinks& links_;
   std::unordered_map<std::string, int> famous_;  // mention words -> the man they mean said alone
+  // (student, mention words) -> the teacher that student means by them; student -1 is the
+  // compiler of collection 1, -2 of collection 2.
+  std::unordered_map<std::string, int> usage_;
+  int usageFor(int student, int collection, const std::vector<std::string>& tokens) const;
   mutable std::unordered_map<std::string, std::vector<int>> memo_;
   std::int64_t debugHadith_ = -1;
 };

@@ -87,7 +87,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     Stmt s(db, "SELECT narrator_id, sigla FROM narrator_sigla");
     while (s.step()) sigla[s.i64(0)] += " " + s.text(1);
   }
-  Stmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar, death_hijri_num FROM narrators ORDER BY id");
+  Stmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar, death_hijri_num, external_id FROM narrators ORDER BY id");
   std::vector<std::pair<std::int64_t, std::string>> names;
   while (s.step()) {
     NarratorEntry e;
@@ -97,6 +97,9 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     e.rank = s.null(3) ? 0 : static_cast<int>(s.i64(3));
     std::string name = s.text(4);
     e.death = s.null(5) ? 0 : static_cast<int>(s.i64(5));
+    if (std::string ext = s.text(6); ext.rfind("taqrib:", 0) == 0 && ext.size() > 7 &&
+                                     ext.find_first_not_of("0123456789", 7) == std::string::npos)
+      e.taqrib = std::stoi(ext.substr(7));
     if (e.tier == "prophet") {
       if (!sp.prophet) {
         sp.prophet = e.id;

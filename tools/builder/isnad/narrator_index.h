@@ -26,6 +26,7 @@ NameParts splitName(const std::vector<std::string>& tokens);
 
 struct NarratorEntry {
   std::int64_t id = 0;
+  int taqrib = 0;  // number of the entry in Taqrib al-Tahdhib; 0 for others
   std::string display;
   std::string tier;
   int rank = 0;  // tabaqa 1..12; 0 unknown

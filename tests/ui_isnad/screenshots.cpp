@@ -51,16 +51,20 @@ int main(int argc, char** argv) {
 
   auto hadith = db.getHadithByCollectionAndNumber(collection, number);
   if (!hadith) {
-    std::cerr << "no hadith " << number << " in collection " << collection << "\n";
+    std::cerr << "no hadith " << number << " in collection " << std::to_string(collection) << "\n";
     return 1;
   }
   const std::string suffix = "-" + std::to_string(collection) + "-" + number + "-" + theme + ".png";
   env.nav().push(makeIsnadTreeScreen(ctx, *hadith));
   shot("isnad_tree" + suffix);
   if (auto* page = dynamic_cast<IsnadTreeScreen*>(env.nav().top()); page && page->hasTree()) {
-    page->treeView()->zoomBy(0.85);
-    page->treeView()->zoomBy(0.85);
-    shot("isnad_tree_zoomed_out" + suffix);
+    // The whole canvas in view (as far as the smallest scale allows).
+    IsnadTreeView& view = *page->treeView();
+    const auto& layout = view.painter().layout();
+    const double fit = std::min(view.canvas().get_allocated_width() / layout.width,
+                                view.canvas().get_allocated_height() / layout.height);
+    view.zoomBy(std::min(1.0, fit));
+    shot("isnad_tree_whole" + suffix);
   }
   env.nav().pop();
 

@@ -94,16 +94,14 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
       model_(ctx.db, std::move(narrator)),
       column_(kMaxWidth),
       list_(Gtk::ORIENTATION_VERTICAL, 12),
-      bioWrap_(16),
-      filterWrap_(8),
+      bioWrap_(16, 8),
+      filterWrap_(8, 6),
       cardsBox_(Gtk::ORIENTATION_VERTICAL, 12) {
   installIsnadStyles();
   list_.set_margin_start(16);
   list_.set_margin_end(16);
   list_.set_margin_top(16);
   list_.set_margin_bottom(24);
-  bioWrap_.set_row_spacing(8);
-  filterWrap_.set_row_spacing(6);
 
   buildCard();
   buildRelations(kTeachersHeading, model_.teachers(), teacherChips_);
@@ -173,7 +171,7 @@ void NarratorDetailScreen::buildCard() {
     card->pack_start(*bioText_, Gtk::PACK_SHRINK);
   }
 
-  auto* counts = Gtk::make_managed<ChipWrap>(8);
+  auto* counts = Gtk::make_managed<WrapRow>(8, 8);
   for (const auto& text : NarratorDetailModel::countChipTexts(n)) {
     auto* chip = Gtk::make_managed<Gtk::Label>(text);
     chip->get_style_context()->add_class("narrator-count-chip");
@@ -214,7 +212,7 @@ void NarratorDetailScreen::buildRelations(const char* heading, const std::vector
                                           std::vector<Chip*>& out) {
   if (all.empty()) return;
   list_.pack_start(*sectionTitle(heading), Gtk::PACK_SHRINK);
-  auto* wrap = Gtk::make_managed<ChipWrap>(8);
+  auto* wrap = Gtk::make_managed<WrapRow>(8, 8);
   for (const auto& r : NarratorDetailModel::shownRelations(all)) {
     auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, NarratorDetailModel::relationChipText(r));
     const std::int64_t id = r.id;

@@ -17,6 +17,7 @@
 #include "ui/navigator.h"
 #include "ui/widgets/centered_column.h"
 #include "ui/widgets/chips.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace nurvel {
 class NurvelDatabase;
@@ -112,8 +113,8 @@ class NarratorDetailScreen : public Page {
   Gtk::ScrolledWindow scroller_;
   CenteredColumn column_;
   Gtk::Box list_;
-  ChipWrap bioWrap_;
-  ChipWrap filterWrap_;
+  WrapRow bioWrap_;
+  WrapRow filterWrap_;
   Gtk::Box cardsBox_;
   std::vector<Chip*> teacherChips_, studentChips_, filterChips_;
   std::vector<Gtk::Label*> countChips_, bioLabels_;

@@ -1,7 +1,6 @@
 #include "ui/screens/sanad_screen.h"
 
 #include <gtkmm/cellrenderertext.h>
-#include <gtkmm/flowboxchild.h>
 #include <pango/pango.h>
 
 #include "data/nurvel_db.h"
@@ -105,12 +104,6 @@ void setupIconLabelButton(Gtk::Button& b, const char* iconName, const char* text
   b.get_style_context()->add_class(cssClass);
 }
 
-// A FlowBox child is a cell around the widget; hiding the widget alone leaves its spacing.
-void setCellVisible(Gtk::Widget& w, bool visible) {
-  w.set_visible(visible);
-  if (auto* cell = dynamic_cast<Gtk::FlowBoxChild*>(w.get_parent())) cell->set_visible(visible);
-}
-
 }  // namespace
 
 std::unique_ptr<Gtk::Widget> makeSanadScreen(UiContext& ctx) { return std::make_unique<SanadScreen>(ctx); }
@@ -169,7 +162,7 @@ SanadScreen::SanadScreen(UiContext& ctx, TimerSource& timers)
       tierRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       tableCard_(Gtk::ORIENTATION_VERTICAL, 0),
       treeBox_(Gtk::ORIENTATION_VERTICAL, 10),
-      controls_(8),
+      controls_(8, 8),
       numberBox_(Gtk::ORIENTATION_HORIZONTAL, 6),
       strip_(Gtk::ORIENTATION_HORIZONTAL, 0) {
   installIsnadStyles();
@@ -519,7 +512,7 @@ void SanadScreen::rebuild() {
   }
 
   collectionCombo_.set_active_id(std::to_string(state_.collection));
-  setCellVisible(hadithButton_, state_.hadith.has_value());
+  hadithButton_.set_visible(state_.hadith.has_value());
   strip_.set_visible(state_.hadith.has_value());
   stripLabel_.set_text(state_.hadith ? SanadState::hadithStripText(*state_.hadith) : "");
   if (shownTreeLoads_ != state_.treeLoads) {

@@ -27,6 +27,7 @@
 #include "ui/widgets/centered_column.h"
 #include "ui/widgets/chips.h"
 #include "ui/widgets/debounce.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace nurvel {
 class NurvelDatabase;
@@ -156,7 +157,7 @@ class SanadScreen : public Gtk::Box {
   std::optional<std::size_t> pressedRow_;
 
   Gtk::Box treeBox_;
-  ChipWrap controls_;
+  WrapRow controls_;
   Gtk::ComboBoxText collectionCombo_;
   Gtk::Box numberBox_;
   Gtk::Label numberLabel_;

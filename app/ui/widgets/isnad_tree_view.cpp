@@ -9,7 +9,6 @@
 #include <glibmm/main.h>
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/flowboxchild.h>
 #include <gtkmm/stylecontext.h>
 #include <pango/pangocairo.h>
 
@@ -147,7 +146,7 @@ void installIsnadStyles() {
          ".segmented button label { font-size: 15px; }\n"
          ".segmented button:checked label { font-weight: bold; }\n"
          ".sanad-field-label { font-size: 13px; color: alpha(@nv_on_surface, 0.7); }\n"
-         ".sanad-number-entry { padding: 6px 10px; }\n"
+         "entry.sanad-number-entry { padding: 4px 10px; min-height: 30px; }\n"
          ".tonal-button { background-image: none; background-color: alpha(@nv_primary, 0.12); color: @nv_primary;"
          " border: none; box-shadow: none; border-radius: 20px; padding: 6px 16px; }\n"
          ".tonal-button label { color: @nv_primary; font-size: 15px; }\n"
@@ -695,9 +694,51 @@ const std::vector<std::string>& IsnadTreeView::legendTiers() {
 
 namespace {
 
-void setupToolButton(Gtk::Button& b, Gtk::Image& icon, const char* iconName, const char* tooltip) {
-  icon.set_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
-  icon.set_pixel_size(20);
+enum class ToolIcon { zoomOut, reset, zoomIn };
+
+// The toolbar's pictures, drawn in the button's text colour: a magnifier with a minus or a
+// plus, and a centre-focus frame (four corners around a dot) for the reset.
+bool drawToolIcon(Gtk::DrawingArea& area, ToolIcon kind, const Cairo::RefPtr<Cairo::Context>& cr) {
+  const Gdk::RGBA c = area.get_style_context()->get_color(area.get_state_flags());
+  cr->set_source_rgba(c.get_red(), c.get_green(), c.get_blue(), c.get_alpha());
+  const double w = area.get_allocated_width(), h = area.get_allocated_height();
+  const double u = std::min(w, h) / 20.0;
+  cr->translate((w - 20 * u) / 2, (h - 20 * u) / 2);
+  cr->scale(u, u);
+  cr->set_line_width(1.8);
+  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
+  if (kind == ToolIcon::reset) {
+    for (int corner = 0; corner < 4; ++corner) {
+      const double sx = corner % 2 ? 1 : -1, sy = corner / 2 ? 1 : -1;
+      cr->move_to(10 + sx * 7.5, 10 + sy * 3.5);
+      cr->line_to(10 + sx * 7.5, 10 + sy * 7.5);
+      cr->line_to(10 + sx * 3.5, 10 + sy * 7.5);
+    }
+    cr->stroke();
+    cr->arc(10, 10, 2.6, 0, 2 * M_PI);
+    cr->fill();
+    return true;
+  }
+  cr->arc(8.5, 8.5, 6, 0, 2 * M_PI);
+  cr->stroke();
+  cr->set_line_width(2.4);
+  cr->move_to(13, 13);
+  cr->line_to(18, 18);
+  cr->stroke();
+  cr->set_line_width(1.6);
+  cr->move_to(5.5, 8.5);
+  cr->line_to(11.5, 8.5);
+  if (kind == ToolIcon::zoomIn) {
+    cr->move_to(8.5, 5.5);
+    cr->line_to(8.5, 11.5);
+  }
+  cr->stroke();
+  return true;
+}
+
+void setupToolButton(Gtk::Button& b, Gtk::DrawingArea& icon, ToolIcon kind, const char* tooltip) {
+  icon.set_size_request(20, 20);
+  icon.signal_draw().connect([&icon, kind](const Cairo::RefPtr<Cairo::Context>& cr) { return drawToolIcon(icon, kind, cr); });
   b.add(icon);
   b.set_relief(Gtk::RELIEF_NONE);
   b.set_focus_on_click(false);
@@ -718,22 +759,14 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
   get_style_context()->add_class("isnad-tree-view");
 
   toolbar_.get_style_context()->add_class("isnad-toolbar");
-  legend_.set_selection_mode(Gtk::SELECTION_NONE);
-  legend_.set_column_spacing(8);
-  legend_.set_row_spacing(6);
-  legend_.set_max_children_per_line(legendTiers().size());
-  legend_.set_homogeneous(false);
+  legend_.setSpacing(8, 6);
   legend_.set_valign(Gtk::ALIGN_CENTER);
   legend_.set_hexpand(true);
-  for (const auto& tier : legendTiers()) {
-    auto* item = Gtk::make_managed<IsnadLegendItem>(tier);
-    legend_.insert(*item, -1);
-    if (auto* cell = dynamic_cast<Gtk::FlowBoxChild*>(item->get_parent())) cell->set_can_focus(false);
-  }
+  for (const auto& tier : legendTiers()) legend_.append(*Gtk::make_managed<IsnadLegendItem>(tier));
   toolbar_.pack_start(legend_, Gtk::PACK_EXPAND_WIDGET);
-  setupToolButton(zoomOut_, zoomOutIcon_, "zoom-out-symbolic", "تصغير");
-  setupToolButton(reset_, resetIcon_, "zoom-original-symbolic", "إعادة ضبط العرض");
-  setupToolButton(zoomIn_, zoomInIcon_, "zoom-in-symbolic", "تكبير");
+  setupToolButton(zoomOut_, zoomOutIcon_, ToolIcon::zoomOut, "تصغير");
+  setupToolButton(reset_, resetIcon_, ToolIcon::reset, "إعادة ضبط العرض");
+  setupToolButton(zoomIn_, zoomInIcon_, ToolIcon::zoomIn, "تكبير");
   zoomOut_.signal_clicked().connect([this] { zoomBy(isnad::kZoomOutFactor); });
   reset_.signal_clicked().connect([this] { resetZoom(); });
   zoomIn_.signal_clicked().connect([this] { zoomBy(isnad::kZoomInFactor); });

@@ -19,7 +19,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/flowbox.h>
 #include <gtkmm/gesturezoom.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -32,6 +31,7 @@
 #include "core/theme.h"
 #include "data/models.h"
 #include "ui/settings_watch.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace nurvel::ui {
 
@@ -206,7 +206,7 @@ class IsnadTreeView : public Gtk::Box {
   Gtk::Button& zoomInButton() { return zoomIn_; }
   Gtk::Button& zoomOutButton() { return zoomOut_; }
   Gtk::Button& resetButton() { return reset_; }
-  Gtk::FlowBox& legend() { return legend_; }
+  WrapRow& legend() { return legend_; }
   Gtk::DrawingArea& canvas() { return canvas_; }
   IsnadTreePainter& painter() { return painter_; }
 
@@ -247,9 +247,9 @@ class IsnadTreeView : public Gtk::Box {
   isnad::Point pinchCanvasPoint_;
 
   Gtk::Box toolbar_;
-  Gtk::FlowBox legend_;
+  WrapRow legend_;
   Gtk::Button zoomOut_, reset_, zoomIn_;
-  Gtk::Image zoomOutIcon_, resetIcon_, zoomInIcon_;
+  Gtk::DrawingArea zoomOutIcon_, resetIcon_, zoomInIcon_;  // drawn: a magnifier with - / +, a focus frame
   Gtk::Separator divider_;
   Gtk::DrawingArea canvas_;
   Glib::RefPtr<Gtk::GestureZoom> pinch_;

@@ -326,8 +326,20 @@ std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) co
     }
     std::vector<int> both;
     std::set_intersection(c.begin(), c.end(), d.begin(), d.end(), std::back_inserter(both));
-    if (!both.empty()) c = both;
-    else if (d.size() < c.size()) c = d;  // the gloss names him more precisely
+    if (!both.empty()) {
+      c = both;
+      continue;
+    }
+    // The two forms name different men ("أبو خيثمة، زهير بن حرب" where the Taqrib writes
+    // "أبو خثيمة"): the form with a father names him more surely than a kunya or a bare name.
+    bool mainNasab = std::find(m.tokens.begin(), m.tokens.end(), "بن") != m.tokens.end();
+    bool altNasab = std::find(a.begin(), a.end(), "بن") != a.end();
+    if (altNasab && !mainNasab) c = d;
+    else if (altNasab == mainNasab) {
+      c.insert(c.end(), d.begin(), d.end());
+      std::sort(c.begin(), c.end());
+      c.erase(std::unique(c.begin(), c.end()), c.end());
+    }
   }
   memo_[key] = c;
   return c;
@@ -344,9 +356,23 @@ std::vector<int> Resolver::relationCandidates(const Mention& m, int student, int
     if (k > skip) t.push_back("بن");
     for (auto& w : splitNormalizedTokens(f.ancestors[k])) t.push_back(w);
   }
+  // A father named by one word or kunya ("أبو صالح") is told from his namesakes by the
+  // family's nisba ("السمان", "القطان").
+  if (f.ancestors.size() == skip + 1)
+    for (const auto& n : f.nisbas)
+      if (n != f.ism) t.push_back(n);
   Mention q;
   q.tokens = t;
-  return staticCandidates(q, collection);
+  std::vector<int> c = staticCandidates(q, collection);
+  if (!c.empty()) return c;
+  // The son's nasab names the father even where the sigla leave him out of this book
+  // (Shu'ayb b. al-Layth in Muslim, through his son 'Abd al-Malik), or where one of the two
+  // entries spells the grandfather differently ("الحصيب" / "الخصيب").
+  auto any = [](int) { return true; };
+  c = index_.match(t, any);
+  if (!c.empty()) return c;
+  std::vector<std::string> first = splitNormalizedTokens(f.ancestors[skip]);
+  return index_.match(first, any);
 }
 
 // A teacher is not of a later generation than his student, nor so much earlier that they
@@ -452,7 +478,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             if (m.relation != Relation::Father && m.relation != Relation::Grandfather) continue;
             if (s.resolved >= 0) continue;
             int student = h.slots[c][L - 1].front().resolved;
-            s.cands = relationCandidates(m, student, h.collection);
+            Mention q = m;
+            // "فلان عن أبيه عن جده", "حدثني أبي عن جدي": the grandfather of the man who said
+            // "أبيه" / "أبي", that is the father's own father.
+            if (m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father)
+              q.relation = Relation::Father;
+            s.cands = relationCandidates(q, student, h.collection);
             if (s.cands.size() == 1) s.resolved = s.cands[0];
           }
   };
@@ -611,11 +642,15 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           s.resolved = it->second;
           s.cands = {it->second};
         }
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
     relations();
+    applyUsage();
     for (HadithWork& h : work) contextFilter(h);
     if (evidenceRound() == 0) break;
   }
+  // Fathers and grandfathers of the students resolved in the last round.
+  relations();
+  for (HadithWork& h : work) contextFilter(h);
 
   // A pair of neighbours that breaks the tabaqa order means one of them is the wrong man; as
   // there is no telling which, neither keeps his narrator.

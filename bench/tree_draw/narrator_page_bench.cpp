@@ -1,6 +1,7 @@
 // Opening the page of the narrator with the most hadiths: from the tap (building the page,
-// reading teachers, students and 80 hadiths, 80 hadith cards) until the page has been laid out
-// and drawn once in a 1280 x 720 window. Needs a display (xvfb-run -a).
+// reading teachers, students and 80 hadiths, the hadith cards in view) until the page has been
+// laid out and drawn once in a 1280 x 720 window; then until the other cards have been built
+// in idle time. Needs a display (xvfb-run -a).
 // Usage: narrator_page_bench <database> [runs, default 15]
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -68,13 +69,21 @@ int main(int argc, char** argv) {
               (long long)n.hadithCountTotal, (long long)n.hadithCountBukhari, (long long)n.hadithCountMuslim,
               (long long)n.hadithCountRiyad);
 
-  std::vector<double> built, drawn;
+  std::vector<double> queries;
+  for (int r = 0; r < 10; ++r) {
+    const auto t0 = Clock::now();
+    ui::NarratorDetailModel model(db, n);
+    queries.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::printf("queries alone (teachers, students, 80 hadiths): p50 %.1f ms\n", bench::percentile(queries, 50));
+  std::vector<double> built, drawn, complete;
+  std::size_t builtAtFirstFrame = 0;
   std::size_t cards = 0, teachers = 0, students = 0;
   for (int r = 0; r <= runs; ++r) {
     const auto t0 = Clock::now();
     auto page = ui::makeNarratorDetailScreen(ctx, n);
     auto* p = dynamic_cast<ui::NarratorDetailScreen*>(page.get());
-    cards = p->hadithCards().size();
+    cards = p->cardList().size();
     teachers = p->teacherChips().size();
     students = p->studentChips().size();
     nav.push(std::move(page));
@@ -91,19 +100,26 @@ int main(int argc, char** argv) {
     gdk_display_sync(gdk_display_get_default());
     const double tDrawn = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     conn.disconnect();
+    builtAtFirstFrame = p->cardList().builtCount();
+    // The remaining cards are built while the loop idles; how long until all are there.
+    while (!p->cardList().complete()) Gtk::Main::iteration(true);
+    const double tComplete = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (r > 0) {  // the first run warms the font and icon caches
       built.push_back(tBuilt);
       drawn.push_back(tDrawn);
+      complete.push_back(tComplete);
     }
     nav.pop();
     for (int i = 0; i < 20; ++i) pump();
   }
-  std::printf("page: %zu hadith cards, %zu teacher chips, %zu student chips; %d runs\n", cards, teachers, students,
-              runs);
+  std::printf("page: %zu hadith cards (%zu built for the first frame), %zu teacher chips, %zu student chips; %d runs\n",
+              cards, builtAtFirstFrame, teachers, students, runs);
   std::printf("built (queries + widgets): p50 %.1f ms  p95 %.1f ms\n", bench::percentile(built, 50),
               bench::percentile(built, 95));
   std::printf("built, laid out and drawn:  p50 %.1f ms  p95 %.1f ms  (target < 100 ms)\n", bench::percentile(drawn, 50),
               bench::percentile(drawn, 95));
+  std::printf("all cards built (idle time): p50 %.1f ms  p95 %.1f ms\n", bench::percentile(complete, 50),
+              bench::percentile(complete, 95));
   nav.clear();
   std::filesystem::remove_all(dir);
   return 0;

@@ -33,6 +33,14 @@ NarratorDetailScreen& open(uitest::UiTestEnv& env, UiContext& ctx, const Narrato
   return *page;
 }
 
+// Every card of the page, built.
+std::vector<HadithCard*> cards(NarratorDetailScreen& page) {
+  page.cardList().buildAll();
+  auto out = page.builtHadithCards();
+  EXPECT_EQ(out.size(), page.cardList().size());
+  return out;
+}
+
 std::vector<std::string> texts(const std::vector<Chip*>& chips) {
   std::vector<std::string> out;
   for (auto* c : chips) out.push_back(c->text());
@@ -132,8 +140,8 @@ TEST(NarratorDetailScreen, CardOfANarratorWithoutMuslimHadiths) {
   EXPECT_EQ(uitest::findLabel(page, "التلاميذ (رووا عنه في الصحيحين)"), nullptr);
   EXPECT_NE(uitest::findLabel(page, "الشيوخ (روى عنهم في الصحيحين)"), nullptr);
   EXPECT_NE(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
-  ASSERT_EQ(page.hadithCards().size(), 1u);
-  EXPECT_EQ(page.hadithCards()[0]->record().id, fixture::kHadithNiyyat);
+  ASSERT_EQ(cards(page).size(), 1u);
+  EXPECT_EQ(cards(page)[0]->record().id, fixture::kHadithNiyyat);
 }
 
 TEST(NarratorDetailScreen, NoDividerWithoutBiographyOrGrade) {
@@ -144,7 +152,7 @@ TEST(NarratorDetailScreen, NoDividerWithoutBiographyOrGrade) {
   EXPECT_TRUE(page.bioFieldLabels().empty());
   // No hadiths: the heading and the all chip stay over an empty list.
   EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (1)"}));
-  EXPECT_TRUE(page.hadithCards().empty());
+  EXPECT_TRUE(cards(page).empty());
   EXPECT_NE(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
   EXPECT_FALSE(page.teachersShown());
   EXPECT_FALSE(page.studentsShown());
@@ -160,22 +168,22 @@ TEST(NarratorDetailScreen, ProlificNarratorFiltersByCollection) {
   EXPECT_EQ(page.studentChips().front()->text(), "راوي الاختبار 0 (100)");
   EXPECT_EQ(page.studentChips().back()->text(), "راوي الاختبار 19 (81)");
   // 80 cards, all of the lowest collection id first.
-  ASSERT_EQ(page.hadithCards().size(), 80u);
-  for (auto* c : page.hadithCards()) EXPECT_EQ(c->record().collectionId, 1);
+  ASSERT_EQ(cards(page).size(), 80u);
+  for (auto* c : cards(page)) EXPECT_EQ(c->record().collectionId, 1);
 
   uitest::click(*page.filterChips()[2]);  // مسلم
   uitest::pump();
   EXPECT_EQ(page.model().collectionFilter(), std::optional<std::int64_t>(2));
   EXPECT_TRUE(page.filterChips()[2]->selected());
   EXPECT_FALSE(page.filterChips()[0]->selected());
-  ASSERT_EQ(page.hadithCards().size(), 11u);  // ten generated and "07"
-  for (auto* c : page.hadithCards()) EXPECT_EQ(c->record().collectionId, 2);
+  ASSERT_EQ(cards(page).size(), 11u);  // ten generated and "07"
+  for (auto* c : cards(page)) EXPECT_EQ(c->record().collectionId, 2);
   // The all chip still shows the row's total, not the length of the list.
   EXPECT_EQ(page.filterChips()[0]->text(), "الكل (5000)");
 
   uitest::click(*page.filterChips()[0]);
   uitest::pump();
-  EXPECT_EQ(page.hadithCards().size(), 80u);
+  EXPECT_EQ(cards(page).size(), 80u);
   EXPECT_TRUE(page.filterChips()[0]->selected());
 }
 
@@ -219,11 +227,11 @@ TEST(NarratorDetailScreen, ThirtyFiveTeachersShowTwenty) {
   EXPECT_EQ(page.countChips()[2]->get_text(), "مسلم: 0");
   EXPECT_EQ(texts(page.bioFieldLabels()), (std::vector<std::string>{"اللقب: اللقب"}));
   EXPECT_EQ(page.bioTextLabel(), nullptr);
-  ASSERT_EQ(page.hadithCards().size(), 2u);
+  ASSERT_EQ(cards(page).size(), 2u);
   uitest::click(*page.filterChips()[2]);
   uitest::pump();
-  ASSERT_EQ(page.hadithCards().size(), 1u);
-  EXPECT_EQ(page.hadithCards()[0]->record().collectionId, 3);
+  ASSERT_EQ(cards(page).size(), 1u);
+  EXPECT_EQ(cards(page)[0]->record().collectionId, 3);
   env.nav().pop();
   uitest::pump();
   uitest::pumpFor(std::chrono::milliseconds(10));

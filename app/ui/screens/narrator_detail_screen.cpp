@@ -96,7 +96,7 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
       list_(Gtk::ORIENTATION_VERTICAL, 12),
       bioWrap_(16, 8),
       filterWrap_(8, 6),
-      cardsBox_(Gtk::ORIENTATION_VERTICAL, 12) {
+      cardsBox_(12) {
   installIsnadStyles();
   list_.set_margin_start(16);
   list_.set_margin_end(16);
@@ -110,11 +110,12 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
   list_.pack_start(filterWrap_, Gtk::PACK_SHRINK);
   buildFilterChips();
   list_.pack_start(cardsBox_, Gtk::PACK_SHRINK);
-  buildHadiths();
 
   column_.add(list_);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(column_);
+  cardsBox_.attachScroller(scroller_);
+  buildHadiths();
   body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   trackScroll(scroller_);
   show_all();
@@ -237,14 +238,23 @@ void NarratorDetailScreen::buildFilterChips() {
 }
 
 void NarratorDetailScreen::buildHadiths() {
-  for (Gtk::Widget* w : cardsBox_.get_children()) cardsBox_.remove(*w);
-  cards_.clear();
-  for (const auto& h : model_.hadiths()) {
-    HadithCard* card = HadithCard::makeManaged(ctx(), h, "");
-    cardsBox_.pack_start(*card, Gtk::PACK_SHRINK);
-    cards_.push_back(card);
+  // Up to 80 cards: those in view are built now, the others as the page scrolls or idles.
+  auto hadiths = std::make_shared<const std::vector<HadithRecord>>(model_.hadiths());
+  UiContext* c = &ctx();
+  cardsBox_.reset(
+      hadiths->size(),
+      [c, hadiths](std::size_t i) -> Gtk::Widget* { return HadithCard::makeManaged(*c, (*hadiths)[i], ""); },
+      [c, hadiths](std::size_t i, int width) {
+        return estimateHadithCardHeight((*hadiths)[i], c->settings.fontSize(), c->settings.showSanadInResults(), width);
+      });
+}
+
+std::vector<HadithCard*> NarratorDetailScreen::builtHadithCards() const {
+  std::vector<HadithCard*> out;
+  for (std::size_t i = 0; i < cardsBox_.size(); ++i) {
+    if (auto* card = dynamic_cast<HadithCard*>(cardsBox_.widgetAt(i))) out.push_back(card);
   }
-  cardsBox_.show_all();
+  return out;
 }
 
 void NarratorDetailScreen::selectFilter(std::optional<std::int64_t> collection) {

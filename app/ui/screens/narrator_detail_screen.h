@@ -16,6 +16,7 @@
 #include "ui/app_context.h"
 #include "ui/navigator.h"
 #include "ui/widgets/centered_column.h"
+#include "ui/screens/reading_card_list.h"
 #include "ui/widgets/chips.h"
 #include "ui/widgets/wrap_row.h"
 
@@ -90,7 +91,9 @@ class NarratorDetailScreen : public Page {
   std::vector<Chip*> filterChips() const { return filterChips_; }
   std::vector<Gtk::Label*> countChips() const { return countChips_; }
   std::vector<Gtk::Label*> bioFieldLabels() const { return bioLabels_; }
-  std::vector<HadithCard*> hadithCards() const { return cards_; }
+  // The hadith cards, built as they come into view (all of them after cardList().buildAll()).
+  LazyCardList& cardList() { return cardsBox_; }
+  std::vector<HadithCard*> builtHadithCards() const;
   Gtk::Label* bioTextLabel() const { return bioText_; }
   bool teachersShown() const { return !teacherChips_.empty(); }
   bool studentsShown() const { return !studentChips_.empty(); }
@@ -115,10 +118,9 @@ class NarratorDetailScreen : public Page {
   Gtk::Box list_;
   WrapRow bioWrap_;
   WrapRow filterWrap_;
-  Gtk::Box cardsBox_;
+  LazyCardList cardsBox_;
   std::vector<Chip*> teacherChips_, studentChips_, filterChips_;
   std::vector<Gtk::Label*> countChips_, bioLabels_;
-  std::vector<HadithCard*> cards_;
   Gtk::Label* bioText_ = nullptr;
 };
 

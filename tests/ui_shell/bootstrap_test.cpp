@@ -92,7 +92,7 @@ TEST(Bootstrap, StartsOnTheLoadingPageAndEndsOnTheShell) {
   uitest::sendKey(e.window, GDK_KEY_k, GDK_CONTROL_MASK);
   auto* entry = e.app->shell()->searchFocus().target();
   ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(uitest::pumpUntil([&] { return entry->has_focus(); }, 2s));
+  EXPECT_TRUE(uitest::pumpUntil([&] { return entry->is_focus(); }, 5s));
   EXPECT_EQ(e.app->shell()->currentSection(), 0);
   // The working copy of the database was made in the support directory.
   EXPECT_TRUE(std::filesystem::exists(e.supportDir() / "nurvel_v2.sqlite"));

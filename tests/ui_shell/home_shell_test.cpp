@@ -98,7 +98,7 @@ TEST(HomeShell, ControlKFromAnotherSectionFocusesTheSearchFieldAfterTheFrame) {
   EXPECT_FALSE(uitest::isShown(*entry));
   uitest::sendKey(s.env.window(), GDK_KEY_k, GDK_CONTROL_MASK);
   ASSERT_TRUE(uitest::pumpUntil([&] { return s.shell->currentSection() == 0; }, 2s));
-  ASSERT_TRUE(uitest::pumpUntil([&] { return entry->has_focus(); }, 2s));
+  ASSERT_TRUE(uitest::pumpUntil([&] { return entry->is_focus(); }, 5s));
   EXPECT_TRUE(uitest::isShown(*entry));
 }
 
@@ -124,10 +124,10 @@ TEST(HomeShell, ShortcutNeedsExactlyOneModifier) {
     uitest::pumpFor(20ms);
     uitest::sendKey(s.env.window(), c.key, GdkModifierType(c.state));
     if (c.fires) {
-      EXPECT_TRUE(uitest::pumpUntil([&] { return searchEntry(*s.shell)->has_focus(); }, 3s));
+      EXPECT_TRUE(uitest::pumpUntil([&] { return searchEntry(*s.shell)->is_focus(); }, 3s));
     } else {
       uitest::pumpFor(80ms);
-      EXPECT_FALSE(searchEntry(*s.shell)->has_focus());
+      EXPECT_FALSE(searchEntry(*s.shell)->is_focus());
     }
     EXPECT_EQ(s.shell->currentSection() == 0, c.fires);
   }

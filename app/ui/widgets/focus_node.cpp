@@ -26,9 +26,10 @@ Gtk::Widget* FocusNode::target() const {
 bool FocusNode::requestFocus() {
   if (!target_ || gtk_widget_in_destruction(target_) || !gtk_widget_get_mapped(target_)) return false;
   gtk_widget_grab_focus(target_);
-  return gtk_widget_has_focus(target_);
+  // The window's focus widget, whether or not the window itself has the desktop's focus.
+  return gtk_widget_is_focus(target_);
 }
 
-bool FocusNode::hasFocus() const { return target_ && gtk_widget_has_focus(target_); }
+bool FocusNode::hasFocus() const { return target_ && gtk_widget_is_focus(target_); }
 
 }  // namespace nurvel::ui

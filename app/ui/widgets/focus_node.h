@@ -18,7 +18,7 @@ class FocusNode {
   void detach();
   Gtk::Widget* target() const;
 
-  // Gives the keyboard focus to the attached widget if there is one and it is on screen.
+  // Makes the attached widget its window's focus widget if there is one and it is on screen.
   bool requestFocus();
   bool hasFocus() const;
 

@@ -6,7 +6,7 @@
 // wall-clock time and as the main thread's CPU time (the latter is what to read on a busy
 // machine). Then the frame times while the 60 cards are scrolled through.
 //
-// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv]
+// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only]
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -74,14 +74,17 @@ int gPaints = 0;
 void onAfterPaint(GdkFrameClock*, gpointer) { ++gPaints; }
 
 // Runs the main loop until the frame clock has painted once more (or a second has passed).
+// The loop blocks between events, so the CPU time measured is the program's own work.
 bool waitForFrame() {
   const int start = gPaints;
-  const auto deadline = Clock::now() + std::chrono::seconds(1);
-  while (gPaints == start) {
-    if (Clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  return true;
+  bool timedOut = false;
+  const guint timeout = g_timeout_add(1000, +[](gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &timedOut);
+  while (gPaints == start && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  if (!timedOut) g_source_remove(timeout);
+  return !timedOut;
 }
 
 void settle() {
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--sanad")) sanad = true;
     else if (!std::strcmp(argv[i], "--csv")) csv = true;
+    else if (!std::strcmp(argv[i], "--scroll-only")) rounds = -1;
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
   ui::ManualTimerSource timers;
   auto page = std::make_unique<ui::PlaceholderPage>(ctx, "البحث", "");
   for (Gtk::Widget* c : page->body().get_children()) c->hide();
-  ui::SearchScreen screen(ctx, focus, timers);
+  // Owned by the page, as the shell owns its sections.
+  auto& screen = *Gtk::make_managed<ui::SearchScreen>(ctx, focus, timers);
   page->body().pack_start(screen, Gtk::PACK_EXPAND_WIDGET);
   screen.show();
   nav.push(std::move(page));
@@ -151,10 +156,12 @@ int main(int argc, char** argv) {
   };
   std::vector<Sample> samples;
   if (csv) std::printf("round,kind,query,results,search_ms,build_ms,layout_draw_ms,first_frame_ms,first_frame_cpu_ms,all_cards_ms,all_cards_cpu_ms\n");
-  for (int round = 0; round < rounds + 1; ++round) {  // round 0 warms the caches and is not counted
+  for (int round = 0; round < rounds + 1; ++round) {  // --scroll-only: rounds is -1  // round 0 warms the caches and is not counted
     for (const Query& q : kQueries) {
       screen.field().set_text(q.text);  // starts the pause on the manual clock
       waitForFrame();
+      // The pause is long enough for the previous list to be torn down in the background.
+      while (screen.resultList().retiredCount() > 0) g_main_context_iteration(nullptr, TRUE);
       settle();
       const auto t0 = Clock::now();
       const double c0 = cpuMs();
@@ -164,11 +171,15 @@ int main(int argc, char** argv) {
       const auto t2 = Clock::now();
       const double c2 = cpuMs();
       if (!painted) std::fprintf(stderr, "no frame for %s\n", q.text);
-      // The rest of the list, built while the main loop is idle, then one more frame.
-      while (!screen.resultList().complete()) g_main_context_iteration(nullptr, FALSE);
-      waitForFrame();
-      const auto t3 = Clock::now();
-      const double c3 = cpuMs();
+      // The rest of the list, built while the main loop is idle, then the frame that shows it.
+      auto t3 = t2;
+      double c3 = c2;
+      if (!screen.resultList().complete()) {
+        while (!screen.resultList().complete()) g_main_context_iteration(nullptr, TRUE);
+        waitForFrame();
+        t3 = Clock::now();
+        c3 = cpuMs();
+      }
       Sample s{q.kind, q.text, screen.model().results().size(), ms(screen.model().lastSearchDuration()), 0,
                ms(t2 - t1), ms(t2 - t0), c2 - c0, ms(t3 - t0), c3 - c0};
       s.build = ms(t1 - t0) - s.search;
@@ -208,11 +219,13 @@ int main(int argc, char** argv) {
                 percentile(build, 50), percentile(frame, 50), percentile(all, 50), percentile(all, 95),
                 percentile(allCpu, 50), percentile(allCpu, 95));
   };
-  std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s; ms):\n", rounds, sanad ? "shown" : "hidden");
-  report("common");
-  report("rare");
-  report("prefix");
-  report(nullptr);
+  if (rounds >= 0) {
+    std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s; ms):\n", rounds, sanad ? "shown" : "hidden");
+    report("common");
+    report("rare");
+    report("prefix");
+    report(nullptr);
+  }
 
   // Scrolling through 60 cards: one step per frame, as a wheel or kinetic scroll would.
   screen.field().set_text("الصلاة");
@@ -220,13 +233,13 @@ int main(int argc, char** argv) {
   waitForFrame();
   settle();
   auto adj = screen.scroller().get_vadjustment();
-  while (!screen.resultList().complete()) g_main_context_iteration(nullptr, FALSE);
+  while (!screen.resultList().complete()) g_main_context_iteration(nullptr, TRUE);
   waitForFrame();
   std::vector<double> frames, framesCpu;
   for (int pass = 0; pass < 2; ++pass) {
     const double top = adj->get_lower(), bottom = adj->get_upper() - adj->get_page_size();
     const double step = 45;
-    for (double v = top; v <= bottom; v += step) {
+    for (double v = top + step; v <= bottom; v += step) {
       const auto t0 = Clock::now();
       const double c0 = cpuMs();
       adj->set_value(pass == 0 ? v : bottom - (v - top));

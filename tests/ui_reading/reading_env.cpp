@@ -1,5 +1,6 @@
 #include "reading_env.h"
 
+#include <gtkmm/container.h>
 #include <pango/pango.h>
 
 #include <stdexcept>
@@ -50,10 +51,14 @@ ReadingEnv::ReadingEnv(int width, int height) : env_(width, height) {
 }
 
 ReadingEnv::~ReadingEnv() {
-  // Pages hold the context by reference: they go first.
+  // The hosted section leaves its page before either goes, so that each is destroyed once, by
+  // its owner. Pages hold the context by reference: they go before it.
+  if (hosted_) {
+    if (auto* parent = hosted_->get_parent()) static_cast<Gtk::Container*>(parent)->remove(*hosted_);
+    hosted_.reset();
+  }
   env_.nav().clear();
   uitest::pump();
-  hosted_.reset();
 }
 
 ui::Page& ReadingEnv::hostSection(std::unique_ptr<Gtk::Widget> section) {

@@ -85,6 +85,7 @@ void BooksScreen::rebuild() {
     auto* icon = Gtk::make_managed<Gtk::Image>();
     icon->set_from_icon_name("accessories-dictionary-symbolic", Gtk::ICON_SIZE_BUTTON);
     icon->set_pixel_size(28);
+    icon->get_style_context()->add_class("accent-icon");
     icon->set_halign(Gtk::ALIGN_CENTER);
     icon->set_valign(Gtk::ALIGN_CENTER);
     iconBox->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
@@ -145,8 +146,9 @@ BookIndexScreen::BookIndexScreen(UiContext& ctx, CollectionInfo collection)
     badge->get_style_context()->add_class("book-number-badge");
     badge->set_valign(Gtk::ALIGN_CENTER);
     auto* number = Gtk::make_managed<Gtk::Label>(std::to_string(book.bookNumber));
-    number->set_valign(Gtk::ALIGN_CENTER);
-    number->set_vexpand(true);
+    // Centred by the badge's own height (CSS min-height); no vexpand, which would spread up
+    // to the list and make every card share the free height of the page.
+    badge->set_size_request(40, 40);
     badge->pack_start(*number, Gtk::PACK_EXPAND_WIDGET);
     row->pack_start(*badge, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);

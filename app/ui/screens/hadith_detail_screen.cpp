@@ -6,6 +6,7 @@
 
 #include "core/app_settings.h"
 #include "core/preferences_store.h"
+#include "core/theme.h"
 #include "data/nurvel_db.h"
 #include "ui/screens/dictionary_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -156,6 +157,8 @@ Gtk::Button* HadithDetailScreen::addButton(const std::string& label, const char*
   button->set_focus_on_click(false);
   button->get_style_context()->add_class(filled ? "filled-button" : "outlined-button");
   button->get_style_context()->add_class("detail-action");
+  // Each button as wide as its label, not as the widest one of its column.
+  button->set_halign(Gtk::ALIGN_START);
   buttonRow_->append(*button);
   button->show_all();
   return button;
@@ -166,9 +169,12 @@ void HadithDetailScreen::rebuild() {
   const double fontSize = ctx().settings.fontSize();
 
   // App bar: the bookmark action.
-  bookmarkIcon_.set_from_icon_name(model_.bookmarked ? "user-bookmarks-symbolic" : "bookmark-new-symbolic",
-                                   Gtk::ICON_SIZE_BUTTON);
-  bookmarkIcon_.set_pixel_size(21);
+  if (model_.bookmarked) {
+    bookmarkIcon_.set(HadithCard::filledBookmarkIcon(21, AppThemes::forMode(ctx().settings.themeMode()).scheme.secondary));
+  } else {
+    bookmarkIcon_.set_from_icon_name("bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
+    bookmarkIcon_.set_pixel_size(21);
+  }
   bookmarkButton_.set_tooltip_text(model_.bookmarked ? "إزالة من المحفوظات" : "حفظ");
   if (model_.bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
   else bookmarkButton_.get_style_context()->remove_class("bookmark-on");

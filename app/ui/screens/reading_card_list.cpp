@@ -44,7 +44,10 @@ class LazyCardList::Slot : public Gtk::Box {
   Gtk::Widget* child_ = nullptr;
 };
 
-LazyCardList::LazyCardList(int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, spacing) {
+LazyCardList::LazyCardList(int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
+  items_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+  pack_start(*items_, Gtk::PACK_SHRINK);
+  items_->show();
   // Once the slots have their places, the visible ones must hold their cards.
   signal_size_allocate().connect([this](Gtk::Allocation&) { scheduleVisibleCheck(); });
 }
@@ -63,12 +66,30 @@ void LazyCardList::attachScroller(Gtk::ScrolledWindow& scroller) {
 }
 
 void LazyCardList::clear() {
-  background_.disconnect();
   visibleCheck_.disconnect();
-  // Deleting a managed child also takes it out of the list.
-  for (Slot* slot : slots_) delete slot;
+  if (!slots_.empty()) retireCurrent();
   slots_.clear();
   built_ = 0;
+  background_.disconnect();
+  scheduleBackground();
+}
+
+void LazyCardList::retireCurrent() {
+  // Hiding only unmaps: the cards stay realized and are destroyed later, off the frame that
+  // shows the new list.
+  items_->hide();
+  retired_.push_back(items_);
+  const int spacing = items_->get_spacing();
+  items_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+  pack_start(*items_, Gtk::PACK_SHRINK);
+  reorder_child(*items_, 0);
+  items_->show();
+}
+
+std::size_t LazyCardList::retiredCount() const {
+  std::size_t n = 0;
+  for (Gtk::Box* box : retired_) n += const_cast<Gtk::Box*>(box)->get_children().size();
+  return n;
 }
 
 void LazyCardList::reset(std::size_t count, Factory make, Estimate estimate) {
@@ -83,7 +104,7 @@ void LazyCardList::append(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     auto* slot = Gtk::make_managed<Slot>(*this, from + i);
     slots_.push_back(slot);
-    pack_start(*slot, Gtk::PACK_SHRINK);
+    items_->pack_start(*slot, Gtk::PACK_SHRINK);
     slot->show();
   }
   buildInitial(from);
@@ -109,7 +130,7 @@ void LazyCardList::buildAll() {
 void LazyCardList::buildInitial(std::size_t from) {
   // Before the slots have been placed, the estimates say which ones the first frame shows:
   // the new items from the top of the visible part (or from the first new one) downwards.
-  int budget = kLookAhead;
+  int budget = kFirstFrameMargin;
   int top = 0;
   int width = 700;
   if (scroller_) {
@@ -127,7 +148,7 @@ void LazyCardList::buildInitial(std::size_t from) {
       build(i);
       if (y + h > top + budget) break;
     }
-    y += h + get_spacing();
+    y += h + items_->get_spacing();
   }
 }
 
@@ -158,7 +179,7 @@ void LazyCardList::scheduleVisibleCheck() {
 }
 
 void LazyCardList::scheduleBackground() {
-  if (background_.connected() || complete()) return;
+  if (background_.connected() || (complete() && retired_.empty())) return;
   // After the frame (drawing runs at a higher priority), in slices short enough to keep
   // typing and scrolling responsive.
   background_ = Glib::signal_idle().connect([this]() { return backgroundStep(); }, Glib::PRIORITY_DEFAULT_IDLE);
@@ -167,8 +188,20 @@ void LazyCardList::scheduleBackground() {
 bool LazyCardList::backgroundStep() {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(8);
+  // New cards first: they are what the reader waits for.
   for (std::size_t i = 0; i < slots_.size() && Clock::now() < until; ++i) build(i);
-  return !complete();
+  while (!retired_.empty() && Clock::now() < until) {
+    Gtk::Box* box = retired_.front();
+    auto children = box->get_children();
+    if (children.empty()) {
+      retired_.erase(retired_.begin());
+      delete box;  // a managed child: deleting it also takes it out of the list
+      continue;
+    }
+    // One slot at a time, from the end (the cheapest place to take a child out of a box).
+    delete children.back();
+  }
+  return !complete() || !retired_.empty();
 }
 
 int estimateHadithCardHeight(const HadithRecord& record, double fontSize, bool sanadShown, int width) {

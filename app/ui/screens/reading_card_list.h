@@ -2,11 +2,14 @@
 // A vertical list of hadith cards that builds its cards as they are needed. A hadith card is
 // a few dozen widgets and a paragraph of Arabic in Amiri: sixty of them cost far more than one
 // frame. The list therefore holds one light slot per card, sized from an estimate of the card's
-// height; the slots in and near the visible part of the scroller get their real card at once
-// (before the first frame), and the others are filled a few at a time while the main loop is
-// idle, or at once when scrolling reaches them.
+// height; the slots in the visible part of the scroller get their real card at once (before
+// the first frame), and the others are filled a few at a time while the main loop is idle, or
+// at once when scrolling comes near them. Replaced cards are hidden at once and destroyed the
+// same way, a few at a time after the frame, since tearing sixty cards down costs about as
+// much as building them.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -44,12 +47,18 @@ class LazyCardList : public Gtk::Box {
   // The item's widget, or nullptr while it is not built.
   Gtk::Widget* widgetAt(std::size_t index) const;
 
-  // How far beyond the visible part items are built at once, in pixels.
+  // How far beyond the visible part items are built at once while scrolling, in pixels.
   static constexpr int kLookAhead = 600;
+  // The same for the first frame of a new list: just past the visible part.
+  static constexpr int kFirstFrameMargin = 80;
+
+  // Replaced items not yet destroyed.
+  std::size_t retiredCount() const;
 
  private:
   class Slot;
   void build(std::size_t index);
+  void retireCurrent();
   void buildVisible();
   void buildInitial(std::size_t from);
   void scheduleBackground();
@@ -58,6 +67,9 @@ class LazyCardList : public Gtk::Box {
 
   Factory make_;
   Estimate estimate_;
+  // The slots live in an inner box, so that a whole list can be taken out of view at once.
+  Gtk::Box* items_ = nullptr;
+  std::vector<Gtk::Box*> retired_;
   std::vector<Slot*> slots_;
   std::size_t built_ = 0;
   Gtk::ScrolledWindow* scroller_ = nullptr;

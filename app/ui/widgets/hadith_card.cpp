@@ -157,6 +157,10 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   watch_.watch(settings_, [this]() { rebuild(); });
 }
 
+Glib::RefPtr<Gdk::Pixbuf> HadithCard::filledBookmarkIcon(int size, std::uint32_t argb) {
+  return filledBookmark(size, argb);
+}
+
 HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, const std::string& query,
                                     std::optional<bool> showSanad) {
   UiContext* c = &ctx;
@@ -226,7 +230,7 @@ void HadithCard::rebuild() {
 
   const bool bookmarked = settings_.isBookmarked(record_.id);
   if (bookmarked) {
-    bookmarkIcon_.set(filledBookmark(21, theme.scheme.secondary));
+    bookmarkIcon_.set(filledBookmarkIcon(21, theme.scheme.secondary));
   } else {
     bookmarkIcon_.set_from_icon_name("bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
     bookmarkIcon_.set_pixel_size(21);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -47,6 +48,8 @@ class HadithCard : public Gtk::EventBox {
   static bool showsIsnadButtonFor(const HadithRecord& record);
   static double sanadFontSize(double fontSize);  // fontSize - 3, clamped into 14..28
   static const char* collectionClass(const std::string& slug);  // "bukhari", "muslim", "other"
+  // The bookmarked state's icon (the icon theme has none filled), for the hadith page too.
+  static Glib::RefPtr<Gdk::Pixbuf> filledBookmarkIcon(int size, std::uint32_t argb);
 
   // What the card shows now (for tests and callers that need to look inside).
   bool sanadShown() const;

@@ -132,7 +132,7 @@ std::size_t tabaqaAt(const std::vector<std::string>& f, std::size_t i, int& rank
 
 bool isDeathWord(const std::string& f) {
   return f == "مات" || f == "ماتت" || f == "قتل" || f == "قتلت" || f == "استشهد" || f == "توفي" ||
-         f == "توفيت";
+         f == "توفيت" || f == "ومات" || f == "وماتت";
 }
 
 // Words of a vocalisation note ("بضم النون", "بفتح المهملة وسكون الواو", "مصغرا") that
@@ -149,7 +149,7 @@ bool startsNote(const std::string& f) {
                                   "بالفاء", "بالكاف", "باللام", "بالميم", "بالالف", "بمهملتين",
                                   "بمعجمتين", "بالمهملتين", "بالمعجمتين", "مثقلا", "مخففا", "مكبرا",
                                   // "عبد بغير إضافة": 'Abd alone, not 'Abd al-X.
-                                  "بغير", "بلا"};
+                                  "بغير", "بلا", "بتشديد", "بتخفيف"};
   for (const char* s : kStarts)
     if (f == s) return true;
   return false;
@@ -222,14 +222,22 @@ void analyseTaqribEntry(TaqribEntry& e) {
   f.reserve(w.size());
   for (const auto& t : w) f.push_back(normalizeArabic(t));
 
-  // Sigla stand at the very end; "تمييز" marks a man listed only to tell him apart.
+  // Sigla stand at the very end; "تمييز" marks a man listed only to tell him apart. A
+  // closing remark on namesakes ("وممن يقال له حصين بن عبد الرحمن أيضا سبعة") may follow them.
   std::size_t end = w.size();
+  for (std::size_t i = 2; i < w.size(); ++i)
+    if (f[i] == "وممن" && siglaSet().count(w[i - 1])) {
+      end = i;
+      break;
+    }
   std::vector<std::string> sigla;
   while (end > 1 && (siglaSet().count(w[end - 1]) || f[end - 1] == "تمييز")) {
     if (f[end - 1] != "تمييز") sigla.insert(sigla.begin(), w[end - 1]);
     --end;
   }
   e.sigla = joinWords(sigla, 0, sigla.size());
+  // Misprints of the edition in the sigla of men both Sahihs rely on throughout.
+  if (e.number == 7456 && e.sigla == "4") e.sigla = "ع";  // al-Walid b. Muslim al-Dimashqi
 
   std::size_t gradeStart = end;
   int gradePhrase = -1;
@@ -278,7 +286,8 @@ void analyseTaqribEntry(TaqribEntry& e) {
     std::string folded = " " + joinWords(f, 0, end) + " ";
     static const char* kCompanionMarks[] = {" صحبه ",         " بدري ",       " شهد بدرا ", " الصحابه ",
                                             " السابقين الاولين ", " رسول الله ", " النبي ",    " ام المومنين ",
-                                            " العشره ",        " خليفه ",      " امير المومنين ", " المناقب "};
+                                            " العشره ",        " خليفه ",      " امير المومنين ", " المناقب ",
+                                            " شهد احدا ",      " شهد الحديبيه "};
     for (const char* m : kCompanionMarks)
       if (folded.find(m) != std::string::npos) {
         e.gradeTier = "sahabi";
@@ -286,8 +295,15 @@ void analyseTaqribEntry(TaqribEntry& e) {
       }
     // Born in the Prophet's lifetime, or a man reporting from an unnamed companion: Ibn Hajar
     // does not count him among them.
-    if (folded.find(" ولد في حياه النبي ") != std::string::npos || folded.find(" عن رجل من الصحابه ") != std::string::npos)
+    if (folded.find(" ولد في حياه النبي ") != std::string::npos || folded.find(" ولد علي عهد النبي ") != std::string::npos ||
+        folded.find(" كبار التابعين ") != std::string::npos || folded.find(" عن رجل من الصحابه ") != std::string::npos) {
       e.gradeTier = "unknown";
+      // Born in his lifetime, these are of the great Successors.
+      if (folded.find(" عن رجل من الصحابه ") == std::string::npos) {
+        e.tabaqaRank = 2;
+        e.tabaqaAr = "الثانية";
+      }
+    }
     if (e.gradeTier == "sahabi") {
       // His description of the companion ("له ولأبيه صحبة", "مشهور من أعيان الصحابة شهد
       // بدرا") is not part of the name: the name ends where it starts, and the description

@@ -41,7 +41,7 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
       {"بن ابو ذيب", "محمد بن عبد الرحمن بن المغيره بن الحارث بن ابي ذيب"},
       {"بن عون", "عبد الله بن عون بن ارطبان"},
       {"بن سيرين", "محمد بن سيرين"},
-      {"بن ابو مليكه", "عبد الله بن عبيد الله بن ابي مليكه"},
+      {"بن ابو مليكه", "عبد الله بن عبيد الله بن عبد الله بن ابي مليكه"},
       {"بن المنكدر", "محمد بن المنكدر"},
       {"بن عليه", "اسماعيل بن ابراهيم بن مقسم"},
       {"بن المثني", "محمد بن المثني بن عبيد"},
@@ -76,7 +76,7 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
       {"ابو سلمه", "ابو سلمه بن عبد الرحمن بن عوف"},
       {"ابو موسي", "عبد الله بن قيس بن سليم"},
       {"ابو معاويه", "محمد بن خازم"},
-      {"ابو عوانه", "الوضاح بن عبد الله"},
+      {"ابو عوانه", "وضاح اليشكري"},
       {"ابو اسامه", "حماد بن اسامه"},
       {"ابو الزناد", "عبد الله بن ذكوان"},
       {"الاعرج", "عبد الرحمن بن هرمز"},
@@ -94,7 +94,7 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
       {"حفصه", "حفصه بنت عمر"},
       {"ميمونه", "ميمونه بنت الحارث"},
       {"ابو سعيد", "سعد بن مالك بن سنان"},
-      {"ابو قتاده", "الحارث بن ربعي"},
+      {"ابو قتاده", "ابو قتاده الانصاري"},
       {"ابو ايوب", "خالد بن زيد بن كليب"},
       {"ابو الدرداء", "عويمر بن زيد"},
       {"ابو مسعود", "عقبه بن عمرو بن ثعلبه"},
@@ -102,7 +102,7 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
       {"ابو الزبير", "محمد بن مسلم بن تدرس"},
       {"ابو اسحاق", "عمرو بن عبد الله بن عبيد"},
       {"ابو حازم", "سلمه بن دينار"},
-      {"ابو بكر بن ابو شيبه", "عبد الله بن محمد بن ابراهيم بن عثمان"},
+      {"ابو بكر بن ابو شيبه", "عبد الله بن محمد بن ابي شيبه"},
   };
   return v;
 }
@@ -150,6 +150,16 @@ const std::vector<Usage>& usages() {
       {7414, "سفيان", 2445},  // Waki'
       {4018, "سفيان", 2445},  // Ibn Mahdi
       {7557, "سفيان", 2445},  // Yahya al-Qattan
+      // Ibn Mas'ud's Kufan students call him "عبد الله".
+      {2816, "عبد الله", 3613}, {4681, "عبد الله", 3613}, {509, "عبد الله", 3613},  {6601, "عبد الله", 3613},
+      {5048, "عبد الله", 3613}, {5218, "عبد الله", 3613}, {2008, "عبد الله", 3613}, {4043, "عبد الله", 3613},
+      {3341, "عبد الله", 3613}, {7316, "عبد الله", 3613}, {4412, "عبد الله", 3613}, {8231, "عبد الله", 3613},
+      // al-Zuhri's "عبيد الله" is Ibn 'Abd Allah b. 'Utba.
+      {6296, "عبيد الله", 4309}, {6296, "عبيد الله بن عبد الله", 4309},
+      // ... and that of these Kufans and Basrans is 'Ubayd Allah b. 'Umar al-'Umari.
+      {7557, "عبيد الله", 4324}, {3668, "عبيد الله", 4324}, {1487, "عبيد الله", 4324}, {4269, "عبيد الله", 4324},
+      {1619, "عبيد الله", 4324}, {703, "عبيد الله", 4324},  {5341, "عبيد الله", 4324}, {5756, "عبيد الله", 4324},
+      {3307, "عبيد الله", 4324},
       // 'Abd Allah of the Merv students is Ibn al-Mubarak.
       {3465, "عبد الله", 3570},  // 'Abdan
       {1077, "عبد الله", 3570},  // Hibban b. Musa
@@ -275,6 +285,7 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     for (int i : index_.byPrefix(normalizeArabic(meant)))
       if (index_.at(i).inBukhari || index_.at(i).inMuslim) c.push_back(i);
     if (c.size() == 1) famous_[said] = c[0];
+    else if (debugHadith_ >= 0) std::fprintf(stderr, "famous name %s: %zu narrators\n", said, c.size());
   }
   std::unordered_map<int, int> byTaqrib;
   for (int i = 0; i < index_.size(); ++i)
@@ -524,6 +535,17 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
               for (const Slot& s : levels[L - 1]) below = below || s.resolved >= 0;
             if (L + 1 < levels.size())
               for (const Slot& s : levels[L + 1]) above = above || s.resolved >= 0;
+            // "هشام عن أبيه عن عائشة": the man whose father the book knows, and whose father
+            // is joined to the man above him, is the Hisham meant (Ibn 'Urwa, not
+            // al-Dastuwa'i or Ibn Hassan).
+            const Mention* fatherAbove = nullptr;
+            int aboveFather = -1;
+            if (L + 1 < levels.size() && levels[L + 1].size() == 1 && levels[L + 1][0].resolved < 0 &&
+                h.parsed.chains[c].levels[L + 1][0].relation == Relation::Father) {
+              fatherAbove = &h.parsed.chains[c].levels[L + 1][0];
+              above = true;
+              if (L + 2 < levels.size() && levels[L + 2].size() == 1) aboveFather = levels[L + 2][0].resolved;
+            }
             // Per candidate: the sides with support, and how strong it is (a Tahdhib link
             // counts as three chains of the corpus; many chains count no more than ten, so
             // that one famous pair does not drown the rest).
@@ -544,6 +566,14 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
                 for (const Slot& s : levels[L + 1])
                   if (s.resolved >= 0)
                     side = std::max(side, std::min(attested(s.resolved, cand), 10) + (links_.linked(s.resolved, cand) ? 3 : 0));
+                if (fatherAbove) {
+                  std::vector<int> fc = relationCandidates(*fatherAbove, cand, h.collection);
+                  if (fc.size() == 1 && fc[0] != cand && compatible(fc[0], cand) &&
+                      (aboveFather < 0 ||
+                       (compatible(aboveFather, fc[0]) &&
+                        (attested(aboveFather, fc[0]) || links_.linked(aboveFather, fc[0])))))
+                    side = 3;
+                }
                 score += side > 0;
                 strength += side;
               }

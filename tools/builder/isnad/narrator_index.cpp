@@ -15,7 +15,9 @@ bool hasArticle(const std::string& t) { return t.size() > 4 && t.compare(0, 4, "
 bool endsName(const std::string& t) {
   return t == "ويقال" || t == "يقال" || t == "وقيل" || t == "قيل" || t == "هو" || t == "صوابه" || t == "او" ||
          t == "وهو" || t == "اخو" || t == "اخي" || t == "والد" || t == "صاحب" || t == "زوج" || t == "نزيل" ||
-         t == "وليس" || t == "غير" || t == "جد";
+         t == "وليس" || t == "غير" || t == "جد" ||
+         // "ختن أبي عوانة", "ربيب ...", "وراق ...": another man's kin or clerk.
+         t == "ختن" || t == "صهر" || t == "ربيب" || t == "وراق" || t == "كاتب" || t == "مستملي" || t == "غلام";
 }
 
 // Reads one unit at i: "عبد X", "ابو X", "ابو عبد X" or a word; returns its length.
@@ -41,6 +43,21 @@ size_t unitAt(const std::vector<std::string>& t, size_t i, std::string* out) {
   }
   *out = t[i];
   return 1;
+}
+
+// "علي بن حسين" and "علي بن الحسين" name one father: the chains drop and add the article.
+bool sameUnit(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a.size() + 4 == b.size() && hasArticle(b)) return b.compare(4, std::string::npos, a) == 0;
+  if (b.size() + 4 == a.size() && hasArticle(a)) return a.compare(4, std::string::npos, b) == 0;
+  return false;
+}
+
+std::vector<std::string>::const_iterator findUnit(std::vector<std::string>::const_iterator from,
+                                                  std::vector<std::string>::const_iterator to, const std::string& u) {
+  for (auto it = from; it != to; ++it)
+    if (sameUnit(*it, u)) return it;
+  return to;
 }
 
 // "أبو العميس" and "أبو عميس" are one kunya: the chains drop and add the article.
@@ -184,7 +201,7 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
       if (!m.ancestors.empty()) {
         // The father first; a chain may also name a man after his grandfather ("يحيى بن
         // بكير" for يحيى بن عبد الله بن بكير), which fits less well.
-        auto it = std::find(f.ancestors.begin(), f.ancestors.end(), m.ancestors[0]);
+        auto it = findUnit(f.ancestors.begin(), f.ancestors.end(), m.ancestors[0]);
         if (it == f.ancestors.end()) return -1;
         // A family named after a forebear's kunya ("عثمان بن أبي شيبة", "ابن أبي ذئب") is
         // named so at any distance; other forebears only up to the great-grandfather.
@@ -206,7 +223,7 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
   for (size_t k = from; k < m.ancestors.size(); ++k) {
     const std::string& a = m.ancestors[k];
     size_t start = (m.ism.empty() && k == 0) ? 0 : pos;
-    auto it = std::find(f.ancestors.begin() + std::min(start, f.ancestors.size()), f.ancestors.end(), a);
+    auto it = findUnit(f.ancestors.begin() + std::min(start, f.ancestors.size()), f.ancestors.end(), a);
     if (it == f.ancestors.end()) {
       // "أبو بكر بن أبي شيبة": the lists may give the kunya of the grandfather as a kunya.
       if (a.rfind("ابو ", 0) == 0 && hasKunya(f, a)) continue;
@@ -256,7 +273,9 @@ std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens,
   } else if (!m.kunyas.empty()) {
     take(kunya_, kunyaKey(m.kunyas.front()));
   } else if (!m.ancestors.empty()) {
-    take(ancestor_, m.ancestors.front());
+    const std::string& a = m.ancestors.front();
+    take(ancestor_, a);
+    if (a.find(' ') == std::string::npos) take(ancestor_, hasArticle(a) ? a.substr(4) : "ال" + a);
   } else {
     return {};
   }

@@ -127,9 +127,13 @@ void pressKey(Gtk::Window& window, guint keyval) {
   uitest::pump();
 }
 
-void typeText(Gtk::Window& window, const std::string& utf8) {
+void typeText(Gtk::Window& window, const std::string& utf8, bool pumpBetween) {
   const Glib::ustring text(utf8);
-  for (gunichar ch : text) pressKey(window, gdk_unicode_to_keyval(ch));
+  for (gunichar ch : text) {
+    sendKeyEvent(window, gdk_unicode_to_keyval(ch), GDK_KEY_PRESS);
+    sendKeyEvent(window, gdk_unicode_to_keyval(ch), GDK_KEY_RELEASE);
+    if (pumpBetween) uitest::pump();
+  }
 }
 
 void settle(Gtk::Window& window) {

@@ -55,8 +55,9 @@ class ReadingEnv {
 
 // Types text into the focused widget of `window`, one key press and release per character,
 // through the toolkit's own event dispatch (the input method turns each key into its character,
-// as for a user with an Arabic keyboard layout). Runs the main loop after each character.
-void typeText(Gtk::Window& window, const std::string& utf8);
+// as for a user with an Arabic keyboard layout). Runs the main loop after each character unless
+// `pumpBetween` is false (a burst faster than any timer of the main loop).
+void typeText(Gtk::Window& window, const std::string& utf8, bool pumpBetween = true);
 // One key (e.g. GDK_KEY_BackSpace, GDK_KEY_Return) the same way.
 void pressKey(Gtk::Window& window, guint keyval);
 

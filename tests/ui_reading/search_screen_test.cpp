@@ -142,7 +142,8 @@ TEST(SearchScreen, TypingBurstRunsOneSearchAfterThePause) {
 
 TEST(SearchScreen, TypingBurstOnTheMainLoop) {
   SearchFixture f(/*manualTimers=*/false);
-  typeText(f.env.window(), "شعبة");
+  typeText(f.env.window(), "شعبة", /*pumpBetween=*/false);
+  ASSERT_EQ(f.screen->field().get_text(), "شعبة");
   EXPECT_EQ(f.screen->model().searchCalls(), 0u);
   ASSERT_TRUE(uitest::pumpUntil([&] { return f.screen->model().searchCalls() > 0; }, 3s));
   uitest::pumpFor(300ms);

@@ -152,6 +152,12 @@ void LazyCardList::buildInitial(std::size_t from) {
   }
 }
 
+void LazyCardList::setBackgroundBuilding(bool on) {
+  backgroundBuilding_ = on;
+  background_.disconnect();
+  scheduleBackground();
+}
+
 void LazyCardList::buildVisible() {
   if (!scroller_ || complete()) return;
   auto adj = scroller_->get_vadjustment();
@@ -179,7 +185,7 @@ void LazyCardList::scheduleVisibleCheck() {
 }
 
 void LazyCardList::scheduleBackground() {
-  if (background_.connected() || (complete() && retired_.empty())) return;
+  if (background_.connected() || ((complete() || !backgroundBuilding_) && retired_.empty())) return;
   // After the frame (drawing runs at a higher priority), in slices short enough to keep
   // typing and scrolling responsive.
   background_ = Glib::signal_idle().connect([this]() { return backgroundStep(); }, Glib::PRIORITY_DEFAULT_IDLE);
@@ -189,7 +195,7 @@ bool LazyCardList::backgroundStep() {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(8);
   // New cards first: they are what the reader waits for.
-  for (std::size_t i = 0; i < slots_.size() && Clock::now() < until; ++i) build(i);
+  for (std::size_t i = 0; backgroundBuilding_ && i < slots_.size() && Clock::now() < until; ++i) build(i);
   while (!retired_.empty() && Clock::now() < until) {
     Gtk::Box* box = retired_.front();
     auto children = box->get_children();
@@ -201,7 +207,7 @@ bool LazyCardList::backgroundStep() {
     // One slot at a time, from the end (the cheapest place to take a child out of a box).
     delete children.back();
   }
-  return !complete() || !retired_.empty();
+  return (backgroundBuilding_ && !complete()) || !retired_.empty();
 }
 
 int estimateHadithCardHeight(const HadithRecord& record, double fontSize, bool sanadShown, int width) {

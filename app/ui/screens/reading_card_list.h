@@ -44,6 +44,9 @@ class LazyCardList : public Gtk::Box {
   bool complete() const { return built_ == slots_.size(); }
   // Builds every item now.
   void buildAll();
+  // Whether items out of view are built while the main loop is idle (on by default; tests turn
+  // it off to see what scrolling alone builds).
+  void setBackgroundBuilding(bool on);
   // The item's widget, or nullptr while it is not built.
   Gtk::Widget* widgetAt(std::size_t index) const;
 
@@ -72,6 +75,7 @@ class LazyCardList : public Gtk::Box {
   std::vector<Gtk::Box*> retired_;
   std::vector<Slot*> slots_;
   std::size_t built_ = 0;
+  bool backgroundBuilding_ = true;
   Gtk::ScrolledWindow* scroller_ = nullptr;
   sigc::connection background_;
   sigc::connection visibleCheck_;

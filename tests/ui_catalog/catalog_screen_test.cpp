@@ -50,7 +50,7 @@ struct ScreenOnPage {
   CatalogScreen* screen = nullptr;
   Page* page = nullptr;
   explicit ScreenOnPage(UiContext& ctx) {
-    auto p = std::make_unique<PlaceholderPage>(ctx, "الدليل", "");
+    auto p = std::make_unique<Page>(ctx, "الدليل");
     screen = Gtk::make_managed<CatalogScreen>(ctx);
     p->body().pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
     screen->show();
@@ -321,7 +321,12 @@ TEST(CatalogBookDetailScreen, BookAuthorAndEditionCards) {
     EXPECT_EQ(page.editionChipTexts(), c.editions);
     std::vector<std::string> labels;
     for (auto* button : page.distributorButtons()) {
-      for (auto* label : uitest::findAll<Gtk::Label>(*button)) labels.push_back(label->get_text());
+      for (auto* label : uitest::findAll<Gtk::Label>(*button)) {
+        // Shown after a right-to-left mark, so that Latin names keep the page's direction.
+        const std::string text = label->get_text();
+        EXPECT_EQ(text.rfind("\u200F", 0), 0u) << text;
+        labels.push_back(text.substr(std::string("\u200F").size()));
+      }
     }
     EXPECT_EQ(labels, c.distributors);
     e.env.nav().pop();

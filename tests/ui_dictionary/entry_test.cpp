@@ -59,9 +59,8 @@ struct Attr {
   std::uint32_t value;  // colours as 0xRRGGBB, sizes in Pango units, weights
 };
 
-std::vector<Attr> attrsOf(Gtk::Label& label) {
+std::vector<Attr> attrsOf(PangoAttrList* list) {
   std::vector<Attr> out;
-  PangoAttrList* list = gtk_label_get_attributes(label.gobj());
   if (!list) return out;
   GSList* attrs = pango_attr_list_get_attributes(list);
   for (GSList* l = attrs; l; l = l->next) {
@@ -79,17 +78,20 @@ std::vector<Attr> attrsOf(Gtk::Label& label) {
   return out;
 }
 
-std::optional<std::uint32_t> attrValue(Gtk::Label& label, PangoAttrType type) {
-  for (const auto& a : attrsOf(label)) {
+std::optional<std::uint32_t> attrValue(PangoAttrList* list, PangoAttrType type) {
+  for (const auto& a : attrsOf(list)) {
     if (a.type == type) return a.value;
   }
   return std::nullopt;
 }
 
-std::vector<std::string> highlightedWords(Gtk::Label& label) {
-  const std::string text = label.get_text();
+std::optional<std::uint32_t> attrValue(Gtk::Label& label, PangoAttrType type) {
+  return attrValue(gtk_label_get_attributes(label.gobj()), type);
+}
+
+std::vector<std::string> highlightedWords(const std::string& text, PangoAttrList* list) {
   std::vector<std::string> out;
-  for (const auto& a : attrsOf(label)) {
+  for (const auto& a : attrsOf(list)) {
     if (a.type == PANGO_ATTR_BACKGROUND) out.push_back(text.substr(a.start, a.end - a.start));
   }
   return out;
@@ -122,7 +124,7 @@ TEST(DictionaryEntryCard, DefinitionCutAt420Units) {
   uitest::UiTestEnv env;
   for (const auto& c : cases) {
     CardOnPage p(env, entryOf(c.definition));
-    EXPECT_EQ(p.card->definitionLabel().get_text(), c.shown);
+    EXPECT_EQ(p.card->definitionView().text(), c.shown);
   }
 }
 
@@ -130,7 +132,7 @@ TEST(DictionaryEntryCard, CopyPutsTheWholeDefinitionOnTheClipboard) {
   uitest::UiTestEnv env;
   const std::string definition = arabicOfUnits(500);
   CardOnPage p(env, entryOf(definition));
-  ASSERT_NE(p.card->definitionLabel().get_text(), definition);
+  ASSERT_NE(p.card->definitionView().text(), definition);
   EXPECT_EQ(p.card->copyButton().get_tooltip_text(), "نسخ الشرح");
   uitest::pumpFor(50ms);
   uitest::click(p.card->copyButton());
@@ -163,13 +165,13 @@ TEST(DictionaryEntryCard, HighlightsTheQueryWordsOfTheCutText) {
   const std::string definition = "الدعاء، ثم صارت اسما للعبادة المعروفة";
   {
     CardOnPage p(env, entryOf(definition), "");
-    EXPECT_TRUE(highlightedWords(p.card->definitionLabel()).empty());
+    EXPECT_TRUE(highlightedWords(p.card->definitionView().text(), p.card->definitionView().attributes()).empty());
   }
   {
     CardOnPage p(env, entryOf(definition), "الدُّعاء المعر");
-    EXPECT_EQ(highlightedWords(p.card->definitionLabel()), (std::vector<std::string>{"الدعاء،", "المعروفة"}));
+    EXPECT_EQ(highlightedWords(p.card->definitionView().text(), p.card->definitionView().attributes()), (std::vector<std::string>{"الدعاء،", "المعروفة"}));
     // The highlight background is the theme's secondary colour.
-    EXPECT_EQ(attrValue(p.card->definitionLabel(), PANGO_ATTR_BACKGROUND), 0xB68D40u);
+    EXPECT_EQ(attrValue(p.card->definitionView().attributes(), PANGO_ATTR_BACKGROUND), 0xB68D40u);
   }
 }
 
@@ -215,7 +217,7 @@ TEST(DictionaryEntryCard, HeadwordSizeFollowsTheFontSizeWithinItsClamp) {
   env.settings().setFontSize(18);
   CardOnPage p(env, entryOf("تعريف"));
   EXPECT_EQ(attrValue(p.card->headwordLabel(), PANGO_ATTR_ABSOLUTE_SIZE), 20u * PANGO_SCALE);
-  EXPECT_EQ(attrValue(p.card->definitionLabel(), PANGO_ATTR_ABSOLUTE_SIZE), 18u * PANGO_SCALE);
+  EXPECT_EQ(attrValue(p.card->definitionView().attributes(), PANGO_ATTR_ABSOLUTE_SIZE), 18u * PANGO_SCALE);
 }
 
 TEST(DictionaryEntryDetailScreen, ShowsTheEntryWithItsChipsAndCopiesIt) {

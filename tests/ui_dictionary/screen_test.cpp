@@ -31,7 +31,7 @@ struct ScreenOnPage {
   Page* page = nullptr;
 
   explicit ScreenOnPage(UiContext& ctx, const std::string& initialQuery = "") {
-    auto p = std::make_unique<PlaceholderPage>(ctx, "المعجم", "");
+    auto p = std::make_unique<Page>(ctx, "المعجم");
     screen = Gtk::make_managed<DictionaryScreen>(ctx, initialQuery, timers);
     p->body().pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
     screen->show();

@@ -360,7 +360,10 @@ CatalogBookDetailScreen::CatalogBookDetailScreen(UiContext& ctx, CatalogBook boo
         icon->set_from_icon_name("window-new-symbolic", Gtk::ICON_SIZE_BUTTON);
         icon->set_pixel_size(17);
         box->pack_start(*icon, Gtk::PACK_SHRINK);
-        box->pack_start(*Gtk::make_managed<Gtk::Label>(catalogDistributorLabel(distributor)), Gtk::PACK_SHRINK);
+        // A right-to-left mark first: a name in Latin letters ("WorldCat (فهرس ...)") would
+        // otherwise turn the whole label left to right.
+        box->pack_start(*Gtk::make_managed<Gtk::Label>("\u200F" + catalogDistributorLabel(distributor)),
+                        Gtk::PACK_SHRINK);
         button->add(*box);
         button->set_tooltip_text(distributor.url);
         const std::string url = distributor.url;

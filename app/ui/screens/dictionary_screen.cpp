@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/clipboard.h>
 
@@ -118,6 +119,8 @@ DictionaryScreen::DictionaryScreen(UiContext& ctx, const std::string& initialQue
   loadMore_.signal_clicked().connect([this]() {
     if (model_.currentLetter()) loadLetter(*model_.currentLetter(), false);
   });
+  cardBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  list_.pack_start(*cardBox_, Gtk::PACK_SHRINK);
   list_.pack_start(loadMore_, Gtk::PACK_SHRINK);
   list_.set_margin_start(16);
   list_.set_margin_end(16);
@@ -172,7 +175,10 @@ DictionaryScreen::DictionaryScreen(UiContext& ctx, const std::string& initialQue
   watch_.watch(ctx_.settings, [this]() { onSettingsChanged(); });
 }
 
-DictionaryScreen::~DictionaryScreen() { debounce_.cancel(); }
+DictionaryScreen::~DictionaryScreen() {
+  debounce_.cancel();
+  moreCards_.disconnect();
+}
 
 void DictionaryScreen::onQueryChanged(const std::string& text) {
   debounce_.call([this, text]() { runSearch(text); });
@@ -235,6 +241,8 @@ void DictionaryScreen::rebuildLetterChips() {
   for (const auto& letter : model_.letters()) {
     auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, DictionaryModel::letterChipLabel(letter));
     chip->get_style_context()->add_class("dict-letter-chip");
+    // The wrap gives every chip of a row the same width; the letter sits in the middle of it.
+    if (Gtk::Widget* content = chip->get_child()) content->set_halign(Gtk::ALIGN_CENTER);
     const std::string l = letter.letter;
     chip->signal_clicked().connect([this, l]() { loadLetter(l, true); });
     homeLetters_.append(*chip);
@@ -277,6 +285,7 @@ void DictionaryScreen::render() {
   shownMode_ = model_.mode(text);
   switch (shownMode_) {
     case DictionaryModel::Mode::home:
+      moreCards_.disconnect();
       content_.set_visible_child(homeScroller_);
       break;
     case DictionaryModel::Mode::noMatch:
@@ -298,23 +307,51 @@ void DictionaryScreen::renderEntries() {
   // list again from the top.
   const bool append = shownEntriesGeneration_ == model_.entriesGeneration() && shownQuery_ == query &&
                       cards_.size() <= entries.size();
+  moreCards_.disconnect();
   if (!append) {
-    for (auto* card : cards_) list_.remove(*card);  // managed: destroyed when removed
+    // The old cards leave in one piece: taking sixty cards out of a box one by one restyles
+    // the ones that stay each time. The box is destroyed after the frame, out of the way.
+    if (!cards_.empty()) {
+      Gtk::Box* old = cardBox_;
+      old->reference();
+      list_.remove(*old);
+      Glib::signal_idle().connect_once([old]() { old->unreference(); }, Glib::PRIORITY_LOW);
+      cardBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+      list_.pack_start(*cardBox_, Gtk::PACK_SHRINK);
+      list_.reorder_child(*cardBox_, 0);
+      cardBox_->show();
+    }
     cards_.clear();
     listScroller_.get_vadjustment()->set_value(0);
   }
-  UiContext* ctx = &ctx_;
-  for (std::size_t i = cards_.size(); i < entries.size(); ++i) {
-    const DictionaryEntry& entry = entries[i];
-    auto* card = Gtk::make_managed<DictionaryEntryCard>(
-        entry, ctx_.settings, query, [ctx, entry]() { ctx->nav.push(makeDictionaryEntryDetailScreen(*ctx, entry)); });
-    list_.pack_start(*card, Gtk::PACK_SHRINK);
-    cards_.push_back(card);
-  }
-  list_.reorder_child(loadMore_, -1);
-  loadMore_.set_visible(model_.showsLoadMore());
   shownEntriesGeneration_ = model_.entriesGeneration();
   shownQuery_ = query;
+  // The first cards fill the view at once; the rest follow in small batches after the frame
+  // that shows them, the way a lazily built list does. Laying out sixty long Arabic texts in
+  // Amiri takes several hundred milliseconds, which the reader should not wait for.
+  buildCards(kFirstCards);
+  if (cards_.size() < entries.size()) {
+    moreCards_ = Glib::signal_idle().connect(
+        [this]() {
+          buildCards(kCardsPerIdle);
+          return cards_.size() < model_.entries().size();
+        },
+        Glib::PRIORITY_DEFAULT_IDLE);
+  }
+  loadMore_.set_visible(model_.showsLoadMore());
+}
+
+void DictionaryScreen::buildCards(std::size_t count) {
+  const auto& entries = model_.entries();
+  UiContext* ctx = &ctx_;
+  for (std::size_t n = 0; n < count && cards_.size() < entries.size(); ++n) {
+    const DictionaryEntry& entry = entries[cards_.size()];
+    auto* card = Gtk::make_managed<DictionaryEntryCard>(
+        entry, ctx_.settings, shownQuery_,
+        [ctx, entry]() { ctx->nav.push(makeDictionaryEntryDetailScreen(*ctx, entry)); });
+    cardBox_->pack_start(*card, Gtk::PACK_SHRINK);
+    cards_.push_back(card);
+  }
 }
 
 void DictionaryScreen::onSettingsChanged() {

@@ -41,6 +41,9 @@ std::unique_ptr<Page> makeDictionaryEntryDetailScreen(UiContext& ctx, const Dict
 // home, a letter listing or the search results.
 class DictionaryScreen : public Gtk::Box {
  public:
+  static constexpr std::size_t kFirstCards = 6;    // built with the results: a view's worth
+  static constexpr std::size_t kCardsPerIdle = 6;  // then this many per idle of the main loop
+
   // `timers` drives the typing pause (a test passes a ManualTimerSource).
   DictionaryScreen(UiContext& ctx, const std::string& initialQuery, TimerSource& timers = mainLoopTimers());
   ~DictionaryScreen() override;
@@ -56,6 +59,7 @@ class DictionaryScreen : public Gtk::Box {
   Chip& letterChip() { return *letterChip_; }
   Gtk::Label& statusLabel() { return status_; }
   DictionaryModel::Mode shownMode() const { return shownMode_; }
+  // The cards built so far (the last ones of a long list follow a few per idle).
   std::vector<DictionaryEntryCard*> cards() const;
   Gtk::Button& loadMoreButton() { return loadMore_; }
   Gtk::Label& noMatchLabel() { return noMatch_; }
@@ -71,6 +75,7 @@ class DictionaryScreen : public Gtk::Box {
   void selectDictionaryFilter(std::optional<std::int64_t> dictionaryId);
   void render();
   void renderEntries();
+  void buildCards(std::size_t count);
   void buildAlphabetHome();
   void rebuildLetterChips();
   void onSettingsChanged();
@@ -100,6 +105,7 @@ class DictionaryScreen : public Gtk::Box {
   Gtk::ScrolledWindow listScroller_;
   CenteredColumn listColumn_;
   Gtk::Box list_;
+  Gtk::Box* cardBox_ = nullptr;  // the cards, then loadMore_ below them in list_
   Gtk::Button loadMore_;
   Gtk::Label noMatch_;
 
@@ -108,6 +114,7 @@ class DictionaryScreen : public Gtk::Box {
   std::uint64_t shownLettersGeneration_ = ~std::uint64_t{0};
   std::string shownQuery_;
   std::vector<DictionaryEntryCard*> cards_;
+  sigc::connection moreCards_;  // the cards still to build, a few per idle
   SettingsWatch watch_;
 };
 

@@ -118,10 +118,6 @@ DictionaryEntryCard::DictionaryEntryCard(DictionaryEntry entry, AppSettings& set
   card_.pack_start(headword_, Gtk::PACK_SHRINK);
 
   definition_.get_style_context()->add_class("dict-definition");
-  definition_.set_xalign(0);
-  definition_.set_justify(Gtk::JUSTIFY_LEFT);
-  definition_.set_line_wrap(true);
-  definition_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   card_.pack_start(definition_, Gtk::PACK_SHRINK);
 
   add(card_);
@@ -171,7 +167,7 @@ void DictionaryEntryCard::build() {
   RunStyle highlight;
   highlight.weight = 700;
   highlight.background = withOpacity(theme.scheme.secondary, 0.28);
-  setRichText(definition_, buildHighlightedSpans(cardDefinition(entry_.definitionAr), query_), base, highlight);
+  definition_.setRichText(buildHighlightedSpans(cardDefinition(entry_.definitionAr), query_), base, highlight);
 }
 
 void DictionaryEntryCard::copyToClipboard() {

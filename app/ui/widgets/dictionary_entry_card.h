@@ -19,6 +19,7 @@
 #include "core/theme.h"
 #include "data/models.h"
 #include "ui/widgets/pill.h"
+#include "ui/widgets/wrapped_text_view.h"
 
 namespace nurvel::ui {
 
@@ -55,7 +56,7 @@ class DictionaryEntryCard : public Gtk::EventBox {
   Pill* rootPill() { return rootPill_; }
   Gtk::Button& copyButton() { return copyButton_; }
   Gtk::Label& headwordLabel() { return headword_; }
-  Gtk::Label& definitionLabel() { return definition_; }
+  WrappedTextView& definitionView() { return definition_; }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
@@ -77,7 +78,7 @@ class DictionaryEntryCard : public Gtk::EventBox {
   Gtk::Button copyButton_;
   Gtk::Image copyIcon_;
   Gtk::Label headword_;
-  Gtk::Label definition_;
+  WrappedTextView definition_;
 };
 
 // Installs the style rules of the lexicon views (cards, badges, the alphabet home) once per

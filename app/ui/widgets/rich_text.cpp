@@ -29,7 +29,13 @@ void insertStyle(PangoAttrList* list, const RunStyle& style, unsigned start, uns
     add(pango_attr_background_new(channel(c, 16), channel(c, 8), channel(c, 0)));
     add(pango_attr_background_alpha_new(channel(c, 24)));
   }
-  if (style.lineHeight) add(pango_attr_line_height_new(*style.lineHeight));
+  // A factor of the font size, as the style says: Pango's own factor multiplies the font's
+  // logical height, which for Amiri is about 1.8 times its size and would space lines twice.
+  if (style.lineHeight && style.sizePx) {
+    add(pango_attr_line_height_new_absolute(static_cast<int>(*style.lineHeight * *style.sizePx * PANGO_SCALE)));
+  } else if (style.lineHeight) {
+    add(pango_attr_line_height_new(*style.lineHeight));
+  }
 }
 
 void applyAttributes(Gtk::Label& label, PangoAttrList* list) {
@@ -38,6 +44,19 @@ void applyAttributes(Gtk::Label& label, PangoAttrList* list) {
 }
 
 }  // namespace
+
+PangoAttrList* buildRichTextAttributes(const std::vector<TextRun>& runs, const RunStyle& base,
+                                       const RunStyle& highlight) {
+  PangoAttrList* list = pango_attr_list_new();
+  insertStyle(list, base, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+  unsigned offset = 0;
+  for (const auto& r : runs) {
+    const auto end = offset + static_cast<unsigned>(r.text.size());
+    if (r.highlighted && end > offset) insertStyle(list, highlight, offset, end);
+    offset = end;
+  }
+  return list;
+}
 
 void setRichText(Gtk::Label& label, const std::vector<TextRun>& runs, const RunStyle& base,
                  const RunStyle& highlight) {

@@ -28,6 +28,11 @@ struct RunStyle {
 void setRichText(Gtk::Label& label, const std::vector<TextRun>& runs, const RunStyle& base,
                  const RunStyle& highlight);
 
+// The attributes setRichText gives a label, for widgets that lay out their text themselves
+// (the text is the runs joined). The caller owns the list (pango_attr_list_unref).
+PangoAttrList* buildRichTextAttributes(const std::vector<TextRun>& runs, const RunStyle& base,
+                                       const RunStyle& highlight);
+
 // One style over plain text (for labels whose size follows the reading font size).
 void setStyledText(Gtk::Label& label, const std::string& text, const RunStyle& style);
 

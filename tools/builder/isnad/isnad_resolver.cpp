@@ -287,6 +287,20 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     if (c.size() == 1) famous_[said] = c[0];
     else if (debugHadith_ >= 0) std::fprintf(stderr, "famous name %s: %zu narrators\n", said, c.size());
   }
+  // Companions a lead-in of Riyad al-Salihin names by a short name: the famous bearer.
+  static const std::vector<std::pair<const char*, const char*>> leadIns = {
+      {"ابو سعيد الخدري", "سعد بن مالك بن سنان"}, {"ابو موسي الاشعري", "عبد الله بن قيس بن سليم"},
+      {"ابو امامه", "صدي بن عجلان"},             {"حذيفه", "حذيفه بن اليمان"},
+      {"معاذ", "معاذ بن جبل"},                   {"سمره", "سمره بن جندب"},
+      {"معاويه", "معاويه بن ابي سفيان"},          {"سعد", "سعد بن ابي وقاص"},
+  };
+  for (const auto& [said, meant] : leadIns) {
+    std::vector<int> c;
+    for (int i : index_.byPrefix(normalizeArabic(meant)))
+      if (index_.at(i).sahabi()) c.push_back(i);
+    if (c.size() == 1) leadInFamous_[said] = c[0];
+    else if (debugHadith_ >= 0) std::fprintf(stderr, "lead-in name %s: %zu narrators\n", said, c.size());
+  }
   std::unordered_map<int, int> byTaqrib;
   for (int i = 0; i < index_.size(); ++i)
     if (index_.at(i).taqrib) byTaqrib.emplace(index_.at(i).taqrib, i);
@@ -817,28 +831,57 @@ void Resolver::finishHadith(HadithWork& h, const std::vector<ResolvedChain>* pre
 
 ResolvedMention Resolver::resolveCompanionLeadIn(const std::string& text, const NameLexicon& lexicon) const {
   ResolvedMention out;
-  size_t cut = std::min<size_t>(text.size(), 500);
-  while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-  ParsedSanad p = parseSanad(std::string_view(text).substr(0, cut), "", lexicon);
+  // "الثالث: عن ...", "وأما الأحاديث، فالأول: عن ...": the numbered lists of a bab open with
+  // their ordinal; the lead-in starts at the "عن" after the colon.
+  std::string_view v(text);
+  size_t colon = v.substr(0, std::min<size_t>(v.size(), 160)).find(':');
+  if (colon != std::string_view::npos) {
+    std::string head = normalizeArabic(v.substr(0, colon));
+    if (head.find("الاول") != std::string::npos || head.find("الثاني") != std::string::npos ||
+        head.find("الثالث") != std::string::npos || head.find("الرابع") != std::string::npos ||
+        head.find("الخامس") != std::string::npos || head.find("السادس") != std::string::npos ||
+        head.find("السابع") != std::string::npos || head.find("الثامن") != std::string::npos ||
+        head.find("التاسع") != std::string::npos || head.find("العاشر") != std::string::npos)
+      v.remove_prefix(colon + 1);
+  }
+  size_t cut = std::min<size_t>(v.size(), 500);
+  while (cut < v.size() && (static_cast<unsigned char>(v[cut]) & 0xC0) == 0x80) ++cut;
+  ParsedSanad p = parseSanad(v.substr(0, cut), "", lexicon);
   if (p.chains.empty() || p.chains.front().levels.empty()) return out;
-  const Mention& m = p.chains.front().levels.front().front();
-  out.label = m.label;
-  out.tokens = m.tokens;
-  if (m.via != "عن") return out;
-  std::vector<int> c;
-  for (int i : staticCandidates(m, 3))
-    if (index_.at(i).sahabi()) c.push_back(i);
-  out.candidates = static_cast<int>(c.size());
-  if (c.size() == 1) {
-    out.narrator = c[0];
-  } else if (c.size() > 1) {
-    auto it = famous_.find(joinTokens(m.tokens));
-    if (it != famous_.end() && std::find(c.begin(), c.end(), it->second) != c.end()) out.narrator = it->second;
-    for (const auto& a : m.altForms) {
-      if (out.narrator >= 0) break;
-      auto f = famous_.find(joinTokens(a));
-      if (f != famous_.end() && std::find(c.begin(), c.end(), f->second) != c.end()) out.narrator = f->second;
+  const Chain& chain = p.chains.front();
+  if (chain.levels.front().front().via != "عن") {
+    out.label = chain.levels.front().front().label;
+    out.tokens = chain.levels.front().front().tokens;
+    return out;
+  }
+  // "وعن عروة، عن عائشة رضي الله عنها": the companion is the man at the top of the short
+  // chain the lead-in gives.
+  auto famousIn = [&](const std::vector<std::string>& tokens, const std::vector<int>& c) {
+    for (const auto* table : {&famous_, &leadInFamous_}) {
+      auto it = table->find(joinTokens(tokens));
+      if (it != table->end() && std::find(c.begin(), c.end(), it->second) != c.end()) return it->second;
     }
+    return -1;
+  };
+  for (size_t L = chain.levels.size(); L-- > 0;) {
+    const Mention& m = chain.levels[L].front();
+    // Only men the lead-in joins with "عن"; "ويقال: ابن جابر" names nobody new.
+    if (m.relation != Relation::None || m.via != "عن") continue;
+    std::vector<int> c;
+    for (int i : staticCandidates(m, 3))
+      if (index_.at(i).sahabi()) c.push_back(i);
+    if (c.empty() && L > 0) continue;
+    out.label = m.label;
+    out.tokens = m.tokens;
+    out.candidates = static_cast<int>(c.size());
+    if (c.size() == 1) {
+      out.narrator = c[0];
+    } else if (c.size() > 1) {
+      out.narrator = famousIn(m.tokens, c);
+      for (const auto& a : m.altForms)
+        if (out.narrator < 0) out.narrator = famousIn(a, c);
+    }
+    return out;
   }
   return out;
 }

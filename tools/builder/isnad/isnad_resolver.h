@@ -94,6 +94,7 @@ class Resolver {
   // (student, mention words) -> the teacher that student means by them; student -1 is the
   // compiler of collection 1, -2 of collection 2.
   std::unordered_map<std::string, int> usage_;
+  std::unordered_map<std::string, int> leadInFamous_;
   int usageFor(int student, int collection, const std::vector<std::string>& tokens) const;
   mutable std::unordered_map<std::string, std::vector<int>> memo_;
   std::int64_t debugHadith_ = -1;

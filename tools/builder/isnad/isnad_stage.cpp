@@ -232,6 +232,27 @@ void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostr
   }
 }
 
+void explainLeadIns(sqlite3* db, const std::vector<std::string>& texts, std::ostream& os) {
+  NarratorIndex index;
+  Specials sp;
+  TahdhibLinks links;
+  loadNarrators(db, index, sp, links);
+  Resolver resolver(index, links);
+  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  for (const std::string& t : texts) {
+    ResolvedMention r = resolver.resolveCompanionLeadIn(t, lexicon);
+    os << t << "\n  -> " << r.label << " {";
+    for (auto& w : r.tokens) os << w << " ";
+    os << "} ";
+    if (r.narrator >= 0) os << "OK " << index.at(r.narrator).id << " " << index.at(r.narrator).display << "\n";
+    else os << r.candidates << " candidates\n";
+    Mention m;
+    m.tokens = r.tokens;
+    for (int c : resolver.staticCandidates(m, 3))
+      os << "     " << index.at(c).id << " " << index.at(c).display << " [" << index.at(c).tier << " " << index.at(c).rank << "]\n";
+  }
+}
+
 void buildIsnadTables(sqlite3* db, std::ostream& report) {
   auto t0 = std::chrono::steady_clock::now();
   NarratorIndex index;
@@ -359,13 +380,24 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     if (h.unbroken) ++st.unbroken;
   }
 
-  // Riyad al-Salihin: only the companion of the lead-in, no tree.
+  // Riyad al-Salihin: only the companion of the lead-in, no tree. "وعنه" / "وعنها" is the
+  // companion of the hadith before it.
+  int previousCompanion = -1;
   for (const HadithRow& r : rows) {
     if (r.coll != 3) continue;
     CollStats& st = stats[3];
     ++st.hadiths;
     const std::string& text = r.sanad.empty() ? r.matn : r.sanad;
-    auto lead = resolver.resolveCompanionLeadIn(text, lexicon);
+    std::vector<std::string> first = splitNormalizedTokens(normalizeArabic(text.substr(0, std::min<size_t>(text.size(), 40))));
+    bool same = !first.empty() && (first[0] == "وعنه" || first[0] == "وعنها" || first[0] == "عنه" || first[0] == "عنها");
+    ResolvedMention lead;
+    if (same) {
+      lead.narrator = previousCompanion;
+      lead.label = first[0];
+    } else {
+      lead = resolver.resolveCompanionLeadIn(text, lexicon);
+    }
+    previousCompanion = lead.narrator;
     ++st.mentions;
     if (lead.narrator >= 0) {
       ++st.resolved;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace nurvel::isnad {
@@ -17,5 +18,9 @@ void buildIsnadTables(sqlite3* db, std::ostream& report);
 // every mention resolved to, with the candidates left when it did not. For working on the
 // parser and resolver; writes nothing.
 void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& hadithIds, std::ostream& out);
+
+// Prints the companion each Riyad al-Salihin style lead-in ("وعن أبي هريرة رضي الله عنه")
+// resolves to, with the candidates when it does not.
+void explainLeadIns(sqlite3* db, const std::vector<std::string>& texts, std::ostream& out);
 
 }  // namespace nurvel::isnad

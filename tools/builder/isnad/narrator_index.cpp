@@ -17,7 +17,8 @@ bool endsName(const std::string& t) {
          t == "وهو" || t == "اخو" || t == "اخي" || t == "والد" || t == "صاحب" || t == "زوج" || t == "نزيل" ||
          t == "وليس" || t == "غير" || t == "جد" ||
          // "ختن أبي عوانة", "ربيب ...", "وراق ...": another man's kin or clerk.
-         t == "ختن" || t == "صهر" || t == "ربيب" || t == "وراق" || t == "كاتب" || t == "مستملي" || t == "غلام";
+         t == "ختن" || t == "صهر" || t == "ربيب" || t == "وراق" || t == "كاتب" || t == "مستملي" || t == "غلام" ||
+         t == "اخت" || t == "اخته" || t == "امراه" || t == "زوجه";
 }
 
 // Reads one unit at i: "عبد X", "ابو X", "ابو عبد X" or a word; returns its length.
@@ -123,6 +124,10 @@ NameParts splitName(const std::vector<std::string>& t) {
     } else if (first) {
       p.ism = u;
       if (hasArticle(u)) p.nisbas.push_back(u);  // "الليث", "الاعمش" are names and laqabs at once
+    } else if (p.ism.empty() && p.ancestors.empty() && p.nisbas.empty() && p.kunyas.size() == 1 && !hasArticle(w) &&
+               w != "حليف" && w != "اسمه" && w != "عن" && w != "رجل" && w != "شيخ" && w != "والد" && w != "مشهور") {
+      // "أبو حفص عمر بن أبي سلمة": the name after the kunya that leads.
+      p.ism = u;
     } else if (hasArticle(w)) {
       p.nisbas.push_back(w);
     }

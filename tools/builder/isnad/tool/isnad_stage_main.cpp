@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: nurvel-isnad-stage DATABASE [--explain HADITH_ID...]\n";
+    std::cerr << "usage: nurvel-isnad-stage DATABASE [--explain HADITH_ID... | --lead TEXT...]\n";
     return 2;
   }
   sqlite3* db = nullptr;
@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
       std::vector<std::int64_t> ids;
       for (int i = 3; i < argc; ++i) ids.push_back(std::stoll(argv[i]));
       nurvel::isnad::explainHadiths(db, ids, std::cout);
+    } else if (argc > 2 && std::string(argv[2]) == "--lead") {
+      nurvel::isnad::explainLeadIns(db, std::vector<std::string>(argv + 3, argv + argc), std::cout);
     } else {
       nurvel::isnad::buildIsnadTables(db, std::cout);
     }

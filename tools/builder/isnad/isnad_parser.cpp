@@ -166,7 +166,9 @@ struct Parser {
     if (!word(i)) return 0;
     const std::string& a = w(i);
     // "عبد بن حميد": 'Abd is a name of its own.
-    if (a == "عبد" && word(i + 1) && w(i + 1) != "بن" && w(i + 1) != "ابن") return 2;
+    if (a == "عبد" && word(i + 1) && w(i + 1) != "بن" && w(i + 1) != "ابن" && !isVerb(w(i + 1)) &&
+        !isVerb(splitConj(w(i + 1)).second))
+      return 2;
     if ((a == "ابو" || a == "ابي" || a == "ابا" || a == "ام") && word(i + 1)) {
       if (w(i + 1) == "عبد" && word(i + 2)) return 3;
       return 2;
@@ -512,7 +514,19 @@ std::vector<Token> cleanTokens(std::vector<Token> in) {
     }
     if (!skipped) out.push_back(std::move(in[i]));
   }
-  return out;
+  // A comma inside a name ("وابن، حجر", "محمد بن، بكر", "عبد الرحمن، بن سعد") is a slip of the
+  // source's punctuation: nothing ends after "بن" or before a "بن" written without alif.
+  std::vector<Token> kept;
+  kept.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i].kind == Token::Comma && !kept.empty() && kept.back().kind == Token::Word) {
+      const std::string& prev = kept.back().norm;
+      bool nextSon = i + 1 < out.size() && out[i + 1].kind == Token::Word && (out[i + 1].norm == "بن" || out[i + 1].norm == "بنت");
+      if (prev == "بن" || prev == "ابن" || prev == "وابن" || prev == "بنت" || nextSon) continue;
+    }
+    kept.push_back(std::move(out[i]));
+  }
+  return kept;
 }
 
 }  // namespace

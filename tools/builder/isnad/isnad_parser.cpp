@@ -355,6 +355,14 @@ struct Parser {
 
   void noteVia(const std::string& v) {
     int r = verbRanks().at(v);
+    if (r == 1 && anyConnector && viaRank > 1) {
+      // "قال عبد أخبرنا وقال ابن رافع حدثنا": a transmission word with no name after it, then
+      // "قال": a new statement of who said what; the speaker named next is restated.
+      viaRank = r;
+      via = v;
+      qalaOnly = true;
+      return;
+    }
     if (r > viaRank) {
       viaRank = r;
       via = v;

@@ -127,6 +127,7 @@ const std::vector<Usage>& usages() {
       {1, "عبد الله بن محمد", 3585},
       {1, "ابو النعمان", 6226},
       {1, "حجاج", 1137},
+      {1, "اسماعيل", 460},  // Isma'il b. Abi Uways
       // Muslim's own teachers.
       {2, "بن نمير", 6053},
       {2, "بن ابو عمر", 6391},
@@ -154,6 +155,7 @@ const std::vector<Usage>& usages() {
       {2816, "عبد الله", 3613}, {4681, "عبد الله", 3613}, {509, "عبد الله", 3613},  {6601, "عبد الله", 3613},
       {5048, "عبد الله", 3613}, {5218, "عبد الله", 3613}, {2008, "عبد الله", 3613}, {4043, "عبد الله", 3613},
       {3341, "عبد الله", 3613}, {7316, "عبد الله", 3613}, {4412, "عبد الله", 3613}, {8231, "عبد الله", 3613},
+      {5122, "عبد الله", 3613}, {5566, "عبد الله", 3613},
       // al-Zuhri's "عبيد الله" is Ibn 'Abd Allah b. 'Utba.
       {6296, "عبيد الله", 4309}, {6296, "عبيد الله بن عبد الله", 4309},
       // ... and that of these Kufans and Basrans is 'Ubayd Allah b. 'Umar al-'Umari.
@@ -666,11 +668,51 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           }
   };
 
+  // Two neighbours both left open ("محمد بن يوسف حدثنا سفيان"): the pair of men the corpus
+  // and the lists join, when one pair stands far above every other.
+  auto pairRound = [&] {
+    rebuildCorpus();
+    int decidedPairs = 0;
+    for (HadithWork& h : work)
+      for (auto& levels : h.slots)
+        for (size_t L = 0; L + 1 < levels.size(); ++L) {
+          if (levels[L].size() != 1 || levels[L + 1].size() != 1) continue;
+          Slot& s = levels[L][0];
+          Slot& t = levels[L + 1][0];
+          if (s.resolved >= 0 || t.resolved >= 0 || s.cands.size() < 2 || t.cands.size() < 2) continue;
+          if (s.cands.size() > 12 || t.cands.size() > 12) continue;
+          int best = 0, second = 0, bs = -1, bt = -1;
+          for (int a : s.cands)
+            for (int b : t.cands) {
+              if (!compatible(b, a)) continue;
+              int w = std::min(attested(b, a), 10) + (links_.linked(b, a) ? 3 : 0);
+              if (w > best) {
+                second = best;
+                best = w;
+                bs = a;
+                bt = b;
+              } else if (w > second) {
+                second = w;
+              }
+            }
+          if (bs >= 0 && best >= 6 && best >= 4 * second) {
+            s.resolved = bs;
+            s.cands = {bs};
+            t.resolved = bt;
+            t.cands = {bt};
+            ++decidedPairs;
+          }
+        }
+    return decidedPairs;
+  };
+
   for (int round = 0; round < 4; ++round) {
     relations();
     applyUsage();
     for (HadithWork& h : work) contextFilter(h);
-    if (evidenceRound() == 0 && round > 0) break;
+    int n = evidenceRound();
+    if (round > 0) n += pairRound();
+    if (n == 0 && round > 0) break;
   }
   // Names that said alone mean one man, where the chain still allows him.
   for (HadithWork& h : work)
@@ -690,7 +732,9 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     relations();
     applyUsage();
     for (HadithWork& h : work) contextFilter(h);
-    if (evidenceRound() == 0) break;
+    int n = evidenceRound();
+    n += pairRound();
+    if (n == 0) break;
   }
   // Fathers and grandfathers of the students resolved in the last round.
   relations();

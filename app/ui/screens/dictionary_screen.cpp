@@ -355,7 +355,13 @@ void DictionaryScreen::buildCards(std::size_t count) {
 }
 
 void DictionaryScreen::onSettingsChanged() {
-  for (auto* card : cards_) card->build();
+  // A notice rebuilds the section like any state change (the mode and the clear button catch
+  // up with the field), and the cards take the new font size and theme colours.
+  const auto before = cards_;
+  render();
+  for (auto* card : cards_) {
+    if (std::find(before.begin(), before.end(), card) != before.end()) card->build();
+  }
 }
 
 std::vector<DictionaryEntryCard*> DictionaryScreen::cards() const { return cards_; }

@@ -632,7 +632,8 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             // resolved, a rival on one side only when he covers both); or, among rivals on
             // as many sides, when the corpus speaks for him many times over (a stray wrong
             // link elsewhere must not block the pair the corpus attests thirty times).
-            bool clear = bestScore > second && (second == 0 || bestScore == sides);
+            // One chain elsewhere is too little: it may itself be a wrong guess.
+            bool clear = bestScore > second && (second == 0 || bestScore == sides) && (bestStrength >= 2 || best == famous);
             bool dominant = bestScore > 0 && bestScore == second && bestStrength >= 6 && bestStrength >= 4 * rivalStrength;
             if (best >= 0 && bestScore > 0 && (clear || dominant))
               decided.push_back({&t, best});

@@ -169,6 +169,8 @@ const std::vector<Usage>& usages() {
       {2699, "عبد الله", 3570},  // Suwayd b. Nasr
       {701, "عبد الله", 3570},   // Bishr b. Muhammad
       {6598, "يحيي", 7557},      // Musaddad: Yahya al-Qattan
+      // The Kufans' "إبراهيم" said alone is al-Nakha'i; al-Taymi they name with his nisba.
+      {2615, "ابراهيم", 270}, {6908, "ابراهيم", 270},
       {6598, "عبد الوارث", 4251},  // Musaddad: 'Abd al-Warith b. Sa'id
   };
   return v;
@@ -530,7 +532,11 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     return it == corpus.end() ? 0 : it->second;
   };
 
-  auto evidenceRound = [&] {
+  // strict: only mentions whose neighbours are all settled. A one-sided decision taken while
+  // the other neighbour is still open leans on whichever namesake the corpus happens to name
+  // in full (al-A'mash's "إبراهيم" would be al-Taymi, who is named so, rather than al-Nakha'i,
+  // who is not), so it waits until the open side has had its chance.
+  auto evidenceRound = [&](bool strict) {
     rebuildCorpus();
     std::vector<std::pair<Slot*, int>> decided;
     for (HadithWork& h : work)
@@ -540,6 +546,14 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             auto& levels = h.slots[c];
             Slot& t = levels[L][k];
             if (t.resolved >= 0 || t.cands.size() < 2) continue;
+            if (strict) {
+              bool open = false;
+              if (L > 0)
+                for (const Slot& s : levels[L - 1]) open = open || (s.resolved < 0 && s.cands.size() > 1);
+              if (L + 1 < levels.size())
+                for (const Slot& s : levels[L + 1]) open = open || (s.resolved < 0 && s.cands.size() > 1);
+              if (open) continue;
+            }
             auto fam = famous_.find(joinTokens(h.parsed.chains[c].levels[L][k].tokens));
             int famous = fam == famous_.end() ? -1 : fam->second;
             // A candidate is supported on a side when the corpus or Tahdhib al-Tahdhib joins
@@ -707,11 +721,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     return decidedPairs;
   };
 
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 12; ++round) {
     relations();
     applyUsage();
     for (HadithWork& h : work) contextFilter(h);
-    int n = evidenceRound();
+    int n = evidenceRound(true);
+    if (n == 0) n = evidenceRound(false);
     if (round > 0) n += pairRound();
     if (n == 0 && round > 0) break;
   }
@@ -729,11 +744,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           s.resolved = it->second;
           s.cands = {it->second};
         }
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 12; ++round) {
     relations();
     applyUsage();
     for (HadithWork& h : work) contextFilter(h);
-    int n = evidenceRound();
+    int n = evidenceRound(true);
+    if (n == 0) n = evidenceRound(false);
     n += pairRound();
     if (n == 0) break;
   }

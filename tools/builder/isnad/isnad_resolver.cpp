@@ -342,8 +342,22 @@ std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) co
     return collection == 1 ? e.bukhariTaliq : collection == 2 ? e.muslimIntro : false;
   };
   auto lookup = [&](const std::vector<std::string>& t) {
-    std::vector<int> r = index_.match(t, inBook);
-    return r.empty() ? index_.match(t, secondary) : r;
+    int inScore = -1, allScore = -1;
+    std::vector<int> r = index_.match(t, inBook, &inScore);
+    if (r.empty()) return index_.match(t, secondary);
+    // "الحسين بن الوليد" fits al-Husayn b. al-Walid exactly, who is not of this book, and
+    // al-Husayn b. 'Ali b. al-Walid of the book only through his grandfather: the chain
+    // names the other man (an addition of the book's transmitter, say), not ours.
+    // Only a man of about the same generation counts: "إسحاق بن يزيد", al-Bukhari's
+    // al-Faradisi named after his grandfather, is not al-Hudhali of the sixth tabaqa.
+    std::vector<int> outside = index_.match(t, [](int) { return true; }, &allScore);
+    if (allScore > inScore && std::find(t.begin(), t.end(), "بن") != t.end())
+      for (int o : outside)
+        for (int x : r) {
+          int ro = index_.at(o).rank, rx = index_.at(x).rank;
+          if (!ro || !rx || std::abs(ro - rx) <= 2) return std::vector<int>{};
+        }
+    return r;
   };
   std::vector<int> c = lookup(m.tokens);
   for (const auto& a : m.altForms) {

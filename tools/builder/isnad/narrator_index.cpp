@@ -259,7 +259,8 @@ int NarratorIndex::score(const NameParts& m, const NameParts& f) const {
 }
 
 std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens,
-                                     const std::function<bool(int)>& allowed) const {
+                                     const std::function<bool(int)>& allowed, int* bestScore) const {
+  if (bestScore) *bestScore = -1;
   NameParts m = splitName(tokens);
   std::vector<int> pool;
   auto take = [&](const std::unordered_map<std::string, std::vector<int>>& map, const std::string& key) {
@@ -301,6 +302,7 @@ std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens,
   std::vector<int> out;
   for (auto [i, s] : scored)
     if (s == best) out.push_back(i);
+  if (bestScore) *bestScore = best;
   return out;
 }
 

@@ -49,7 +49,9 @@ class NarratorIndex {
   // that does not.
   // `allowed` filters first (the collection's sigla), so that a better-fitting narrator from
   // outside the collection cannot hide the right one.
-  std::vector<int> match(const std::vector<std::string>& tokens, const std::function<bool(int)>& allowed) const;
+  // `bestScore`, when given, receives how well the returned narrators fit (-1 for none).
+  std::vector<int> match(const std::vector<std::string>& tokens, const std::function<bool(int)>& allowed,
+                         int* bestScore = nullptr) const;
 
   const NarratorEntry& at(int i) const { return entries_[i]; }
   int size() const { return static_cast<int>(entries_.size()); }

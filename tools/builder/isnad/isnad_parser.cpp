@@ -64,7 +64,9 @@ bool isFirstPersonVerb(const std::string& w) {
 bool isJoinWord(const std::string& w) {
   static const std::unordered_set<std::string> s = {"جميعا", "كلاهما", "كلهم", "جميعهم", "كلاهم", "ايضا", "كلتاهما",
                                                     "قالا", "قالوا", "يعنيان", "فيما", "قرات", "قري",
-                                                    "وانا", "اسمع", "كتب", "الي", "الينا", "واسناده"};
+                                                    "وانا", "اسمع", "كتب", "الي", "الينا", "واسناده",
+                                                    // "جميعًا" folds without its alif; "وكان من أكبر بني عدي".
+                                                    "جميع", "كان", "وكان"};
   return s.count(w) > 0;
 }
 
@@ -572,6 +574,12 @@ std::vector<Token> tokenizeSanad(std::string_view text) {
         for (std::string_view sep : {"\u060C", "\u061B", "\u061F"})
           while (orig.size() >= sep.size() && std::string_view(orig).substr(orig.size() - sep.size()) == sep)
             orig.resize(orig.size() - sep.size());
+        // "أبوعبد الله" is written joined in places.
+        if (p == "ابوعبد") {
+          out.push_back({Token::Word, "ابو", "أبو"});
+          out.push_back({Token::Word, "عبد", "عبد"});
+          continue;
+        }
         // "عبدالله" is written joined in places; the lists write "عبد الله".
         if (p.size() > 6 && p.compare(0, 6, "عبد") == 0 && p.compare(6, 4, "ال") == 0) {
           out.push_back({Token::Word, "عبد", "عبد"});
@@ -603,6 +611,9 @@ std::string canonicalVia(const std::string& v) {
 
 ParsedSanad parseSanad(std::string_view sanad, std::string_view matn, const NameLexicon& isNameWord) {
   std::vector<Token> a = cleanTokens(tokenizeSanad(sanad));
+  // "قال أبو عبد الله": al-Bukhari's own voice introducing a suspended chain, not a narrator.
+  if (a.size() >= 4 && a[0].norm == "قال" && a[1].norm == "ابو" && a[2].norm == "عبد" && a[3].norm == "الله")
+    a.erase(a.begin(), a.begin() + 4);
   size_t end = a.size();
   if (!matn.empty()) {
     // Only the opening of the matn can continue the chain.

@@ -77,13 +77,12 @@ int main(int argc, char** argv) {
   }
   std::printf("queries alone (teachers, students, 80 hadiths): p50 %.1f ms\n", bench::percentile(queries, 50));
   std::vector<double> built, drawn, complete;
-  std::size_t builtAtFirstFrame = 0;
+  std::size_t builtAtFirstFrame = 0;  // cards built when the list is set up
   std::size_t cards = 0, teachers = 0, students = 0;
   for (int r = 0; r <= runs; ++r) {
     const auto t0 = Clock::now();
     auto page = ui::makeNarratorDetailScreen(ctx, n);
     auto* p = dynamic_cast<ui::NarratorDetailScreen*>(page.get());
-    cards = p->cardList().size();
     teachers = p->teacherChips().size();
     students = p->studentChips().size();
     nav.push(std::move(page));
@@ -100,8 +99,11 @@ int main(int argc, char** argv) {
     gdk_display_sync(gdk_display_get_default());
     const double tDrawn = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     conn.disconnect();
+    // The cards are set up after the first frame and built while the loop idles; how long
+    // until all are there.
+    while (!p->hadithCardsSetUp()) Gtk::Main::iteration(true);
+    cards = p->cardList().size();
     builtAtFirstFrame = p->cardList().builtCount();
-    // The remaining cards are built while the loop idles; how long until all are there.
     while (!p->cardList().complete()) Gtk::Main::iteration(true);
     const double tComplete = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (r > 0) {  // the first run warms the font and icon caches
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
     nav.pop();
     for (int i = 0; i < 20; ++i) pump();
   }
-  std::printf("page: %zu hadith cards (%zu built for the first frame), %zu teacher chips, %zu student chips; %d runs\n",
+  std::printf("page: %zu hadith cards (none in the first frame, %zu when the list is set up), %zu teacher chips, %zu student chips; %d runs\n",
               cards, builtAtFirstFrame, teachers, students, runs);
   std::printf("built (queries + widgets): p50 %.1f ms  p95 %.1f ms\n", bench::percentile(built, 50),
               bench::percentile(built, 95));

@@ -1,5 +1,6 @@
 #include "ui/screens/narrator_detail_screen.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/separator.h>
 
 #include "core/theme.h"
@@ -115,13 +116,35 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(column_);
   cardsBox_.attachScroller(scroller_);
-  buildHadiths();
   body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   trackScroll(scroller_);
   show_all();
+  // The hadiths are read now; their cards come just after the page's first frame. They sit
+  // below the narrator card and the relation chips, mostly out of view, and a card costs more
+  // than all the rest of the page, so the page appears at once and the cards a moment later.
+  firstFrame_ = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        firstFrame_.disconnect();
+        cardsIdle_ = Glib::signal_idle().connect([this] {
+          ensureHadithCards();
+          return false;
+        });
+        return false;
+      },
+      true);
 }
 
-NarratorDetailScreen::~NarratorDetailScreen() = default;
+NarratorDetailScreen::~NarratorDetailScreen() {
+  firstFrame_.disconnect();
+  cardsIdle_.disconnect();
+}
+
+void NarratorDetailScreen::ensureHadithCards() {
+  if (cardsBuilt_) return;
+  firstFrame_.disconnect();
+  cardsIdle_.disconnect();
+  buildHadiths();
+}
 
 void NarratorDetailScreen::buildCard() {
   const NarratorRecord& n = model_.narrator();
@@ -238,6 +261,7 @@ void NarratorDetailScreen::buildFilterChips() {
 }
 
 void NarratorDetailScreen::buildHadiths() {
+  cardsBuilt_ = true;
   // Up to 80 cards: those in view are built now, the others as the page scrolls or idles.
   auto hadiths = std::make_shared<const std::vector<HadithRecord>>(model_.hadiths());
   UiContext* c = &ctx();
@@ -249,7 +273,8 @@ void NarratorDetailScreen::buildHadiths() {
       });
 }
 
-std::vector<HadithCard*> NarratorDetailScreen::builtHadithCards() const {
+std::vector<HadithCard*> NarratorDetailScreen::builtHadithCards() {
+  ensureHadithCards();
   std::vector<HadithCard*> out;
   for (std::size_t i = 0; i < cardsBox_.size(); ++i) {
     if (auto* card = dynamic_cast<HadithCard*>(cardsBox_.widgetAt(i))) out.push_back(card);

@@ -91,9 +91,16 @@ class NarratorDetailScreen : public Page {
   std::vector<Chip*> filterChips() const { return filterChips_; }
   std::vector<Gtk::Label*> countChips() const { return countChips_; }
   std::vector<Gtk::Label*> bioFieldLabels() const { return bioLabels_; }
-  // The hadith cards, built as they come into view (all of them after cardList().buildAll()).
-  LazyCardList& cardList() { return cardsBox_; }
-  std::vector<HadithCard*> builtHadithCards() const;
+  // The hadith cards: the list is set up just after the page's first frame (or now, by these
+  // calls), and its cards are built as they come into view (all of them after
+  // cardList().buildAll()).
+  LazyCardList& cardList() {
+    ensureHadithCards();
+    return cardsBox_;
+  }
+  std::vector<HadithCard*> builtHadithCards();
+  void ensureHadithCards();
+  bool hadithCardsSetUp() const { return cardsBuilt_; }
   Gtk::Label* bioTextLabel() const { return bioText_; }
   bool teachersShown() const { return !teacherChips_.empty(); }
   bool studentsShown() const { return !studentChips_.empty(); }
@@ -122,6 +129,9 @@ class NarratorDetailScreen : public Page {
   std::vector<Chip*> teacherChips_, studentChips_, filterChips_;
   std::vector<Gtk::Label*> countChips_, bioLabels_;
   Gtk::Label* bioText_ = nullptr;
+  bool cardsBuilt_ = false;
+  sigc::connection firstFrame_;
+  sigc::connection cardsIdle_;
 };
 
 }  // namespace nurvel::ui

@@ -109,6 +109,24 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
 
 int rankOf(const NarratorEntry& e) { return e.rank; }
 
+// al-Bukhari's "حدثنا محمد" names several of his teachers; which one, the man he reports
+// from tells: from 'Abda, Abu Mu'awiya, Ibn Fudayl and Makhlad b. Yazid it is Muhammad b.
+// Salam al-Paykandi, from 'Abd Allah (Ibn al-Mubarak) Muhammad b. Muqatil.
+struct UsageByTeacher {
+  int collection;
+  const char* said;
+  int teacherAbove;
+  int meant;
+};
+const std::vector<UsageByTeacher>& usagesByTeacher() {
+  static const std::vector<UsageByTeacher> v = {
+      {1, "محمد", 4269, 5945}, {1, "محمد", 5841, 5945}, {1, "محمد", 6227, 5945},
+      {1, "محمد", 6540, 5945}, {1, "محمد", 3570, 6318},
+  };
+  return v;
+}
+
+
 // How particular students name particular teachers, by Taqrib numbers. A name that means
 // several men in general means one under a given student: al-Humaydi's "سفيان" is Ibn
 // 'Uyayna (he never met al-Thawri), al-Firyabi's is al-Thawri; al-Bukhari's "علي بن عبد
@@ -169,6 +187,8 @@ const std::vector<Usage>& usages() {
       {2699, "عبد الله", 3570},  // Suwayd b. Nasr
       {701, "عبد الله", 3570},   // Bishr b. Muhammad
       {6598, "يحيي", 7557},      // Musaddad: Yahya al-Qattan
+      // Bundar, Ibn al-Muthanna and al-Fallas: "يحيى" is al-Qattan, their teacher.
+      {5754, "يحيي", 7557}, {6264, "يحيي", 7557}, {5081, "يحيي", 7557},
       // The Kufans' "إبراهيم" said alone is al-Nakha'i; al-Taymi they name with his nisba.
       {2615, "ابراهيم", 270}, {6908, "ابراهيم", 270},
       {6598, "عبد الوارث", 4251},  // Musaddad: 'Abd al-Warith b. Sa'id
@@ -315,6 +335,12 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
       if (auto s = byTaqrib.find(u.student); s != byTaqrib.end()) student = s->second;
     if (t == byTaqrib.end() || student == -3) continue;
     usage_[std::to_string(student) + "|" + u.said] = t->second;
+  }
+  for (const UsageByTeacher& u : usagesByTeacher()) {
+    auto a = byTaqrib.find(u.teacherAbove);
+    auto m = byTaqrib.find(u.meant);
+    if (a != byTaqrib.end() && m != byTaqrib.end())
+      usageAbove_[std::to_string(u.collection) + "|" + u.said + "|" + std::to_string(a->second)] = m->second;
   }
 }
 
@@ -691,6 +717,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
               student = below[0].resolved;
             }
             int meant = usageFor(student, h.collection, h.parsed.chains[c].levels[L][k].tokens);
+            if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved >= 0) {
+              auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
+                                         joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|" +
+                                         std::to_string(h.slots[c][1][0].resolved));
+              if (it != usageAbove_.end()) meant = it->second;
+            }
             if (meant < 0 || std::find(s.cands.begin(), s.cands.end(), meant) == s.cands.end()) continue;
             s.resolved = meant;
             s.cands = {meant};

@@ -95,6 +95,8 @@ class Resolver {
   // compiler of collection 1, -2 of collection 2.
   std::unordered_map<std::string, int> usage_;
   std::unordered_map<std::string, int> leadInFamous_;
+  // (collection, mention words, the teacher above) -> the compiler's teacher meant.
+  std::unordered_map<std::string, int> usageAbove_;
   int usageFor(int student, int collection, const std::vector<std::string>& tokens) const;
   mutable std::unordered_map<std::string, std::vector<int>> memo_;
   std::int64_t debugHadith_ = -1;

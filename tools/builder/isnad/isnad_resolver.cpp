@@ -118,6 +118,23 @@ struct UsageByTeacher {
   int teacherAbove;
   int meant;
 };
+// ... and while that teacher is still open, the words that name him: "حدثنا محمد أخبرنا
+// عبد الله" is Muhammad b. Muqatil from Ibn al-Mubarak, "حدثنا أحمد بن محمد أخبرنا عبد
+// الله" Ahmad b. Muhammad Mardawayh from him.
+struct UsageBySaid {
+  int collection;
+  const char* said;
+  const char* saidAbove;
+  int meant;
+};
+const std::vector<UsageBySaid>& usagesBySaid() {
+  static const std::vector<UsageBySaid> v = {
+      {1, "محمد", "عبد الله", 6318},
+      {1, "احمد بن محمد", "عبد الله", 100},
+  };
+  return v;
+}
+
 const std::vector<UsageByTeacher>& usagesByTeacher() {
   static const std::vector<UsageByTeacher> v = {
       {1, "محمد", 4269, 5945}, {1, "محمد", 5841, 5945}, {1, "محمد", 6227, 5945},
@@ -187,6 +204,10 @@ const std::vector<Usage>& usages() {
       {2699, "عبد الله", 3570},  // Suwayd b. Nasr
       {701, "عبد الله", 3570},   // Bishr b. Muhammad
       {6598, "يحيي", 7557},      // Musaddad: Yahya al-Qattan
+      {100, "عبد الله", 3570},   // Mardawayh: Ibn al-Mubarak
+      {7086, "عبد الله", 3490},  // Nafi': his master Ibn 'Umar
+      {7713, "سعيد", 2365},      // Yazid b. Zuray': Ibn Abi 'Aruba
+      {5754, "محمد بن جعفر", 5787}, {6264, "محمد بن جعفر", 5787},  // Ghundar
       // Bundar, Ibn al-Muthanna and al-Fallas: "يحيى" is al-Qattan, their teacher.
       {5754, "يحيي", 7557}, {6264, "يحيي", 7557}, {5081, "يحيي", 7557},
       // The Kufans' "إبراهيم" said alone is al-Nakha'i; al-Taymi they name with his nisba.
@@ -336,6 +357,9 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     if (t == byTaqrib.end() || student == -3) continue;
     usage_[std::to_string(student) + "|" + u.said] = t->second;
   }
+  for (const UsageBySaid& u : usagesBySaid())
+    if (auto m = byTaqrib.find(u.meant); m != byTaqrib.end())
+      usageAbove_[std::to_string(u.collection) + "|" + u.said + "|w:" + u.saidAbove] = m->second;
   for (const UsageByTeacher& u : usagesByTeacher()) {
     auto a = byTaqrib.find(u.teacherAbove);
     auto m = byTaqrib.find(u.meant);
@@ -721,6 +745,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
               auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
                                          joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|" +
                                          std::to_string(h.slots[c][1][0].resolved));
+              if (it != usageAbove_.end()) meant = it->second;
+            }
+            if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved < 0) {
+              auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
+                                         joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|w:" +
+                                         joinTokens(h.parsed.chains[c].levels[1][0].tokens));
               if (it != usageAbove_.end()) meant = it->second;
             }
             if (meant < 0 || std::find(s.cands.begin(), s.cands.end(), meant) == s.cands.end()) continue;

@@ -178,7 +178,7 @@ void NarratorDetailScreen::buildCard() {
 
   if (auto text = NarratorDetailModel::bioText(n)) {
     auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
-    divider->set_margin_top(10);
+    divider->set_margin_top(11);  // a divider of height 22: 11 + the 1-pixel line + 10
     divider->set_margin_bottom(10);
     card->pack_start(*divider, Gtk::PACK_SHRINK);
     bioText_ = Gtk::make_managed<Gtk::Label>();

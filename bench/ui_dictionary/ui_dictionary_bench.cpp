@@ -10,7 +10,7 @@
 //  3. Catalog filter: each keystroke of a few typed phrases, from the field's edit to the list
 //     being filtered, and to the next frame.
 //
-// Usage: ui_dictionary_bench [--db FILE] [--rounds N] [--csv]
+// Usage: ui_dictionary_bench [--db FILE] [--rounds N] [--csv] [--catalog-only]
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -103,57 +103,9 @@ struct Stats {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::filesystem::path assets = NURVEL_BENCH_ASSETS_DIR;
-  std::filesystem::path dbPath = assets / "db" / "nurvel.sqlite";
-  int rounds = 5;
-  bool csv = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
-    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--csv")) csv = true;
-  }
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
-    return 1;
-  }
-  Gtk::Main::init_gtkmm_internals();
-  ui::useArabicEverywhere();
-  ui::registerBundledFonts(assets / "fonts");
-
-  auto db = NurvelDatabase::openAtPath(dbPath);
-  std::printf("database: %s (%.1f MB)\n", dbPath.c_str(), std::filesystem::file_size(dbPath) / 1048576.0);
-  AppSettings settings;
-  DirectoryAssetBundle bundle(assets.parent_path());
-  auto catalog = CatalogRepository::load(nullptr, bundle);
-  std::printf("catalog: %zu books\n", catalog.data().books.size());
-  engine::PluginRegistry registry;
-  ui::ThemeManager themes;
-  themes.apply(settings.themeMode());
-
-  Gtk::Window window;
-  window.set_title("Sarvel Hadith");
-  window.set_default_size(1280, 800);
-  ui::Navigator nav;
-  window.add(nav);
-  ui::UiContext ctx{db, settings, catalog, registry, nav};
-  ui::ManualTimerSource timers;
-  auto page = std::make_unique<ui::Page>(ctx, "المعجم وغريب الحديث");
-  ui::DictionaryScreen screen(ctx, "", timers);
-  page->body().pack_start(screen, Gtk::PACK_EXPAND_WIDGET);
-  screen.show();
-  nav.push(std::move(page));
-  nav.show();
-  window.show();
-  g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj())), "after-paint", G_CALLBACK(onAfterPaint),
-                   nullptr);
-  for (int i = 0; i < 20 && window.get_allocated_width() != 1280; ++i) waitForFrame();
-  waitForFrame();
-  settle();
-
-  // 1. Lexicon search.
+// 1 and 2: the lexicon section, on the page shown in the window.
+void benchLexicon(ui::DictionaryScreen& screen, NurvelDatabase& db, ui::ManualTimerSource& timers, int rounds,
+                  bool csv) {
   Stats total, inTimer, frame, allCards, searchAlone;
   std::size_t cards = 0, samples = 0;
   if (csv) std::printf("round,kind,query,cards,timer_ms,layout_draw_ms,total_ms\n");
@@ -238,7 +190,10 @@ int main(int argc, char** argv) {
   letterAll.print("letter chip to all 60 cards drawn");
   letterMore.print("load more to first new cards shown");
 
-  // 3. Catalog filter per keystroke.
+}
+
+// 3: the catalog section, on a page that replaces the lexicon's.
+void benchCatalog(ui::UiContext& ctx, ui::Navigator& nav, int rounds, bool csv) {
   nav.clear();
   auto catalogPage = std::make_unique<ui::Page>(ctx, "دليل كتب السنة");
   ui::CatalogScreen catalogScreen(ctx);
@@ -261,13 +216,72 @@ int main(int argc, char** argv) {
         const auto t2 = Clock::now();
         filterOnly.add(ms(t1 - t0));
         filterFrame.add(ms(t2 - t0));
+        if (csv) {
+          std::printf("catalog,%s,%zu,%.2f,%.2f\n", typed.c_str(), catalogScreen.visibleCards().size(), ms(t1 - t0),
+                      ms(t2 - t0));
+        }
       }
       catalogScreen.filterField().set_text("");
       waitForFrame();
     }
   }
-  std::printf("\ncatalog filter per keystroke (%zu books):\n", catalog.data().books.size());
+  std::printf("\ncatalog filter per keystroke (%zu books):\n", ctx.catalog.data().books.size());
   filterOnly.print("filter and show/hide (target < 16)");
   filterFrame.print("to the next frame drawn");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path assets = NURVEL_BENCH_ASSETS_DIR;
+  std::filesystem::path dbPath = assets / "db" / "nurvel.sqlite";
+  int rounds = 5;
+  bool csv = false;
+  bool catalogOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
+    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--csv")) csv = true;
+    else if (!std::strcmp(argv[i], "--catalog-only")) catalogOnly = true;
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
+    return 1;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  ui::useArabicEverywhere();
+  ui::registerBundledFonts(assets / "fonts");
+
+  auto db = NurvelDatabase::openAtPath(dbPath);
+  std::printf("database: %s (%.1f MB)\n", dbPath.c_str(), std::filesystem::file_size(dbPath) / 1048576.0);
+  AppSettings settings;
+  DirectoryAssetBundle bundle(assets.parent_path());
+  auto catalog = CatalogRepository::load(nullptr, bundle);
+  std::printf("catalog: %zu books\n", catalog.data().books.size());
+  engine::PluginRegistry registry;
+  ui::ThemeManager themes;
+  themes.apply(settings.themeMode());
+
+  Gtk::Window window;
+  window.set_title("Sarvel Hadith");
+  window.set_default_size(1280, 800);
+  ui::Navigator nav;
+  window.add(nav);
+  ui::UiContext ctx{db, settings, catalog, registry, nav};
+  ui::ManualTimerSource timers;
+  auto page = std::make_unique<ui::Page>(ctx, "المعجم وغريب الحديث");
+  ui::DictionaryScreen screen(ctx, "", timers);
+  page->body().pack_start(screen, Gtk::PACK_EXPAND_WIDGET);
+  screen.show();
+  nav.push(std::move(page));
+  nav.show();
+  window.show();
+  g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj())), "after-paint", G_CALLBACK(onAfterPaint),
+                   nullptr);
+  for (int i = 0; i < 20 && window.get_allocated_width() != 1280; ++i) waitForFrame();
+  waitForFrame();
+  settle();
+
+  if (!catalogOnly) benchLexicon(screen, db, timers, rounds, csv);
+  benchCatalog(ctx, nav, rounds, csv);
   return 0;
 }

@@ -132,6 +132,19 @@ TEST(CatalogScreen, ShowsTheWholeShippedCatalogWithSixCategoryChips) {
   EXPECT_TRUE(screen.categoryChips().front()->selected());
 }
 
+TEST(CatalogScreen, SummariesAreCutAfterTwoLines) {
+  std::string summary;
+  for (int i = 0; i < 40; ++i) summary += "شرح يبين الأخلاق النبوية وآداب الصحبة. ";
+  CatalogEnv e(R"({"books": [{"title_ar": "كتاب طويل الملخص", "summary_ar": ")" + summary + R"("}]})");
+  ScreenOnPage s(e.ctx);
+  uitest::pumpFor(50ms);
+  ASSERT_EQ(s.screen->visibleCards().size(), 1u);
+  auto& view = s.screen->visibleCards().front()->summaryView();
+  // Two lines of 15 px type at 1.65 times the size, the second ending in an ellipsis.
+  EXPECT_LE(view.get_allocated_height(), static_cast<int>(2 * 15 * 1.65) + 2);
+  EXPECT_GT(view.get_allocated_height(), static_cast<int>(15 * 1.65));
+}
+
 TEST(CatalogScreen, CategoryChipsNarrowTheTextFilter) {
   CatalogEnv e;
   ScreenOnPage s(e.ctx);
@@ -252,7 +265,8 @@ TEST(CatalogScreen, CardTextsLocalizedTitleAndPrice) {
     EXPECT_EQ(card.chipTexts(), c.chips);
   }
   EXPECT_EQ(cardTitled(screen, "الشمائل المحمدية").authorLabel().get_text(), "أبو عيسى الترمذي");
-  EXPECT_EQ(cardTitled(screen, "الشمائل المحمدية").summaryLabel().get_lines(), 2);
+  EXPECT_EQ(cardTitled(screen, "الشمائل المحمدية").summaryView().text(), "في شمائل النبي والأخلاق المحمدية.");
+  EXPECT_EQ(cardTitled(screen, "الشمائل المحمدية").summaryView().maxLines(), 2);
 }
 
 TEST(CatalogScreen, PriceWithNoDecimalsRoundsHalvesAwayFromZero) {

@@ -161,13 +161,14 @@ CatalogBookCard::CatalogBookCard(const CatalogBook& book, std::function<void()> 
   prepareLabel(author_, "cat-author");
   card_.pack_start(author_, Gtk::PACK_SHRINK);
 
-  prepareLabel(summary_, "cat-summary");
+  // Forty-five summaries are shown and hidden on every keystroke of the filter: a view that
+  // lays its text out once per width keeps that cheap.
+  summary_.get_style_context()->add_class("cat-summary");
   RunStyle summaryStyle;
   summaryStyle.sizePx = 15;
   summaryStyle.lineHeight = 1.65;
-  setStyledText(summary_, book_.summaryAr, summaryStyle);
-  summary_.set_lines(2);
-  summary_.set_ellipsize(Pango::ELLIPSIZE_END);
+  summary_.setStyledText(book_.summaryAr, summaryStyle);
+  summary_.setMaxLines(2);
   card_.pack_start(summary_, Gtk::PACK_SHRINK);
 
   chips_.set_column_spacing(8);

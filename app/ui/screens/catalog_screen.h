@@ -21,6 +21,7 @@
 #include "ui/screens/catalog_model.h"
 #include "ui/widgets/centered_column.h"
 #include "ui/widgets/chips.h"
+#include "ui/widgets/wrapped_text_view.h"
 
 namespace nurvel::ui {
 
@@ -49,7 +50,7 @@ class CatalogBookCard : public Gtk::EventBox {
   // None when the book shows no localized line.
   Gtk::Label* localizedLabel() { return localized_.get_visible() ? &localized_ : nullptr; }
   Gtk::Label& authorLabel() { return author_; }
-  Gtk::Label& summaryLabel() { return summary_; }
+  WrappedTextView& summaryView() { return summary_; }
   std::vector<std::string> chipTexts() const;
 
  protected:
@@ -67,7 +68,7 @@ class CatalogBookCard : public Gtk::EventBox {
   Gtk::Image chevron_;
   Gtk::Label localized_;
   Gtk::Label author_;
-  Gtk::Label summary_;
+  WrappedTextView summary_;
   ChipWrap chips_;
 };
 

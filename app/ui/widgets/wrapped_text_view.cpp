@@ -36,6 +36,11 @@ void WrappedTextView::setStyledText(const std::string& text, const RunStyle& sty
   setRichText({TextRun{text, false}}, style, RunStyle{});
 }
 
+void WrappedTextView::setMaxLines(int lines) {
+  maxLines_ = std::max(lines, 0);
+  invalidate();
+}
+
 void WrappedTextView::invalidate() {
   layout_.reset();
   layoutWidth_ = -1;
@@ -53,6 +58,11 @@ Glib::RefPtr<Pango::Layout> WrappedTextView::layoutFor(int width) const {
     // own direction differs from the widget's, so a Latin paragraph in a right-to-left view
     // starts at the left, as in a label.
     layout_->set_alignment(get_direction() == Gtk::TEXT_DIR_RTL ? Pango::ALIGN_RIGHT : Pango::ALIGN_LEFT);
+    if (maxLines_ > 0) {
+      // A negative height is a number of lines for Pango; the last one gets the ellipsis.
+      layout_->set_height(-maxLines_);
+      layout_->set_ellipsize(Pango::ELLIPSIZE_END);
+    }
   }
   layout_->set_width(width * PANGO_SCALE);
   layoutWidth_ = width;

@@ -27,6 +27,10 @@ class WrappedTextView : public Gtk::Widget {
   void setRichText(const std::vector<TextRun>& runs, const RunStyle& base, const RunStyle& highlight);
   void setStyledText(const std::string& text, const RunStyle& style);
 
+  // At most `lines` lines, the last one cut with an ellipsis (0: no limit).
+  void setMaxLines(int lines);
+  int maxLines() const { return maxLines_; }
+
   const std::string& text() const { return text_; }
   // The attributes over the text (owned by the view).
   PangoAttrList* attributes() const { return attributes_; }
@@ -52,6 +56,7 @@ class WrappedTextView : public Gtk::Widget {
   mutable Glib::RefPtr<Pango::Layout> layout_;
   mutable int layoutWidth_ = -1;
   std::string font_;
+  int maxLines_ = 0;
 };
 
 }  // namespace nurvel::ui

@@ -70,8 +70,15 @@ double percentile(std::vector<double> v, double p) {
 }
 
 int gPaints = 0;
+Clock::time_point gLastPaint;
+double gLongestGap = 0;  // longest time between two painted frames, while watched
 
-void onAfterPaint(GdkFrameClock*, gpointer) { ++gPaints; }
+void onAfterPaint(GdkFrameClock*, gpointer) {
+  ++gPaints;
+  const auto now = Clock::now();
+  gLongestGap = std::max(gLongestGap, ms(now - gLastPaint));
+  gLastPaint = now;
+}
 
 // Runs the main loop until the frame clock has painted once more (or a second has passed).
 // The loop blocks between events, so the CPU time measured is the program's own work.
@@ -152,7 +159,7 @@ int main(int argc, char** argv) {
     const char* kind;
     std::string text;
     std::size_t results;
-    double search, build, frame, total, totalCpu, all, allCpu;
+    double search, build, frame, total, totalCpu, all, allCpu, gap;
   };
   std::vector<Sample> samples;
   if (csv) std::printf("round,kind,query,results,search_ms,build_ms,layout_draw_ms,first_frame_ms,first_frame_cpu_ms,all_cards_ms,all_cards_cpu_ms\n");
@@ -174,6 +181,8 @@ int main(int argc, char** argv) {
       // The rest of the list, built while the main loop is idle, then the frame that shows it.
       auto t3 = t2;
       double c3 = c2;
+      gLongestGap = 0;
+      gLastPaint = t2;
       if (!screen.resultList().complete()) {
         while (!screen.resultList().complete()) g_main_context_iteration(nullptr, TRUE);
         waitForFrame();
@@ -181,7 +190,7 @@ int main(int argc, char** argv) {
         c3 = cpuMs();
       }
       Sample s{q.kind, q.text, screen.model().results().size(), ms(screen.model().lastSearchDuration()), 0,
-               ms(t2 - t1), ms(t2 - t0), c2 - c0, ms(t3 - t0), c3 - c0};
+               ms(t2 - t1), ms(t2 - t0), c2 - c0, ms(t3 - t0), c3 - c0, gLongestGap};
       s.build = ms(t1 - t0) - s.search;
       if (round > 0) {
         samples.push_back(s);
@@ -194,7 +203,7 @@ int main(int argc, char** argv) {
   }
 
   auto report = [&](const char* kind) {
-    std::vector<double> total, totalCpu, search, build, frame, all, allCpu;
+    std::vector<double> total, totalCpu, search, build, frame, all, allCpu, gap;
     std::size_t results = 0;
     for (const auto& s : samples) {
       if (kind && std::strcmp(kind, s.kind) != 0) continue;
@@ -205,6 +214,7 @@ int main(int argc, char** argv) {
       frame.push_back(s.frame);
       all.push_back(s.all);
       allCpu.push_back(s.allCpu);
+      gap.push_back(s.gap);
       results += s.results;
     }
     double searchSum = 0, totalSum = 0;
@@ -212,12 +222,12 @@ int main(int argc, char** argv) {
     for (double v : total) totalSum += v;
     std::printf("%-7s n=%-3zu cards %4.1f | first frame p50 %5.1f p95 %5.1f ms (cpu p50 %5.1f p95 %5.1f) | search p50 %4.1f "
                 "p95 %4.1f, share %4.1f %% | build p50 %4.1f | layout+draw p50 %5.1f | all cards p50 %6.1f p95 %6.1f "
-                "(cpu p50 %6.1f p95 %6.1f)\n",
+                "(cpu p50 %6.1f p95 %6.1f) | longest frame gap while building p50 %5.1f p95 %5.1f\n",
                 kind ? kind : "all", total.size(), total.empty() ? 0.0 : double(results) / total.size(),
                 percentile(total, 50), percentile(total, 95), percentile(totalCpu, 50), percentile(totalCpu, 95),
                 percentile(search, 50), percentile(search, 95), totalSum > 0 ? 100.0 * searchSum / totalSum : 0.0,
                 percentile(build, 50), percentile(frame, 50), percentile(all, 50), percentile(all, 95),
-                percentile(allCpu, 50), percentile(allCpu, 95));
+                percentile(allCpu, 50), percentile(allCpu, 95), percentile(gap, 50), percentile(gap, 95));
   };
   if (rounds >= 0) {
     std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s; ms):\n", rounds, sanad ? "shown" : "hidden");

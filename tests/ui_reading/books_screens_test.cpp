@@ -39,8 +39,10 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 
 BookHadithsScreen& openReader(ReadingEnv& env, std::int64_t collectionId, std::int64_t bookId) {
   env.nav().push(std::make_unique<BookHadithsScreen>(env.ctx(), env.collection(collectionId), env.book(collectionId, bookId)));
-  uitest::pump();
-  return dynamic_cast<BookHadithsScreen&>(*env.nav().top());
+  auto& reader = dynamic_cast<BookHadithsScreen&>(*env.nav().top());
+  settle(env.window());
+  waitForCards(reader.list());
+  return reader;
 }
 
 }  // namespace
@@ -224,11 +226,11 @@ TEST(BookReader, BookOf150LoadsInThreePages) {
   ASSERT_TRUE(uitest::isShown(reader.loadMoreButton()));
   settle(env.window());
   uitest::click(reader.loadMoreButton());
-  uitest::pump();
+  waitForCards(reader.list());
   EXPECT_EQ(reader.cards().size(), 120u);
   EXPECT_EQ(reader.loadMoreButton().get_label(), "تحميل المزيد (120/150)");
   reader.loadMoreButton().clicked();
-  uitest::pump();
+  waitForCards(reader.list());
   EXPECT_EQ(reader.cards().size(), 150u);
   EXPECT_FALSE(reader.loadMoreShown());
   // Reading order kept across pages.
@@ -241,7 +243,7 @@ TEST(BookReader, BookOfExactly120KeepsTheButtonOnceMore) {
   auto& reader = openReader(env, fixture::kMuslim, kBook120);
   EXPECT_EQ(reader.cards().size(), 60u);
   reader.loadMoreButton().clicked();
-  uitest::pump();
+  waitForCards(reader.list());
   EXPECT_EQ(reader.cards().size(), 120u);
   ASSERT_TRUE(reader.loadMoreShown());
   EXPECT_EQ(reader.loadMoreButton().get_label(), "تحميل المزيد (120/120)");
@@ -278,16 +280,17 @@ TEST(BookReader, SanadToggleOnlyWithFullIsnad) {
   for (auto* card : bukhari.cards()) EXPECT_TRUE(card->sanadShown());
   settle(env.window());
   uitest::click(*bukhari.sanadToggle());
-  uitest::pump();
+  waitForCards(bukhari.list());
   EXPECT_EQ(bukhari.sanadToggle()->get_tooltip_text(), kShowSanadTooltip);
   ASSERT_EQ(bukhari.cards().size(), 60u);
   for (auto* card : bukhari.cards()) EXPECT_FALSE(card->sanadShown());
   // Pages loaded later follow the page's flag too.
   bukhari.loadMore();
-  uitest::pump();
+  waitForCards(bukhari.list());
   ASSERT_EQ(bukhari.cards().size(), 90u);
   EXPECT_FALSE(bukhari.cards().back()->sanadShown());
   bukhari.toggleSanad();
+  waitForCards(bukhari.list());
   for (auto* card : bukhari.cards()) EXPECT_TRUE(card->sanadShown());
   EXPECT_FALSE(env.settings().showSanadInResults());
 }

@@ -59,8 +59,8 @@ TEST(LazyCardList, FirstFrameBuildsWhatIsVisibleAndIdleTheRest) {
   EXPECT_LE(first, 8u);
   EXPECT_NE(p.list->widgetAt(0), nullptr);
   EXPECT_EQ(p.list->widgetAt(59), nullptr);
-  uitest::pump();
-  EXPECT_TRUE(p.list->complete());
+  // The rest come a couple per frame, without anything else happening.
+  EXPECT_TRUE(waitForCards(*p.list));
   EXPECT_EQ(p.made, 60);
   for (std::size_t i = 0; i < 60; ++i) ASSERT_NE(p.list->widgetAt(i), nullptr) << i;
 }
@@ -82,24 +82,22 @@ TEST(LazyCardList, ScrollingBuildsWhatComesIntoView) {
   settle(p.env.window());
   EXPECT_LT(p.list->builtCount(), 60u);
   p.list->setBackgroundBuilding(true);
-  uitest::pump();
-  EXPECT_TRUE(p.list->complete());
+  EXPECT_TRUE(waitForCards(*p.list));
 }
 
 TEST(LazyCardList, ReplacedItemsAreTornDownAfterTheFrame) {
   ListOnPage p;
   p.fill(60, "أول ");
-  uitest::pump();
-  ASSERT_TRUE(p.list->complete());
+  ASSERT_TRUE(waitForCards(*p.list));
   p.fill(5, "ثان ");
   EXPECT_EQ(p.list->size(), 5u);
   EXPECT_EQ(p.list->retiredCount(), 60u);  // hidden, not yet destroyed
   EXPECT_EQ(uitest::findLabel(*p.list, "ثان 0")->get_mapped(), true);
-  uitest::pump();
+  waitForCards(*p.list);
   EXPECT_EQ(p.list->retiredCount(), 0u);
   EXPECT_EQ(uitest::findLabel(*p.list, "أول 0"), nullptr);
   p.list->clear();
-  uitest::pump();
+  waitForCards(*p.list);
   EXPECT_EQ(p.list->size(), 0u);
   EXPECT_EQ(p.list->retiredCount(), 0u);
 }
@@ -107,10 +105,10 @@ TEST(LazyCardList, ReplacedItemsAreTornDownAfterTheFrame) {
 TEST(LazyCardList, AppendKeepsTheBuiltItems) {
   ListOnPage p;
   p.fill(3);
-  uitest::pump();
+  waitForCards(*p.list);
   Gtk::Widget* kept = p.list->widgetAt(0);
   p.list->append(4);
-  uitest::pump();
+  waitForCards(*p.list);
   EXPECT_EQ(p.list->size(), 7u);
   EXPECT_EQ(p.list->widgetAt(0), kept);
   EXPECT_TRUE(p.list->complete());

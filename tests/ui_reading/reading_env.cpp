@@ -148,6 +148,12 @@ void settle(Gtk::Window& window) {
   uitest::pump();
 }
 
+bool waitForCards(const ui::LazyCardList& list, std::chrono::milliseconds timeout) {
+  const bool done = uitest::pumpUntil([&] { return list.complete() && list.retiredCount() == 0; }, timeout);
+  uitest::pump();
+  return done;
+}
+
 double attributeSizePx(Gtk::Label& label) {
   PangoAttrList* list = gtk_label_get_attributes(label.gobj());
   if (!list) return 0;

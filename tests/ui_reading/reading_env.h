@@ -12,6 +12,7 @@
 #include "data/nurvel_db.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
+#include "ui/screens/reading_card_list.h"
 #include "ui_test_harness.h"
 
 namespace nurvel::readingtest {
@@ -64,6 +65,10 @@ void pressKey(Gtk::Window& window, guint keyval);
 // Runs the main loop until the window has laid out and painted one more frame (pump() alone
 // returns before a frame that the frame clock has scheduled for later), then drains what is left.
 void settle(Gtk::Window& window);
+
+// Runs the main loop until every item of the list is built (they come a couple per frame) and
+// the replaced ones are gone. Returns false after `timeout`.
+bool waitForCards(const ui::LazyCardList& list, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Absolute font size (in pixels) that the label's Pango attributes give its whole text.
 double attributeSizePx(Gtk::Label& label);

@@ -40,6 +40,7 @@ struct SearchFixture {
     screen->field().set_text(text);
     timers.advance(180ms);
     settle(env.window());
+    waitForCards(screen->resultList());
   }
 };
 
@@ -190,7 +191,7 @@ TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
 
   settle(f.env.window());
   uitest::click(f.screen->collectionChip(2));  // صحيح مسلم
-  uitest::pump();
+  waitForCards(f.screen->resultList());
   EXPECT_EQ(f.screen->model().searchCalls(), 2u);
   EXPECT_EQ(f.screen->model().collectionFilter(), std::optional<std::int64_t>(2));
   EXPECT_TRUE(f.screen->collectionChip(2).selected());
@@ -205,7 +206,7 @@ TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
   EXPECT_EQ(f.screen->model().searchCalls(), 3u);
 
   f.screen->collectionChip(0).clicked();  // الكل
-  uitest::pump();
+  waitForCards(f.screen->resultList());
   EXPECT_EQ(f.screen->model().searchCalls(), 4u);
   EXPECT_EQ(f.screen->model().collectionFilter(), std::nullopt);
   EXPECT_EQ(f.screen->cards().size(), 60u);

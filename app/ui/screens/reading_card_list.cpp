@@ -8,6 +8,12 @@
 #include <gtkmm/adjustment.h>
 
 namespace nurvel::ui {
+namespace {
+
+// Building time per frame for the cards out of view (at least one card per frame).
+constexpr int kBuildSliceMicros = 3000;
+
+}  // namespace
 
 // One item's place in the list: empty and as tall as the estimate until its widget is made.
 class LazyCardList::Slot : public Gtk::Box {
@@ -53,6 +59,11 @@ LazyCardList::LazyCardList(int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0)
 }
 
 LazyCardList::~LazyCardList() {
+  if (afterPaint_ != 0) {
+    g_signal_handler_disconnect(frameClock_, afterPaint_);
+    g_object_unref(frameClock_);
+  }
+  frameFallback_.disconnect();
   background_.disconnect();
   visibleCheck_.disconnect();
   scrolled_.disconnect();
@@ -185,7 +196,8 @@ void LazyCardList::scheduleVisibleCheck() {
 }
 
 void LazyCardList::scheduleBackground() {
-  if (background_.connected() || ((complete() || !backgroundBuilding_) && retired_.empty())) return;
+  if (background_.connected() || afterPaint_ != 0) return;
+  if ((complete() || !backgroundBuilding_) && retired_.empty()) return;
   // After the frame (drawing runs at a higher priority), in slices short enough to keep
   // typing and scrolling responsive.
   background_ = Glib::signal_idle().connect([this]() { return backgroundStep(); }, Glib::PRIORITY_DEFAULT_IDLE);
@@ -193,9 +205,16 @@ void LazyCardList::scheduleBackground() {
 
 bool LazyCardList::backgroundStep() {
   using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(8);
-  // New cards first: they are what the reader waits for.
-  for (std::size_t i = 0; backgroundBuilding_ && i < slots_.size() && Clock::now() < until; ++i) build(i);
+  const auto until = Clock::now() + std::chrono::milliseconds(6);
+  // New cards first: they are what the reader waits for. A couple per frame at most: their
+  // layout, in the frame that follows, costs several times their building.
+  bool builtOne = false;
+  const auto buildUntil = Clock::now() + std::chrono::microseconds(kBuildSliceMicros);
+  for (std::size_t i = 0; backgroundBuilding_ && i < slots_.size() && (!builtOne || Clock::now() < buildUntil); ++i) {
+    if (slots_[i]->filled()) continue;
+    build(i);
+    builtOne = true;
+  }
   while (!retired_.empty() && Clock::now() < until) {
     Gtk::Box* box = retired_.front();
     auto children = box->get_children();
@@ -207,7 +226,41 @@ bool LazyCardList::backgroundStep() {
     // One slot at a time, from the end (the cheapest place to take a child out of a box).
     delete children.back();
   }
-  return (backgroundBuilding_ && !complete()) || !retired_.empty();
+  const bool more = (backgroundBuilding_ && !complete()) || !retired_.empty();
+  if (more && builtOne && get_mapped()) {
+    waitForNextFrame();
+    return false;
+  }
+  return more;
+}
+
+void LazyCardList::waitForNextFrame() {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()));
+  if (!clock) {
+    scheduleBackground();
+    return;
+  }
+  frameClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+  afterPaint_ = g_signal_connect_swapped(clock, "after-paint",
+                                         G_CALLBACK(+[](LazyCardList* self) { self->resumeAfterFrame(); }), this);
+  // Should no frame come (nothing left to redraw), go on anyway.
+  frameFallback_ = Glib::signal_timeout().connect(
+      [this]() {
+        resumeAfterFrame();
+        return false;
+      },
+      100);
+}
+
+void LazyCardList::resumeAfterFrame() {
+  if (afterPaint_ != 0) {
+    g_signal_handler_disconnect(frameClock_, afterPaint_);
+    g_object_unref(frameClock_);
+    afterPaint_ = 0;
+    frameClock_ = nullptr;
+  }
+  frameFallback_.disconnect();
+  scheduleBackground();
 }
 
 int estimateHadithCardHeight(const HadithRecord& record, double fontSize, bool sanadShown, int width) {

@@ -3,8 +3,9 @@
 // a few dozen widgets and a paragraph of Arabic in Amiri: sixty of them cost far more than one
 // frame. The list therefore holds one light slot per card, sized from an estimate of the card's
 // height; the slots in the visible part of the scroller get their real card at once (before
-// the first frame), and the others are filled a few at a time while the main loop is idle, or
-// at once when scrolling comes near them. Replaced cards are hidden at once and destroyed the
+// the first frame), and the others are filled one per frame while the main loop is idle (a
+// card's layout costs up to a frame's worth, so the frames in between stay short and typing
+// stays responsive), or at once when scrolling comes near them. Replaced cards are hidden at once and destroyed the
 // same way, a few at a time after the frame, since tearing sixty cards down costs about as
 // much as building them.
 #include <cstddef>
@@ -66,6 +67,8 @@ class LazyCardList : public Gtk::Box {
   void buildInitial(std::size_t from);
   void scheduleBackground();
   bool backgroundStep();
+  void waitForNextFrame();
+  void resumeAfterFrame();
   void scheduleVisibleCheck();
 
   Factory make_;
@@ -80,6 +83,9 @@ class LazyCardList : public Gtk::Box {
   sigc::connection background_;
   sigc::connection visibleCheck_;
   sigc::connection scrolled_;
+  gulong afterPaint_ = 0;
+  GdkFrameClock* frameClock_ = nullptr;  // referenced while afterPaint_ is connected
+  sigc::connection frameFallback_;
 };
 
 // The estimated height of a hadith card at `width`: header, book title, the sanad box when shown,

@@ -2,6 +2,7 @@
 // narrator, places in 0..1, few crossings, totals that agree with the JSON.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -120,6 +121,69 @@ TEST(IsnadTree, BarycentreOrderUncrossesParallelChains) {
   EXPECT_EQ(d.byLabel["a1"]["t"], "unknown");
   // Each chain runs straight: a node sits on the side of its student.
   EXPECT_EQ(d.byLabel["b2"]["x"] < d.byLabel["b1"]["x"], d.byLabel["a1"]["x"] < d.byLabel["a2"]["x"]);
+}
+
+// Chains that stop short of the Prophet ("... بهذا الإسناد" whose joining man was not found, an
+// unresolved top) hang from the student they feed into instead of standing among the companions.
+TEST(IsnadTree, BrokenChainTopsHangAboveTheirStudent) {
+  TreeBuilder tb;
+  int p = tb.node("prophet", 1, "P", "prophet");
+  int c = tb.node("compiler", 2, "C", "compiler");
+  int comp = tb.node("id:10", 10, "comp", "sahabi");
+  int z = tb.node("id:11", 11, "z", "thiqah");
+  int a = tb.node("id:12", 12, "a", "thiqah");
+  int b1 = tb.node("id:13", 13, "b1", "thiqah");    // broken chain b1 -> b2 -> C
+  int b2 = tb.node("id:14", 14, "b2", "thiqah");
+  int u = tb.node("u:x", std::nullopt, "u", "unknown");  // unresolved teacher of a
+  int lone = tb.node("id:15", 15, "lone", "sahabi");     // a companion with no Prophet above
+  int k1 = tb.node("k1", std::nullopt, "k1", "unknown");  // broken chain longer than the main one
+  int k2 = tb.node("k2", std::nullopt, "k2", "unknown");
+  int k3 = tb.node("k3", std::nullopt, "k3", "unknown");
+  int k4 = tb.node("k4", std::nullopt, "k4", "unknown");
+  tb.edge(p, comp, "");
+  tb.edge(comp, z, "عن");
+  tb.edge(z, a, "عن");
+  tb.edge(a, c, "حدثنا");
+  tb.edge(b1, b2, "حدثنا");
+  tb.edge(b2, c, "حدثنا");
+  tb.edge(u, a, "عن");
+  tb.edge(lone, c, "عن");
+  tb.edge(k1, k2, "");
+  tb.edge(k2, k3, "");
+  tb.edge(k3, k4, "");
+  tb.edge(k4, c, "");
+  TreeResult r = tb.finish(p, c);
+  Drawn d = read(r);
+  auto L = [&](const char* lbl) { return d.byLabel[lbl]["l"].get<int>(); };
+  EXPECT_EQ(L("P"), 0);
+  EXPECT_EQ(L("comp"), 1);
+  EXPECT_EQ(L("z"), 2);
+  EXPECT_EQ(L("a"), 3);
+  // The long broken chain starts on level 2 and sets the depth of the tree.
+  EXPECT_EQ(L("k1"), 2);
+  EXPECT_EQ(L("k4"), 5);
+  EXPECT_EQ(L("C"), 6);
+  EXPECT_EQ(r.maxDepth, 6);
+  // The short broken chain sits just above the compiler, the unresolved teacher just above a.
+  EXPECT_EQ(L("b2"), 5);
+  EXPECT_EQ(L("b1"), 4);
+  EXPECT_EQ(L("u"), 2);
+  EXPECT_EQ(L("lone"), 1);
+  int maxL = 0;
+  std::map<std::string, int> byId;
+  for (const auto& n : d.j["nodes"]) {
+    int l = n["l"].get<int>();
+    byId[n["id"].get<std::string>()] = l;
+    maxL = std::max(maxL, l);
+    if (n["t"] != "sahabi" && n["t"] != "prophet") EXPECT_GE(l, 2) << n["lbl"];
+    EXPECT_GE(n["x"].get<double>(), 0.0);
+    EXPECT_LE(n["x"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(n["y"].get<double>(), std::round(10000.0 * l / r.maxDepth) / 10000.0);
+  }
+  EXPECT_EQ(maxL, r.maxDepth);
+  for (const auto& e : d.j["edges"]) EXPECT_LT(byId[e["f"]], byId[e["t"]]);
+  EXPECT_EQ(r.nodeCount, 13);
+  EXPECT_EQ(r.chainCount, 5);  // z-a, u-a, b2, lone, k4
 }
 
 }  // namespace

@@ -70,22 +70,41 @@ double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 TreeResult TreeBuilder::finish(int prophet, int compiler) const {
   const int n = static_cast<int>(nodes_.size());
   TreeResult r;
-  // Level = longest way down from the top, so every edge points downwards; narrators with no
-  // teacher above them (a chain that stops short of the Prophet) start at level 1.
-  std::vector<int> level(n, -1), indeg(n, 0);
+  // Levels. Whatever the Prophet reaches keeps its depth counted from him. A chain that stops
+  // short of him (a "بهذا الإسناد" chain whose joining man was not found, an unresolved top)
+  // hangs from the student it feeds into, one level above him, so its top does not stand among
+  // the companions and its edges stay short. Every edge still points one level or more down.
+  std::vector<int> indeg(n, 0);
   for (const Edge& e : edges_) ++indeg[e.to];
-  std::vector<int> queue;
-  for (int i = 0; i < n; ++i)
-    if (indeg[i] == 0) {
-      level[i] = (i == prophet) ? 0 : 1;
-      queue.push_back(i);
+  std::vector<char> fromProphet(n, 0);
+  if (prophet >= 0) {
+    std::vector<int> stack{prophet};
+    while (!stack.empty()) {
+      int u = stack.back();
+      stack.pop_back();
+      if (fromProphet[u]) continue;
+      fromProphet[u] = 1;
+      for (const Edge& e : edges_)
+        if (e.from == u) stack.push_back(e.to);
     }
-  for (size_t q = 0; q < queue.size(); ++q) {
-    int u = queue[q];
-    for (const Edge& e : edges_) {
-      if (e.from != u) continue;
-      level[e.to] = std::max(level[e.to], level[u] + 1);
-      if (--indeg[e.to] == 0) queue.push_back(e.to);
+  }
+  // Companions (and the Prophet) are the only ones a chain may start on level 1 or above.
+  auto floorOf = [&](int v) { return v == prophet ? 0 : nodes_[v].tier == "sahabi" ? 1 : 2; };
+  std::vector<int> level(n, 0), topo;
+  {
+    std::vector<int> left = indeg;
+    for (int i = 0; i < n; ++i)
+      if (left[i] == 0) {
+        level[i] = floorOf(i);
+        topo.push_back(i);
+      }
+    for (size_t q = 0; q < topo.size(); ++q) {
+      int u = topo[q];
+      for (const Edge& e : edges_) {
+        if (e.from != u) continue;
+        level[e.to] = std::max(level[e.to], level[u] + 1);
+        if (--left[e.to] == 0) topo.push_back(e.to);
+      }
     }
   }
   int deepest = 0;
@@ -93,6 +112,17 @@ TreeResult TreeBuilder::finish(int prophet, int compiler) const {
     if (i != compiler) deepest = std::max(deepest, level[i]);
   if (compiler >= 0) level[compiler] = deepest + 1;
   if (prophet >= 0) level[prophet] = 0;
+  // Students before teachers: a node off the Prophet's tree moves down to just above its
+  // nearest student. It never rises (its students are at least one below it already), so the
+  // floor above still holds. Companions off the tree stay on level 1 beside the others.
+  for (size_t q = topo.size(); q-- > 0;) {
+    int v = topo[q];
+    if (fromProphet[v] || v == compiler || v == prophet || nodes_[v].tier == "sahabi") continue;
+    int nearest = -1;
+    for (const Edge& e : edges_)
+      if (e.from == v) nearest = nearest < 0 ? level[e.to] : std::min(nearest, level[e.to]);
+    if (nearest > 0) level[v] = std::max(level[v], nearest - 1);
+  }
   r.maxDepth = *std::max_element(level.begin(), level.end());
 
   std::vector<std::vector<int>> order(r.maxDepth + 1);

@@ -119,6 +119,7 @@ struct Parser {
   bool qalaOnly = false;     // only "قال" since the last mention
   bool anyConnector = false;
   bool sibling = false;      // "وعن": the next name is a joint teacher of the same student
+  bool gatherNext = false;   // "كلهم عن": the next name is where the earlier chains meet
   bool closed = false;       // the current chain has ended (Prophet named, or plain text reached)
   bool lastWasQalaIntro = false;  // the last mention was introduced by a bare "قال"
 
@@ -133,6 +134,7 @@ struct Parser {
     resetConnectors();
     closed = false;
     lastWasQalaIntro = false;
+    gatherNext = false;
   }
   void resetConnectors() {
     via.clear();
@@ -433,7 +435,14 @@ struct Parser {
         ++i;
         continue;
       }
-      if (isJoinWord(bare)) { ++i; continue; }
+      if (isJoinWord(bare)) {
+        // "ح وحدثنا ... كلهم عن هشام": every chain opened so far goes on from the next man.
+        if (bare == "كلهم" || bare == "كلاهما" || bare == "جميعا" || bare == "جميعهم" || bare == "كلاهم" ||
+            bare == "كلتاهما" || bare == "جميع")
+          gatherNext = out.chains.size() > 1;
+        ++i;
+        continue;
+      }
       if (bare == "عليه" && i > 0 && toks[i - 1].kind == Token::Word &&
           (toks[i - 1].norm == "قري" || toks[i - 1].norm == "قرات")) {
         // "فيما قرئ عليه": "عليه" here is not Ibn 'Ulayya's mother.
@@ -481,6 +490,8 @@ struct Parser {
         bool afterAn = via == "عن";
         if (!(afterAn || verbAfter) || (via.empty() && cur && !cur->levels.empty() && !qalaOnly && !verbAfter)) break;
       }
+      m.gathers = gatherNext;
+      gatherNext = false;
       addMention(std::move(m), conj == 'w', afterComma);
       afterComma = false;
       i = e;

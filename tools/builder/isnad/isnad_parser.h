@@ -37,6 +37,7 @@ struct Mention {
   Relation relation = Relation::None;
   std::string via;  // transmission word the student used for this teacher ("حدثنا", "عن" ...)
   bool fromMatn = false;
+  bool gathers = false;  // "كلهم عن فلان": the chains opened before this one meet at this man
 };
 
 // One chain from the compiler upwards. levels[0] holds the compiler's own teachers; a level

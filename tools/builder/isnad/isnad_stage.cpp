@@ -328,14 +328,36 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
       }
       return tb.node("u:" + m.label + "|" + studentKey, std::nullopt, m.label, "unknown");
     };
-    for (const ResolvedChain& c : h.chains) {
+    // The top of every chain that stops short of the Prophet, and the chain's index.
+    std::vector<std::pair<size_t, std::vector<int>>> openTops;
+    for (size_t ci = 0; ci < h.chains.size(); ++ci) {
+      const ResolvedChain& c = h.chains[ci];
+      const Chain* parsed = ci < h.parsed.chains.size() ? &h.parsed.chains[ci] : nullptr;
       std::vector<int> below{compiler};
       for (size_t L = 0; L < c.levels.size(); ++L) {
         std::vector<int> here;
-        for (const ResolvedMention& m : c.levels[L]) {
+        for (size_t k = 0; k < c.levels[L].size(); ++k) {
+          const ResolvedMention& m = c.levels[L][k];
           int v = nodeFor(m, tb.nodes()[below.front()].key);
           for (int s : below) tb.edge(v, s, m.via);
           here.push_back(v);
+          // "ح وحدثنا ... كلهم عن هشام": the earlier chains that stop without a teacher above
+          // their last man go on from here. Only from an older generation, so that a misread
+          // "جميعا" cannot make a peer or a younger man the teacher.
+          bool gathers = parsed && L < parsed->levels.size() && k < parsed->levels[L].size() && parsed->levels[L][k].gathers;
+          if (!gathers) continue;
+          for (const auto& [chainIndex, tops] : openTops)
+            for (int top : tops) {
+              if (top == v || std::any_of(tb.edges().begin(), tb.edges().end(), [&](const TreeBuilder::Edge& e) { return e.to == top; }))
+                continue;
+              const auto& tn = tb.nodes()[top];
+              if (m.narrator >= 0 && tn.nid) {
+                int ti = index.indexOf(*tn.nid);
+                int xr = index.at(m.narrator).rank, tr = ti >= 0 ? index.at(ti).rank : 0;
+                if (xr && tr && xr >= tr) continue;
+              }
+              tb.edge(v, top, m.via);
+            }
         }
         below = std::move(here);
       }
@@ -344,6 +366,8 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
       });
       if (c.reachesProphet || topIsCompanion)
         for (int v : below) tb.edge(prophet, v, c.prophetVia);
+      else if (c.levels.size() >= 2)  // a lone sheikh of the compiler is more often a chain cut short
+        openTops.push_back({ci, below});
     }
     TreeResult tr = tb.finish(prophet, compiler);
     insTree.bind(1, h.hadithId).bind(2, tr.nodeCount).bind(3, tr.chainCount).bind(4, tr.maxDepth).bind(5, tr.json);

@@ -111,6 +111,24 @@ TEST(IsnadParser, ProphetFollowUpAndTransmissionWords) {
   EXPECT_EQ(shape(c.chains[0]), "ابن شهاب | ابو بكر");
 }
 
+// "ح وحدثنا ... كلاهما عن هشام": the man after the gathering word is where the chains opened
+// before meet; "جميعا" inside a single chain only groups joint teachers.
+TEST(IsnadParser, GatheringWordMarksTheMeetingMan) {
+  ParsedSanad p = parseSanad("حدثنا أبو بكر بن أبي شيبة، حدثنا وكيع، ح وحدثنا زهير بن حرب، حدثنا سفيان، كلاهما عن هشام بن عروة، عن أبيه",
+                             "", lexicon());
+  ASSERT_EQ(p.chains.size(), 2u);
+  EXPECT_EQ(shape(p.chains[0]), "ابو بكر بن ابي شيبه | وكيع");
+  EXPECT_EQ(shape(p.chains[1]), "زهير بن حرب | سفيان | هشام بن عروه | <father>");
+  for (const Chain& c : p.chains)
+    for (size_t L = 0; L < c.levels.size(); ++L)
+      EXPECT_EQ(c.levels[L][0].gathers, &c == &p.chains[1] && L == 2) << shape(c) << " level " << L;
+
+  ParsedSanad one = parseSanad("حدثنا أبو بكر بن أبي شيبة، وزهير بن حرب، جميعا عن وكيع، عن هشام", "", lexicon());
+  ASSERT_EQ(one.chains.size(), 1u);
+  for (const auto& lv : one.chains[0].levels)
+    for (const Mention& m : lv) EXPECT_FALSE(m.gathers) << m.label;
+}
+
 TEST(IsnadParser, EmptyAndNonChainText) {
   EXPECT_TRUE(parseSanad("", "", lexicon()).chains.empty());
   EXPECT_TRUE(parseSanad("باب ما جاء في العلم", "", lexicon()).chains.empty());

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,57 @@ TEST(IsnadSample, HandCheckedChains) {
   // A wrong narrator is worse than an unresolved one: resolutions must be right.
   EXPECT_GE(accuracy, 0.98) << details.str();
   EXPECT_GE(coverage, 0.75);
+}
+
+// The drawn trees of the multi-chain hadiths: a chain that does not reach the Prophet ﷺ never
+// puts its top among the companions, and "ح وحدثنا ... كلهم عن هشام" chains meet at Hisham.
+TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
+  std::string path = databasePath();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no database at " << path;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, sqlite3_close);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT h.collection_id, h.hadith_number, t.tree_json, "
+                               "(SELECT COUNT(*) FROM hadiths WHERE collection_id=1) FROM hadith_isnad_trees t "
+                               "JOIN hadiths h ON h.id=t.hadith_id",
+                               -1, &q, nullptr),
+            SQLITE_OK);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> qg(q, sqlite3_finalize);
+  long trees = 0, offLevel = 0;
+  bool sawMuslim6664 = false;
+  std::ostringstream details;
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    if (sqlite3_column_int64(q, 3) < 7000) GTEST_SKIP() << "not a full database";
+    ++trees;
+    auto tree = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(q, 2)));
+    std::set<std::string> prophet, underProphet;
+    std::map<std::string, std::string> label;
+    for (const auto& n : tree["nodes"]) {
+      if (n["t"] == "prophet") prophet.insert(n["id"].get<std::string>());
+      label[n["id"].get<std::string>()] = n["lbl"].get<std::string>();
+    }
+    for (const auto& e : tree["edges"])
+      if (prophet.count(e["f"].get<std::string>())) underProphet.insert(e["t"].get<std::string>());
+    std::string where = std::to_string(sqlite3_column_int(q, 0)) + ":" + reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+    for (const auto& n : tree["nodes"])
+      if (n["l"].get<int>() <= 1 && n["t"] != "prophet" && n["t"] != "sahabi" && !underProphet.count(n["id"].get<std::string>())) {
+        ++offLevel;
+        details << " " << where << " " << n["lbl"].get<std::string>() << ";";
+      }
+    if (where == "2:6664") {
+      sawMuslim6664 = true;
+      std::set<std::string> hishamsStudents;
+      for (const auto& e : tree["edges"])
+        if (label[e["f"].get<std::string>()].find("هشام بن عروة") == 0) hishamsStudents.insert(label[e["t"].get<std::string>()]);
+      for (const char* s : {"وكيع بن الجراح الرؤاسي", "سفيان بن عيينة", "حماد بن زيد الأزدي", "شعبة بن الحجاج العتكي"})
+        EXPECT_TRUE(hishamsStudents.count(s)) << s << " should hear from Hisham in Muslim 6664";
+    }
+  }
+  if (trees == 0) GTEST_SKIP() << "no isnad trees";
+  EXPECT_TRUE(sawMuslim6664);
+  EXPECT_EQ(offLevel, 0) << details.str();
 }
 
 }  // namespace

@@ -123,16 +123,12 @@ CatChip::CatChip(const std::string& text) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL
 // CatalogBookCard
 
 CatalogBookCard::CatalogBookCard(const CatalogBook& book, std::function<void()> onTap)
-    : book_(book),
-      onTap_(std::move(onTap)),
+    : TappableCard(std::move(onTap)),
+      book_(book),
       card_(Gtk::ORIENTATION_VERTICAL, 6),
       titleRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       chips_(8) {
   ensureCatalogStyles();
-  set_visible_window(false);
-  set_above_child(false);
-  set_can_focus(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   get_style_context()->add_class("cat-card-tap");
   card_.get_style_context()->add_class("card");
   card_.get_style_context()->add_class("cat-card");
@@ -183,36 +179,8 @@ CatalogBookCard::CatalogBookCard(const CatalogBook& book, std::function<void()> 
 
 std::vector<std::string> CatalogBookCard::chipTexts() const { return chipTextsOf(const_cast<ChipWrap&>(chips_)); }
 
-bool CatalogBookCard::on_button_press_event(GdkEventButton* event) {
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressed_ = true;
-  return false;
-}
 
-bool CatalogBookCard::on_button_release_event(GdkEventButton* event) {
-  const bool tap = pressed_ && event->button == 1;
-  pressed_ = false;
-  if (!tap) return false;
-  // A release after the pointer left the card is no tap.
-  if (auto window = get_window()) {
-    const Gtk::Allocation a = get_allocation();
-    int rx = 0, ry = 0;
-    window->get_root_coords(a.get_x(), a.get_y(), rx, ry);
-    if (event->x_root < rx || event->y_root < ry || event->x_root > rx + a.get_width() ||
-        event->y_root > ry + a.get_height())
-      return false;
-  }
-  if (onTap_) onTap_();
-  return true;
-}
 
-bool CatalogBookCard::on_key_press_event(GdkEventKey* event) {
-  if (has_focus() && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
-                      event->keyval == GDK_KEY_space)) {
-    if (onTap_) onTap_();
-    return true;
-  }
-  return Gtk::EventBox::on_key_press_event(event);
-}
 
 // ---------------------------------------------------------------------------------------------
 // CatalogScreen

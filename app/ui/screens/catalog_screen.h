@@ -1,5 +1,6 @@
 #pragma once
 // Section 4 of the home shell (the guide to printed hadith books), and the page of one book.
+#include "ui/widgets/tappable_card.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +42,7 @@ class CatChip : public Gtk::Box {
 };
 
 // One book in the catalog list; a click anywhere on it runs onTap.
-class CatalogBookCard : public Gtk::EventBox {
+class CatalogBookCard : public TappableCard {
  public:
   CatalogBookCard(const CatalogBook& book, std::function<void()> onTap);
 
@@ -53,15 +54,8 @@ class CatalogBookCard : public Gtk::EventBox {
   WrappedTextView& summaryView() { return summary_; }
   std::vector<std::string> chipTexts() const;
 
- protected:
-  bool on_button_press_event(GdkEventButton* event) override;
-  bool on_button_release_event(GdkEventButton* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   const CatalogBook& book_;
-  std::function<void()> onTap_;
-  bool pressed_ = false;
   Gtk::Box card_;
   Gtk::Box titleRow_;
   Gtk::Label title_;

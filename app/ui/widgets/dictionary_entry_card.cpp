@@ -65,19 +65,14 @@ void ensureDictionaryStyles() {
 
 DictionaryEntryCard::DictionaryEntryCard(DictionaryEntry entry, AppSettings& settings, std::string query,
                                          std::function<void()> onTap)
-    : entry_(std::move(entry)),
+    : TappableCard(std::move(onTap)),
+      entry_(std::move(entry)),
       settings_(settings),
       query_(std::move(query)),
-      onTap_(std::move(onTap)),
       card_(Gtk::ORIENTATION_VERTICAL, 8),
       header_(Gtk::ORIENTATION_HORIZONTAL, 8),
       badgeBox_(Gtk::ORIENTATION_HORIZONTAL, 0) {
   ensureDictionaryStyles();
-  // The event box only collects clicks that the copy button did not take; it draws nothing.
-  set_visible_window(false);
-  set_above_child(false);
-  set_can_focus(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   get_style_context()->add_class("dict-card-tap");
 
   card_.get_style_context()->add_class("card");
@@ -175,35 +170,7 @@ void DictionaryEntryCard::copyToClipboard() {
   showSnackFrom(*this, kCopiedText);
 }
 
-bool DictionaryEntryCard::on_button_press_event(GdkEventButton* event) {
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressed_ = true;
-  return false;
-}
 
-bool DictionaryEntryCard::on_button_release_event(GdkEventButton* event) {
-  // A tap is a press and a release both on the card and not taken by the copy button.
-  const bool tap = pressed_ && event->button == 1;
-  pressed_ = false;
-  if (!tap) return false;
-  if (auto window = get_window()) {
-    const Gtk::Allocation a = get_allocation();
-    int rx = 0, ry = 0;
-    window->get_root_coords(a.get_x(), a.get_y(), rx, ry);
-    if (event->x_root < rx || event->y_root < ry || event->x_root > rx + a.get_width() ||
-        event->y_root > ry + a.get_height())
-      return false;
-  }
-  if (onTap_) onTap_();
-  return true;
-}
 
-bool DictionaryEntryCard::on_key_press_event(GdkEventKey* event) {
-  if (has_focus() && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
-                      event->keyval == GDK_KEY_space)) {
-    if (onTap_) onTap_();
-    return true;
-  }
-  return Gtk::EventBox::on_key_press_event(event);
-}
 
 }  // namespace nurvel::ui

@@ -5,6 +5,7 @@
 //
 // The card does not watch the settings store: its list calls build() on every notice, so a
 // list of sixty cards costs one watch, not sixty.
+#include "ui/widgets/tappable_card.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,7 +24,7 @@
 
 namespace nurvel::ui {
 
-class DictionaryEntryCard : public Gtk::EventBox {
+class DictionaryEntryCard : public TappableCard {
  public:
   static constexpr std::size_t kDefinitionLimit = 420;  // UTF-16 code units
   static constexpr std::uint32_t kNihayaColor = 0xFF1B5E4A;
@@ -58,17 +59,10 @@ class DictionaryEntryCard : public Gtk::EventBox {
   Gtk::Label& headwordLabel() { return headword_; }
   WrappedTextView& definitionView() { return definition_; }
 
- protected:
-  bool on_button_press_event(GdkEventButton* event) override;
-  bool on_button_release_event(GdkEventButton* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   DictionaryEntry entry_;
   AppSettings& settings_;
   std::string query_;
-  std::function<void()> onTap_;
-  bool pressed_ = false;
 
   Gtk::Box card_;
   Gtk::Box header_;

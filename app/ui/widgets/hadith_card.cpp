@@ -65,11 +65,11 @@ Glib::RefPtr<Gdk::Pixbuf> filledBookmark(int size, std::uint32_t argb) {
 HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string query,
                        std::optional<bool> showSanad, std::function<void()> onTap,
                        std::function<void()> onOpenIsnad)
-    : record_(std::move(record)),
+    : TappableCard(std::move(onTap)),
+      record_(std::move(record)),
       settings_(settings),
       query_(std::move(query)),
       showSanad_(showSanad),
-      onTap_(std::move(onTap)),
       onOpenIsnad_(std::move(onOpenIsnad)),
       card_(Gtk::ORIENTATION_VERTICAL, 10),
       header_(Gtk::ORIENTATION_HORIZONTAL, 8),
@@ -77,11 +77,6 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
       actions_(Gtk::ORIENTATION_HORIZONTAL, 0),
       sanadBox_(Gtk::ORIENTATION_VERTICAL, 0),
       badges_(8) {
-  // The event box only collects clicks that no inner control took; it draws nothing itself.
-  set_visible_window(false);
-  set_above_child(false);
-  set_can_focus(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
   get_style_context()->add_class("hadith-card-tap");
 
   card_.get_style_context()->add_class("card");
@@ -245,38 +240,7 @@ void HadithCard::copyToClipboard() {
   showSnackFrom(*this, kCopiedText, kCopiedDuration);
 }
 
-bool HadithCard::on_button_press_event(GdkEventButton* event) {
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressed_ = true;
-  return false;
-}
 
-bool HadithCard::on_button_release_event(GdkEventButton* event) {
-  // Only a press and release both on the card (not taken by a button or the selectable sanad)
-  // counts as a tap.
-  const bool tap = pressed_ && event->button == 1;
-  pressed_ = false;
-  if (!tap) return false;
-  // A release outside the card (the press started on it, then the pointer left) is no tap.
-  // The event may come from a child's window, so compare in root coordinates.
-  if (auto window = get_window()) {
-    const Gtk::Allocation a = get_allocation();
-    int rx = 0, ry = 0;
-    window->get_root_coords(a.get_x(), a.get_y(), rx, ry);
-    if (event->x_root < rx || event->y_root < ry || event->x_root > rx + a.get_width() ||
-        event->y_root > ry + a.get_height())
-      return false;
-  }
-  if (onTap_) onTap_();
-  return true;
-}
 
-bool HadithCard::on_key_press_event(GdkEventKey* event) {
-  if (has_focus() && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
-                      event->keyval == GDK_KEY_space)) {
-    if (onTap_) onTap_();
-    return true;
-  }
-  return Gtk::EventBox::on_key_press_event(event);
-}
 
 }  // namespace nurvel::ui

@@ -6,6 +6,7 @@
 //
 // The card follows the settings store by itself (font size, show-sanad flag, bookmark icon,
 // theme colours), so a list only needs rebuilding when its membership changes.
+#include "ui/widgets/tappable_card.h"
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,7 +28,7 @@
 
 namespace nurvel::ui {
 
-class HadithCard : public Gtk::EventBox {
+class HadithCard : public TappableCard {
  public:
   HadithCard(HadithRecord record, AppSettings& settings, std::string query,
              std::optional<bool> showSanad, std::function<void()> onTap,
@@ -68,11 +69,6 @@ class HadithCard : public Gtk::EventBox {
   // Copies the hadith with its reference and shows the 2-second snack-bar (the copy button).
   void copyToClipboard();
 
- protected:
-  bool on_button_press_event(GdkEventButton* event) override;
-  bool on_button_release_event(GdkEventButton* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
-
  private:
   void buildBadges();
 
@@ -80,9 +76,7 @@ class HadithCard : public Gtk::EventBox {
   AppSettings& settings_;
   std::string query_;
   std::optional<bool> showSanad_;
-  std::function<void()> onTap_;
   std::function<void()> onOpenIsnad_;
-  bool pressed_ = false;
 
   Gtk::Box card_;
   Gtk::Box header_;

@@ -126,6 +126,20 @@ TEST(IsnadParser, GatheringWordMarksTheMeetingMan) {
     for (size_t L = 0; L < c.levels.size(); ++L)
       EXPECT_EQ(c.levels[L][0].gathers, &c == &p.chains[1] && L == 2) << shape(c) << " level " << L;
 
+  // "قالا" after one man speaks for the tops of two chains; "كل هؤلاء" for all of them.
+  for (const char* sanad : {"حدثنا أبو بكر بن أبي شيبة، حدثنا وكيع، ح وحدثنا زهير بن حرب، حدثنا سفيان، قالا حدثنا هشام بن عروة",
+                            "حدثنا أبو بكر بن أبي شيبة، حدثنا وكيع، ح وحدثنا زهير بن حرب، حدثنا سفيان، كل هؤلاء عن هشام بن عروة"}) {
+    ParsedSanad q = parseSanad(sanad, "", lexicon());
+    ASSERT_EQ(q.chains.size(), 2u) << sanad;
+    ASSERT_EQ(shape(q.chains[1]), "زهير بن حرب | سفيان | هشام بن عروه") << sanad;
+    EXPECT_TRUE(q.chains[1].levels[2][0].gathers) << sanad;
+  }
+  ParsedSanad joint = parseSanad("حدثنا يحيى بن يحيى، حدثنا وكيع، ح وحدثنا أبو بكر بن أبي شيبة، وزهير بن حرب، قالا حدثنا سفيان", "",
+                                 lexicon());
+  ASSERT_EQ(joint.chains.size(), 2u);
+  EXPECT_EQ(shape(joint.chains[1]), "ابو بكر بن ابي شيبه + زهير بن حرب | سفيان");
+  EXPECT_FALSE(joint.chains[1].levels[1][0].gathers);
+
   ParsedSanad one = parseSanad("حدثنا أبو بكر بن أبي شيبة، وزهير بن حرب، جميعا عن وكيع، عن هشام", "", lexicon());
   ASSERT_EQ(one.chains.size(), 1u);
   for (const auto& lv : one.chains[0].levels)

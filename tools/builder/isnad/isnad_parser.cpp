@@ -69,7 +69,8 @@ bool isJoinWord(const std::string& w) {
                                                     "جميع", "كان", "وكان",
                                                     // "قال إسحاق أخبرنا وقال الآخرون حدثنا": the others
                                                     // of the joint teachers, not a narrator.
-                                                    "الاخرون", "الاخران", "الاخر", "الاخرين", "الباقون"};
+                                                    "الاخرون", "الاخران", "الاخر", "الاخرين", "الباقون",
+                                                    "كل", "هولاء", "هؤلاء"};
   return s.count(w) > 0;
 }
 
@@ -428,6 +429,11 @@ struct Parser {
       bool rawKnown = isVerb(raw) || isName(raw);
       if (rawKnown) { conj = 0; bare = raw; }
       if (isVerb(bare)) {
+        // "ح وحدثنا ابن نمير، حدثنا أبي، قالا حدثنا عبيد الله": with one man on the level
+        // below, the two who speak are the tops of two chains. With joint teachers there
+        // ("أبو بكر وزهير قالا") they are those teachers.
+        if ((bare == "قالا" || bare == "قالوا") && cur && !cur->levels.empty() && cur->levels.back().size() == 1 && !inMatn)
+          gatherNext = out.chains.size() > 1;
         if (conj == 'w' && isFirstPersonVerb(bare) && cur && !cur->levels.empty() && !lastWasQalaIntro && !inMatn) {
           // "وحدثنا فلان" after a complete statement opens another chain from the compiler.
           newChain();
@@ -441,7 +447,7 @@ struct Parser {
       if (isJoinWord(bare)) {
         // "ح وحدثنا ... كلهم عن هشام": every chain opened so far goes on from the next man.
         if (bare == "كلهم" || bare == "كلاهما" || bare == "جميعا" || bare == "جميعهم" || bare == "كلاهم" ||
-            bare == "كلتاهما" || bare == "جميع")
+            bare == "كلتاهما" || bare == "جميع" || bare == "هولاء" || bare == "هؤلاء")
           gatherNext = out.chains.size() > 1;
         ++i;
         continue;

@@ -17,20 +17,6 @@ constexpr const char* kMughithFile = "openiti-0600ah/0581AbuMusaMadini.MajmucMug
 const char* const kLetters[] = {"أ", "ب", "ت", "ث", "ج", "ح", "خ", "د", "ذ", "ر", "ز", "س", "ش", "ص",
                                 "ض", "ط", "ظ", "ع", "غ", "ف", "ق", "ك", "ل", "م", "ن", "ه", "و", "ي"};
 
-std::vector<std::string_view> splitLines(const std::string& text) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    std::string_view l(text.data() + pos, nl - pos);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    out.push_back(l);
-    pos = nl + 1;
-  }
-  return out;
-}
-
 // The edition's footnote markers «1» inside the text.
 std::string removeGuillemetDigits(const std::string& s) {
   static const std::string kOpen = "«", kClose = "»";
@@ -100,36 +86,12 @@ std::vector<LexiconEntry> parseNihaya(const std::string& text, const std::string
   static constexpr std::string_view kTitle = "<span class=\"title\">";
   std::vector<LexiconEntry> out;
   std::optional<LexiconEntry> cur;
-  bool inFootnote = false;
-  int depth = 0;
+  FootnoteBlock footnotes;
   std::size_t lineNo = 0;
   for (std::string_view l : splitLines(text)) {
     ++lineNo;
-    if (inFootnote || l.find("<span class=\"footnote-hr\">") != std::string_view::npos) {
-      // The editor's footnotes are dropped whole (nested spans included).
-      std::string_view body = l;
-      if (!inFootnote) {
-        std::size_t f = l.find("<span class=\"footnote\">");
-        body = f == std::string_view::npos ? std::string_view() : l.substr(f + 23);
-        inFootnote = true;
-        depth = 1;
-      }
-      for (std::size_t i = 0; i < body.size() && inFootnote;) {
-        if (body.compare(i, 5, "<span") == 0) {
-          ++depth;
-          i += 5;
-        } else if (body.compare(i, 7, "</span>") == 0) {
-          if (--depth == 0) inFootnote = false;
-          i += 7;
-        } else {
-          ++i;
-        }
-      }
-      continue;
-    }
-    if (startsWith(l, "=====") || startsWith(l, "#### NEW PAGE") || startsWith(l, "##COM##") ||
-        (startsWith(l, "*") && l.size() > 2 && l.back() == '*'))
-      continue;
+    if (footnotes.consume(l)) continue;  // the editor's footnotes are dropped whole
+    if (isShamelaNoiseLine(l)) continue;
     if (startsWith(l, kTitle)) {
       std::string t = collapseSpaces(inner(l, kTitle, "</span>"));
       std::string after = collapseSpaces(stripTags(l.substr(l.find("</span>") + 7)));

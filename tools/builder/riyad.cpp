@@ -20,20 +20,6 @@ constexpr const char* kFahlFile = "openarabic-0700ah/0676Nawawi.RiyadSalihin.Sha
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Splits text into lines without their CR.
-std::vector<std::string_view> lines(const std::string& text) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    std::string_view l(text.data() + pos, nl - pos);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    out.push_back(l);
-    pos = nl + 1;
-  }
-  return out;
-}
-
 // Reads "N - " right after a red span opening; returns N or -1 and the rest of the line.
 int redNumber(std::string_view line, std::string_view& rest) {
   static constexpr std::string_view kRed = "<span class=\"red\">";
@@ -116,7 +102,7 @@ std::vector<RiyadKitab> parseRiyadKitabs(const std::string& text, const std::str
   std::size_t lineNo = 0;
   long long mistyped = 0;
   bool collecting = false;
-  for (std::string_view l : lines(text)) {
+  for (std::string_view l : splitLines(text)) {
     ++lineNo;
     if (collecting && (startsWith(l, "# ") || startsWith(l, "~~"))) {
       RiyadKitab& k = kitabs.back();
@@ -203,8 +189,7 @@ void alignRiyadKitabs(std::vector<RiyadKitab>& kitabs, const std::vector<FahlHad
 std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::string& fileLabel, BuildReport& report) {
   std::vector<FahlHadith> out;
   bool inBody = false;
-  bool inFootnote = false;
-  int footnoteDepth = 0;
+  FootnoteBlock footnotes;
   bool open = false;  // text lines still belong to the last hadith
   std::string pageFootnotes;
   std::unordered_map<int, std::size_t> pageMarkers;  // footnote number -> hadith index
@@ -214,7 +199,7 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
     if (!pageFootnotes.empty() && !out.empty()) {
       // Items start with "(k)" at the beginning of a line.
       std::vector<std::pair<int, std::string>> items;
-      for (std::string_view l : lines(pageFootnotes)) {
+      for (std::string_view l : splitLines(pageFootnotes)) {
         std::string s = collapseSpaces(l);
         int k = -1;
         if (startsWith(s, "(")) {
@@ -242,36 +227,11 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
   };
 
   std::size_t lineNo = 0;
-  for (std::string_view l : lines(text)) {
+  for (std::string_view l : splitLines(text)) {
     ++lineNo;
-    if (inFootnote || l.find("<span class=\"footnote-hr\">") != std::string_view::npos) {
-      // The footnote block is one <span class="footnote"> that may hold nested spans; it ends
-      // where its own closing tag brings the nesting back to zero.
-      std::string_view body = l;
-      if (!inFootnote) {
-        static constexpr std::string_view kFn = "<span class=\"footnote\">";
-        std::size_t f = l.find(kFn);
-        body = f == std::string_view::npos ? std::string_view() : l.substr(f + kFn.size());
-        footnoteDepth = 1;
-        inFootnote = true;
-      }
-      std::size_t i = 0, cut = body.size();
-      while (i < body.size()) {
-        if (body.compare(i, 5, "<span") == 0) {
-          ++footnoteDepth;
-          i += 5;
-        } else if (body.compare(i, 7, "</span>") == 0) {
-          if (--footnoteDepth == 0) {
-            cut = i;
-            inFootnote = false;
-            break;
-          }
-          i += 7;
-        } else {
-          ++i;
-        }
-      }
-      pageFootnotes += stripTags(body.substr(0, cut)) + "\n";
+    std::string_view footnote;
+    if (footnotes.consume(l, &footnote)) {
+      pageFootnotes += stripTags(footnote) + "\n";
       continue;
     }
     if (startsWith(l, "=====") || startsWith(l, "#### NEW PAGE")) {
@@ -317,7 +277,7 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
 RiyadParts splitRiyadHadith(const std::string& text) {
   RiyadParts parts;
   std::vector<std::string> paragraphs;
-  for (std::string_view l : lines(text)) {
+  for (std::string_view l : splitLines(text)) {
     std::string s = collapseSpaces(l);
     if (!s.empty()) paragraphs.push_back(s);
   }

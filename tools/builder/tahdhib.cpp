@@ -12,20 +12,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::vector<std::string_view> splitLines(const std::string& text) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    std::string_view l(text.data() + pos, nl - pos);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    out.push_back(l);
-    pos = nl + 1;
-  }
-  return out;
-}
-
 // Footnote digits glued to a word by the digitisation ("حبان1") are dropped; numbers that
 // stand as words ("سنة 236") stay.
 std::string dropGluedDigits(const std::string& s) {
@@ -159,36 +145,13 @@ std::optional<std::string> between(const std::string& text, std::size_t from, co
 
 TahdhibFile parseTahdhib(const std::string& text, const std::string& fileLabel, BuildReport& report) {
   TahdhibFile out;
-  bool inFootnote = false;
-  int depth = 0;
+  FootnoteBlock footnotes;
   std::size_t lineNo = 0;
   bool open = false;
   for (std::string_view l : splitLines(text)) {
     ++lineNo;
-    if (inFootnote || l.find("<span class=\"footnote-hr\">") != std::string_view::npos) {
-      std::string_view body = l;
-      if (!inFootnote) {
-        std::size_t f = l.find("<span class=\"footnote\">");
-        body = f == std::string_view::npos ? std::string_view() : l.substr(f + 23);
-        inFootnote = true;
-        depth = 1;
-      }
-      for (std::size_t i = 0; i < body.size() && inFootnote;) {
-        if (body.compare(i, 5, "<span") == 0) {
-          ++depth;
-          i += 5;
-        } else if (body.compare(i, 7, "</span>") == 0) {
-          if (--depth == 0) inFootnote = false;
-          i += 7;
-        } else {
-          ++i;
-        }
-      }
-      continue;
-    }
-    if (startsWith(l, "=====") || startsWith(l, "#### NEW PAGE") || startsWith(l, "##COM##") ||
-        (startsWith(l, "*") && l.size() > 2 && l.back() == '*'))
-      continue;
+    if (footnotes.consume(l)) continue;  // the editor's footnotes are dropped whole
+    if (isShamelaNoiseLine(l)) continue;
     if (startsWith(l, "<span class=\"title\">")) {
       open = false;  // "ذكر من اسمه ..." and the like end an entry
       continue;

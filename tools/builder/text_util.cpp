@@ -229,4 +229,54 @@ std::string readFile(const std::string& path) {
   return ss.str();
 }
 
+std::vector<std::string_view> splitLines(const std::string& text) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string_view l(text.data() + pos, nl - pos);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    out.push_back(l);
+    pos = nl + 1;
+  }
+  return out;
+}
+
+bool FootnoteBlock::consume(std::string_view line, std::string_view* text) {
+  if (!inside_ && line.find("<span class=\"footnote-hr\">") == std::string_view::npos) return false;
+  std::string_view body = line;
+  if (!inside_) {
+    static constexpr std::string_view kFootnote = "<span class=\"footnote\">";
+    const std::size_t f = line.find(kFootnote);
+    body = f == std::string_view::npos ? std::string_view() : line.substr(f + kFootnote.size());
+    inside_ = true;
+    depth_ = 1;
+  }
+  std::size_t i = 0;
+  std::size_t cut = body.size();
+  while (i < body.size()) {
+    if (body.compare(i, 5, "<span") == 0) {
+      ++depth_;
+      i += 5;
+    } else if (body.compare(i, 7, "</span>") == 0) {
+      if (--depth_ == 0) {
+        cut = i;
+        inside_ = false;
+        break;
+      }
+      i += 7;
+    } else {
+      ++i;
+    }
+  }
+  if (text) *text = body.substr(0, cut);
+  return true;
+}
+
+bool isShamelaNoiseLine(std::string_view l) {
+  return startsWith(l, "=====") || startsWith(l, "#### NEW PAGE") || startsWith(l, "##COM##") ||
+         (startsWith(l, "*") && l.size() > 2 && l.back() == '*');
+}
+
 }  // namespace nurvel::builder

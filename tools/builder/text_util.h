@@ -46,4 +46,23 @@ std::optional<ArabicNumber> parseArabicNumberWords(const std::vector<std::string
 // Reads a whole file; throws std::runtime_error with the path when it cannot.
 std::string readFile(const std::string& path);
 
+// The lines of a text, without their line ends (the OpenArabic exports use CRLF).
+std::vector<std::string_view> splitLines(const std::string& text);
+
+// The editor's footnotes in the Shamela exports: after a footnote rule, one
+// <span class="footnote"> that may run over several lines and hold nested spans.
+class FootnoteBlock {
+ public:
+  // True when the line belongs to a footnote block (the rule line included). `text` then
+  // receives the raw footnote text on that line, up to where the block closes.
+  bool consume(std::string_view line, std::string_view* text = nullptr);
+
+ private:
+  bool inside_ = false;
+  int depth_ = 0;
+};
+
+// Page rules, page markers, comments and the starred editorial lines of the exports.
+bool isShamelaNoiseLine(std::string_view line);
+
 }  // namespace nurvel::builder

@@ -1,7 +1,8 @@
 #pragma once
 // The drawn tree of one hadith: nodes (the Prophet ﷺ, narrators, the compiler), edges from
-// teacher to student, a level per node counted from the Prophet, and x/y places in 0..1
-// ordered so that edges cross as little as possible.
+// teacher to student, a level per node counted from the Prophet (a chain that stops short of
+// him hangs just above the student it feeds into), and x/y places in 0..1 ordered so that
+// edges cross as little as possible.
 #include <cstdint>
 #include <optional>
 #include <string>

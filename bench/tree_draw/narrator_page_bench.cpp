@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "bench_stats.h"
+#include "../bench_stats.h"
 #include "core/app_settings.h"
 #include "core/preferences_store.h"
 #include "data/catalog_repository.h"

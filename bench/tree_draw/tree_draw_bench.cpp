@@ -14,7 +14,7 @@
 #include <cairomm/surface.h>
 #include <pangomm/init.h>
 
-#include "bench_stats.h"
+#include "../bench_stats.h"
 #include "core/theme.h"
 #include "ui/theme_css.h"
 #include "ui/widgets/isnad_tree_view.h"

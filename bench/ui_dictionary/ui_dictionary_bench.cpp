@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_stats.h"
 #include "core/app_settings.h"
 #include "core/asset_bundle.h"
 #include "data/catalog_repository.h"
@@ -57,14 +58,7 @@ const char* const kCatalogPhrases[] = {"صحيح البخاري", "فتح الب
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double rank = p / 100.0 * (v.size() - 1);
-  const auto lo = static_cast<std::size_t>(rank);
-  const auto hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (v[hi] - v[lo]) * (rank - lo);
-}
+using bench::percentile;
 
 int gPaints = 0;
 void onAfterPaint(GdkFrameClock*, gpointer) { ++gPaints; }

@@ -16,16 +16,7 @@ std::vector<std::int64_t> idsOf(const std::vector<DictionaryEntry>& records) {
   return ids;
 }
 
-class DictionaryQueries : public ::testing::Test {
- protected:
-  NurvelDatabase db_ = testsupport::openFixture();
-  template <typename F>
-  std::uint64_t statementsOf(F&& query) {
-    const auto before = db_.statementsRun();
-    query();
-    return db_.statementsRun() - before;
-  }
-};
+class DictionaryQueries : public testsupport::FixtureQueryTest {};
 
 TEST(StripLightArabicPrefixes, Table) {
   struct Case {

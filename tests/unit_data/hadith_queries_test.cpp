@@ -20,17 +20,7 @@ std::vector<std::int64_t> idsOf(const std::vector<HadithRecord>& records) {
   return ids;
 }
 
-class HadithQueries : public ::testing::Test {
- protected:
-  NurvelDatabase db_ = testsupport::openFixture();
-  // Statements run by the query under test alone.
-  template <typename F>
-  std::uint64_t statementsOf(F&& query) {
-    const auto before = db_.statementsRun();
-    query();
-    return db_.statementsRun() - before;
-  }
-};
+class HadithQueries : public testsupport::FixtureQueryTest {};
 
 TEST_F(HadithQueries, SearchStatementCounts) {
   struct Case {

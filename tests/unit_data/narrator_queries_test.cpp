@@ -18,16 +18,7 @@ std::vector<std::int64_t> idsOf(const std::vector<T>& records) {
   return ids;
 }
 
-class NarratorQueries : public ::testing::Test {
- protected:
-  NurvelDatabase db_ = testsupport::openFixture();
-  template <typename F>
-  std::uint64_t statementsOf(F&& query) {
-    const auto before = db_.statementsRun();
-    query();
-    return db_.statementsRun() - before;
-  }
-};
+class NarratorQueries : public testsupport::FixtureQueryTest {};
 
 TEST_F(NarratorQueries, WithoutSearchableTextTheMostProlificComeFirst) {
   const auto all = db_.searchNarrators("");

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "data/nurvel_db.h"
 #include "data/sqlite.h"
 #include "test_database.h"
@@ -45,6 +47,19 @@ inline const std::filesystem::path& fixturePath() {
 }
 
 inline NurvelDatabase openFixture() { return NurvelDatabase::openAtPath(fixturePath()); }
+
+// Query tests on the fixture, able to count the statements one query runs.
+class FixtureQueryTest : public ::testing::Test {
+ protected:
+  NurvelDatabase db_ = openFixture();
+  // Statements run by the query under test alone.
+  template <typename F>
+  std::uint64_t statementsOf(F&& query) {
+    const auto before = db_.statementsRun();
+    query();
+    return db_.statementsRun() - before;
+  }
+};
 
 // A private copy of the fixture changed by `sql`, run on a writable connection. Tables named in
 // `loosen` are first rebuilt without their NOT NULL constraints, so the SQL can store NULLs and

@@ -258,7 +258,7 @@ class Builder {
     auto& n = report_.section("Narrators per grade tier");
     SqliteStmt st(db_.handle(), "SELECT grade_tier, COUNT(*) FROM narrators GROUP BY grade_tier ORDER BY grade_tier");
     while (st.step()) n << "  " << st.columnText(0) << ": " << st.columnInt(1) << '\n';
-    n << "  with a Tahdhib biography: " << scalar("SELECT COUNT(*) FROM narrators WHERE bio_ar IS NOT NULL") << '\n';
+    n << "  with a biography: " << scalar("SELECT COUNT(*) FROM narrators WHERE bio_ar IS NOT NULL") << '\n';
     n << "  with a death year: " << scalar("SELECT COUNT(*) FROM narrators WHERE death_hijri_num IS NOT NULL") << '\n';
     n << "  with a tabaqa: " << scalar("SELECT COUNT(*) FROM narrators WHERE tabaqa_rank IS NOT NULL") << '\n';
     auto& d = report_.section("Lexicon entries per letter");

@@ -188,7 +188,9 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
     ins.bind(1, id).bind(2, "taqrib:" + std::to_string(e.number) + (e.repeated ? " (2)" : "")).bind(3, e.nameAr).bind(4, e.displayNameAr);
     ins.bind(5, e.shuhraAr).bind(6, e.kunyaAr).bind(7, e.nasabAr).bind(8, e.laqabAr).bind(9, e.tabaqaAr);
     ins.bind(10, e.tabaqaRank).bind(11, e.deathHijri).bind(12, e.deathHijriNum).bind(13, e.cityAr);
-    ins.bind(14, e.gradeAr).bind(15, e.gradeTier).bind(16, j.bio).run();
+    // Without a Tahdhib entry of his own (the export lacks some pages, and namesakes the
+    // name cannot tell apart stay unjoined) the narrator's own Taqrib entry is his biography.
+    ins.bind(14, e.gradeAr).bind(15, e.gradeTier).bind(16, j.bio ? *j.bio : e.text).run();
     if (j.bio) ++bios;
     ++tiers[e.gradeTier];
     if (!e.sigla.empty()) sigla.bind(1, id).bind(2, e.sigla).run();
@@ -243,7 +245,11 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   auto& out = report.section("Narrators");
   out << "  Taqrib entries: " << entries.size() << " (cross references: " << taqrib.aliases.size() << ", resolved to a narrator: "
       << resolved << ")\n";
-  out << "  Tahdhib biographies joined: " << bios << '\n';
+  out << "  Tahdhib entries: " << report.get("tahdhib entries") << " (pointers to an entry elsewhere: "
+      << report.get("tahdhib entries that point elsewhere") << ")\n";
+  out << "  Tahdhib biographies joined by name: " << bios << "; left unjoined as namesakes the name does not tell apart: "
+      << report.get("tahdhib left unjoined: namesakes the name does not tell apart")
+      << "; narrators showing their Taqrib entry instead: " << entries.size() - bios << '\n';
   for (const auto& [tier, n] : tiers) out << "  tier " << tier << ": " << n << '\n';
 }
 

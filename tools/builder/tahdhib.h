@@ -1,7 +1,7 @@
 #pragma once
 // Ibn Hajar's Tahdhib al-Tahdhib, the long work that Taqrib abridges: full biographies with
 // the narrator's teachers ("روى عن ...") and students ("وعنه ..."). Entries are joined to
-// Taqrib entries by folded name, book sigla and book order.
+// Taqrib entries by the man's name (nasab, nisbas, kunya), book sigla and death year.
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ struct TahdhibEntry {
   std::string sigla;  // as written before the name, e.g. "خ م د كن ق"
   std::string head;   // the name as it opens the entry
   std::string text;   // the whole biography, cleaned
+  bool pointer = false;  // only sends the reader to an entry given elsewhere ("هو ...", "تقدم")
 };
 
 struct TahdhibFile {

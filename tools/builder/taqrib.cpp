@@ -31,12 +31,16 @@ struct Phrase {
 const std::vector<Phrase>& gradePhrases() {
   static const std::vector<Phrase> k = {
       {"مقبول", "unknown"},       {"مستور", "unknown"},         {"مجهول الحال", "unknown"},
+      {"مقبوله", "unknown"},      {"مستوره", "unknown"},        {"مجهوله", "weak"},         {"ضعيفه", "weak"},
       {"يقال له صحبه", "unknown"}, {"له رويه", "unknown"},        {"مختلف في صحبته", "unknown"},
       {"ذكر في الصحابه", "unknown"},
       {"ام المومنين", "sahabi"},
       {"صحابي", "sahabi"},        {"صحابيه", "sahabi"},         {"صحابيا", "sahabi"},
       {"الصحابي", "sahabi"},      {"الصحابيه", "sahabi"},       {"له صحبه", "sahabi"},
       {"ثقه", "thiqah"},          {"ثبت", "thiqah"},            {"حجه", "thiqah"},
+      // Praise in the plural ("أحد العلماء الأثبات", "رأس المتقنين وكبير المتثبتين").
+      {"احد العلماء الاثبات", "thiqah"}, {"احد الاثبات", "thiqah"}, {"احد الثقات", "thiqah"},
+      {"راس المتقنين", "thiqah"}, {"كبير المتثبتين", "thiqah"}, {"من الاثبات", "thiqah"},
       {"حافظ", "thiqah"},         {"امام", "thiqah"},           {"متقن", "thiqah"},
       {"اوثق", "thiqah"},         {"احد الايمه", "thiqah"},     {"احد الحفاظ", "thiqah"},
       {"احد الاعلام", "thiqah"},    {"الفقيه الحافظ", "thiqah"}, {"متفق علي جلالته", "thiqah"},
@@ -169,6 +173,62 @@ bool isNoteArticleWord(const std::string& f) {
   return k.count(f) > 0;
 }
 
+// The vocabulary of Ibn Hajar's spelling notes, without the particles glued to it: letter
+// names, the dots and their count, vowels and their states, positions in the word.
+const std::set<std::string>& noteVocabulary() {
+  static const std::set<std::string> k = {
+      "الف",     "همزه",     "همز",      "باء",      "تاء",      "ثاء",      "جيم",      "حاء",     "خاء",
+      "دال",     "ذال",      "راء",      "زاي",      "زاء",      "سين",      "شين",      "صاد",     "ضاد",
+      "طاء",     "ظاء",      "عين",      "غين",      "فاء",      "قاف",      "كاف",      "لام",     "ميم",
+      "نون",     "هاء",      "واو",      "ياء",      "موحده",    "موحدتين",  "مثناه",    "مثناتين", "فوقانيه",
+      "فوقانيتين", "فوقيه",  "تحتانيه",  "تحتانيتين", "تحتيه",   "مثلثه",    "مثلثتين",  "مهمله",   "مهملتين",
+      "مهملات",  "معجمه",    "معجمتين",  "معجمات",   "منقوطه",   "ضم",       "فتح",      "كسر",     "سكون",
+      "تشديد",   "تخفيف",    "تصغير",    "مد",       "قصر",      "ضمه",      "فتحه",     "كسره",    "ساكنه",
+      "ساكن",    "مفتوحه",   "مفتوح",    "مكسوره",   "مكسور",    "مضمومه",   "مضموم",    "مشدده",   "مشدد",
+      "مخففه",   "مخفف",     "خفيفه",    "خفيف",     "ثقيله",    "ثقيل",     "مثقله",    "مثقل",    "مصغر",
+      "مصغرا",   "مكبر",     "مكبرا",    "ممدود",    "ممدوده",   "مقصور",    "مثقلا",    "مخففا",   "اول",
+      "اوله",    "ثاني",     "ثانيه",    "ثالث",     "ثالثه",    "اخر",      "اخره",     "بعدها",   "بعده",
+      "قبلها",   "قبله",     "بينهما",   "حرف",      "حرفين",    "مفتوحتين", "مكسورتين", "مضمومتين", "ساكنتين",
+      "مشددتين", "ثم",       "مع",       "بعد",      "كذلك",     "تحت",      "فوق",      "نقطه",    "نقطتين",
+      "المهمله", "معجمتان",  "مهملتان",  "الحروف",   "اخري",     "خفيفتين",  "مشدده",   "المثناه", "مثناتان",
+      // Letters in the dual ("بجيمين", "وفاءين", "ونونين").
+      "فاءين",   "نونين",    "راءين",    "جيمين",    "يائين",    "زايين",    "صادين",    "سينين",   "شينين",
+      "عينين",   "ميمين",    "لامين",    "واوين",    "هاءين",    "قافين",    "كافين",    "دالين",   "ذالين",
+      "تاءين",   "باءين",    "حاءين",    "خاءين",    "طاءين",    "ظاءين",    "اولي",     "اخيره",   "ثانيه",
+      "تثقيل",   "تقديم",    "تاخير",    "زياده",    "بدل",      "ابدال",    "فتحات",    "ضمات",    "كسرات",
+      "فتحتين",  "ضمتين",    "كسرتين",   "تكرير",    "مكرره",    "ضمها",     "فتحها",    "كسرها",   "سكونها",
+      "اسم",     "ابيه",     "ساكنتين",  "مفتوحات",  "مهمله",    "نقط",      "اولها",    "اخرها",   "مهموزه",
+      "مفتوحا",  "مكسورا",   "مضموما",   "الفين",    "طرفيه",    "ممالة",    "قتح",      "الذي",    "لكن",     "اضافه"};
+  return k;
+}
+
+// The word without the particles a note glues to it ("والموحدة", "بالمعجمة", "وبعد").
+bool isNoteWord(const std::string& f) {
+  const auto& v = noteVocabulary();
+  if (v.count(f)) return true;
+  std::string w = f;
+  if (startsWith(w, "و") && codePoints(w) > 2) {
+    w = w.substr(2);
+    if (v.count(w)) return true;
+  }
+  for (std::string_view p : {"بال", "ال", "ب"})
+    if (startsWith(w, p) && codePoints(w) > codePoints(p) + 1 && v.count(w.substr(p.size()))) return true;
+  return false;
+}
+
+// Where a note opens: a word of the note vocabulary with "ب" ("بضم", "بمهملتين", "براء"),
+// or one of the words that stand alone ("مصغرا", "كذلك", "آخره معجمة").
+bool opensNote(const std::string& f) {
+  if (startsNote(f)) return true;
+  static const std::set<std::string> kAlone = {"مصغرا", "مصغر", "مكبرا", "مثقلا", "مخففا", "كذلك", "اخره", "اوله",
+                                               "بوزن", "وزن", "بلفظ", "تصغير", "اولها", "اخرها"};
+  if (kAlone.count(f)) return true;
+  // "بكسرأوله": the vowel glued to the next word by the digitisation.
+  for (std::string_view v : {"بكسر", "بفتح", "بضم", "بسكون"})
+    if (startsWith(f, v)) return true;
+  return startsWith(f, "ب") && isNoteWord(f);
+}
+
 bool endsNote(const std::string& f) {
   static const std::set<std::string> k = {"بن",    "بنت",   "ابن",  "ابو",   "ابي",   "ابا",  "ام",
                                           "مولي",  "مولاهم", "نزيل", "يكني",  "ويقال", "يقال", "المعروف",
@@ -207,14 +267,34 @@ std::string dropBa(const std::string& word) {
   return word;
 }
 
+// "إمام المغازي", "إمام دار الهجرة": "إمام" with what he led describes the man; his grade
+// follows ("إمام المغازي صدوق يدلس").
+bool descriptiveAt(const std::vector<std::string>& f, std::size_t i) {
+  return f[i] == "امام" && i + 1 < f.size() && (startsWith(f[i + 1], "ال") || f[i + 1] == "دار" || f[i + 1] == "اهل");
+}
+
+// The tier of the first real grade word from `from` on, skipping descriptive openings.
+// -1 when there is none before `to`.
+int tierPhraseIn(const std::vector<std::string>& f, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (descriptiveAt(f, i)) {
+      ++i;
+      continue;
+    }
+    int p = phraseAt(f, i);
+    if (p >= 0) return p;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string gradeTierFor(const std::string& gradeAr) {
   std::vector<std::string> f = splitSpaces(normalizeArabic(gradeAr));
-  if (f.empty()) return "unknown";
-  int p = phraseAt(f, 0);
+  int p = tierPhraseIn(f, 0, f.size());
   return p < 0 ? "unknown" : gradePhrases()[p].tier;
 }
+
 
 void analyseTaqribEntry(TaqribEntry& e) {
   std::vector<std::string> w = splitSpaces(e.text);
@@ -276,8 +356,20 @@ void analyseTaqribEntry(TaqribEntry& e) {
     std::size_t gradeEnd = end;
     if (tabaqaIdx > gradeStart) gradeEnd = std::min(gradeEnd, tabaqaIdx);
     if (deathIdx > gradeStart) gradeEnd = std::min(gradeEnd, deathIdx);
+    // "... وإتقانه وهو من رؤوس الطبقة الرابعة": the "وهو" leads into the tabaqa.
+    while (gradeEnd > gradeStart + 1 && (f[gradeEnd - 1] == "وهو" || f[gradeEnd - 1] == "وهي")) --gradeEnd;
     e.gradeAr = joinWords(w, gradeStart, gradeEnd);
-    e.gradeTier = gradePhrases()[gradePhrase].tier;
+    // Ibn Hajar often qualifies the grade after the tabaqa ("صدوق من السابعة خلط بعد احتراق
+    // كتبه"): the qualifier is part of his verdict, up to the death.
+    if (tabaqaIdx > gradeStart && tabaqaIdx < end && !(deathIdx > gradeStart && deathIdx < tabaqaIdx)) {
+      std::size_t after = tabaqaIdx + tabaqaLen;
+      std::size_t stop = after;
+      while (stop < end && !isDeathWord(f[stop])) ++stop;
+      if (after < stop) *e.gradeAr += " " + joinWords(w, after, stop);
+    }
+    // The tier follows the first real grade word: "إمام المغازي صدوق يدلس" is saduq.
+    int tierPhrase = tierPhraseIn(f, gradeStart, gradeEnd);
+    e.gradeTier = tierPhrase >= 0 ? gradePhrases()[tierPhrase].tier : "unknown";
   }
   // Ibn Hajar gives every later narrator a tabaqa; the great companions he describes
   // without the word "صحابي" (Abu Bakr, 'Umar, 'Ali, Ibn 'Abbas ...). An entry with neither
@@ -287,7 +379,9 @@ void analyseTaqribEntry(TaqribEntry& e) {
     static const char* kCompanionMarks[] = {" صحبه ",         " بدري ",       " شهد بدرا ", " الصحابه ",
                                             " السابقين الاولين ", " رسول الله ", " النبي ",    " ام المومنين ",
                                             " العشره ",        " خليفه ",      " امير المومنين ", " المناقب ",
-                                            " شهد احدا ",      " شهد الحديبيه "};
+                                            " شهد احدا ",      " شهد الحديبيه ", " بيعه الرضوان ", " ولي الخلافه ",
+                                            " وولي الخلافه ", " شهد الخندق ",  " شهد الفتح ",   " شهد المشاهد ",
+                                            " بايع تحت الشجره "};
     for (const char* m : kCompanionMarks)
       if (folded.find(m) != std::string::npos) {
         e.gradeTier = "sahabi";
@@ -308,7 +402,9 @@ void analyseTaqribEntry(TaqribEntry& e) {
       // His description of the companion ("له ولأبيه صحبة", "مشهور من أعيان الصحابة شهد
       // بدرا") is not part of the name: the name ends where it starts, and the description
       // stands in place of a grade.
-      std::size_t stop = std::min({tabaqaIdx, end});
+      // A companion's description runs to his death; "من الصحابة" inside it is part of it
+      // ("وهو أحد المكثرين من الصحابة والعبادلة").
+      std::size_t stop = e.tabaqaRank == 1 ? end : std::min({tabaqaIdx, end});
       for (std::size_t i = 1; i < stop; ++i) {
         if (isDeathWord(f[i])) {
           stop = i;
@@ -319,7 +415,7 @@ void analyseTaqribEntry(TaqribEntry& e) {
         const std::string& t = f[i];
         bool next2Suhba = (i + 1 < stop && f[i + 1] == "صحبه") || (i + 2 < stop && f[i + 2] == "صحبه");
         if ((t == "له" && next2Suhba) || t == "مشهور" || t == "شهد" || t == "بدري" || t == "خليفه" ||
-            t == "اسلم" || t == "ولد" || t == "صحبه" ||
+            t == "اسلم" || t == "ولد" || t == "صحبه" || t == "كان" || t == "وولي" || t == "ولي" ||
             ((t == "من" || t == "احد") && i + 1 < stop &&
              (f[i + 1] == "السابقين" || f[i + 1] == "اعيان" || f[i + 1] == "كبار" || f[i + 1] == "العشره" ||
               f[i + 1] == "المهاجرين"))) {
@@ -327,6 +423,8 @@ void analyseTaqribEntry(TaqribEntry& e) {
           break;
         }
       }
+      // "وولي الخلافة تسع سنين إلى أن قتل ...": the death words close the description.
+      if (stop >= gradeStart + 3 && f[stop - 2] == "الي" && f[stop - 1] == "ان") stop -= 2;
       if (gradeStart < stop) {
         e.gradeAr = joinWords(w, gradeStart, stop);
         nameEnd = std::min(nameEnd, gradeStart);
@@ -407,9 +505,26 @@ void analyseTaqribEntry(TaqribEntry& e) {
   // The name part: drop vocalisation notes, keep everything else as Ibn Hajar wrote it.
   std::vector<std::string> nw, nf;
   for (std::size_t i = 0; i < nameEnd;) {
-    if (i > 0 && startsNote(f[i])) {
+    if (i > 0 && opensNote(f[i])) {
+      // The note goes as a whole phrase, as far as its own vocabulary goes, and no further:
+      // "بالمعجمة مصغرا كان أول مولود" keeps "كان أول مولود".
+      bool weight = f[i] == "بوزن" || f[i] == "وزن" || f[i] == "بلفظ" || f[i] == "باسم" || f[i] == "تصغير";
       ++i;
-      while (i < nameEnd && !endsNote(f[i]) && !(startsWith(f[i], "ال") && !isNoteArticleWord(f[i]))) ++i;
+      if (weight && i < nameEnd) ++i;  // "بوزن جعفر": the model word is part of the note
+      auto inNote = [&](std::size_t k) {
+        return k < nameEnd && !endsNote(f[k]) && f[k] != "المعروف" && (isNoteWord(f[k]) || isNoteArticleWord(f[k]));
+      };
+      for (;;) {
+        if (inNote(i)) {
+          ++i;
+        } else if (i + 1 < nameEnd && inNote(i + 1) &&
+                   (f[i] == "وقيل" || f[i] == "ويقال" || f[i] == "او" || f[i] == "في" || f[i] == "من" || f[i] == "وقد")) {
+          // "وقيل موحدة", "في أول اسم أبيه", "من تحت": the note goes on.
+          i += 2;
+        } else {
+          break;
+        }
+      }
       // "باسم الحيوان المعروف": the well-known animal, not a shuhra.
       if (i < nameEnd && f[i] == "المعروف" && f[i - 1] == "الحيوان") ++i;
       continue;
@@ -420,7 +535,8 @@ void analyseTaqribEntry(TaqribEntry& e) {
     }
     ++i;
   }
-  while (nw.size() > 1 && (nf.back() == "اخر" || nf.back() == "ايضا" || nf.back() == "وهو")) {
+  while (nw.size() > 1 && (nf.back() == "اخر" || nf.back() == "ايضا" || nf.back() == "وهو" || nf.back() == "يقال" ||
+                           nf.back() == "ويقال" || nf.back() == "قيل" || nf.back() == "وقيل")) {
     nw.pop_back();
     nf.pop_back();
   }

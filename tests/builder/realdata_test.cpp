@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "builder.h"
+#include "core/arabic_norm.h"
 #include "sqlite_handle.h"
 
 namespace fs = std::filesystem;
@@ -142,4 +144,102 @@ TEST_F(RealData, NarratorsHaveTiersTabaqatAndDeaths) {
   EXPECT_EQ(text(db(), "SELECT grade_tier FROM narrators WHERE external_id = 'taqrib:8633'"), "sahabi");
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM narrators WHERE death_hijri_num < 1 OR death_hijri_num > 900"), 0);
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM narrators_fts WHERE narrators_fts MATCH 'ابو هريره'") >= 1, true);
+}
+
+namespace {
+
+// The first words of a name as the two books write them, compared loosely: folded, without
+// footnote digits and punctuation, the article of the first name dropped.
+std::vector<std::string> openingWords(const std::string& s, std::size_t n) {
+  std::string clean;
+  for (char c : s) clean.push_back((c >= '0' && c <= '9') || c == ':' || c == '[' || c == ']' || c == ',' || c == '.' || c == '"' ? ' ' : c);
+  std::vector<std::string> out;
+  std::istringstream in(nurvel::normalizeArabic(clean));
+  for (std::string w; out.size() < n && in >> w;) out.push_back(w == "ابن" ? "بن" : w);
+  if (!out.empty() && out[0].rfind("ال", 0) == 0 && out[0].size() > 8) out[0] = out[0].substr(4);
+  return out;
+}
+
+std::u32string letters(const std::string& s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+// One letter added, dropped or changed: the editions' slips in an ancestor's name.
+bool nearlySame(const std::string& a, const std::string& b) {
+  std::u32string x = letters(a), y = letters(b);
+  if (x.size() == y.size()) {
+    int d = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) d += x[i] != y[i];
+    return d <= 2;
+  }
+  if (x.size() + 1 == y.size()) std::swap(x, y);
+  if (y.size() + 1 != x.size()) return false;
+  std::size_t i = 0;
+  while (i < y.size() && x[i] == y[i]) ++i;
+  return x.substr(i + 1) == y.substr(i);
+}
+
+}  // namespace
+
+// The most cited narrators show their own biography: it opens with their name (never a
+// namesake's), and the hundred most cited all have one.
+TEST_F(RealData, TheMostCitedNarratorsShowTheirOwnBiography) {
+  nb::SqliteStmt st(db(), "SELECT external_id, name_ar, bio_ar FROM narrators WHERE external_id LIKE 'taqrib:%'"
+                          " ORDER BY hadith_count_total DESC LIMIT 300");
+  int rank = 0, without = 0;
+  std::ostringstream wrong;
+  while (st.step()) {
+    ++rank;
+    if (st.columnIsNull(2)) {
+      if (rank <= 100) ++without;
+      continue;
+    }
+    // The nasab down to the grandfather must agree as far as both give it; from the
+    // grandfather on the Taqrib may skip a generation the Tahdhib names.
+    auto name = openingWords(st.columnText(1), 6), bio = openingWords(st.columnText(2), 12);
+    bool same = !name.empty() && !bio.empty() && name[0] == bio[0];
+    for (std::size_t k = 1; same && k < std::min<std::size_t>(6, std::min(name.size(), bio.size())); ++k) {
+      if (name[k] == bio[k]) continue;
+      if (name[k - 1] != "بن" || bio[k - 1] != "بن") break;  // past the nasab: nisbas differ freely
+      if (nearlySame(name[k], bio[k])) continue;
+      same = k >= 4 && std::find(bio.begin(), bio.end(), name[k]) != bio.end();
+    }
+    if (!same) wrong << " " << st.columnText(0);
+  }
+  EXPECT_EQ(wrong.str(), "");
+  EXPECT_EQ(without, 0);
+}
+
+// Men the join used to give a namesake's life, and a biography that ran into the next entries.
+TEST_F(RealData, FamousNarratorsHaveTheirBiographyAndIbnHajarsVerdict) {
+  const std::pair<int, const char*> bios[] = {
+      {3490, "عبد الله بن عمر بن الخطاب"}, {3967, "عبد الرحمن بن عمرو بن أبي عمرو"}, {4033, "عبد الرحمن بن هرمز"},
+      {3542, "عبد الله بن قيس بن سليم"},   {4193, "عبد الملك بن عبد العزيز بن جريج"}, {8426, "أبو هريرة"},
+      {6296, "محمد بن مسلم بن عبيد الله"}, {8633, "عائشة بنت أبي بكر"}};
+  for (auto [n, opening] : bios)
+    EXPECT_EQ(scalar(db(), "SELECT instr(bio_ar, '" + std::string(opening) + "') FROM narrators WHERE external_id = 'taqrib:" +
+                               std::to_string(n) + "'"),
+              1)
+        << n;
+  EXPECT_EQ(scalar(db(), "SELECT instr(bio_ar, 'قتادة\" بن الفضيل') + instr(bio_ar, 'قتادة بن الفضيل') FROM narrators"
+                         " WHERE external_id = 'taqrib:5518'"),
+            0);
+  const std::tuple<int, const char*, const char*> verdicts[] = {
+      {2396, "thiqah", "أحد العلماء الأثبات الفقهاء الكبار"}, {5725, "saduq", "إمام المغازي صدوق يدلس"},
+      {3563, "saduq", "صدوق خلط بعد احتراق كتبه"},          {2503, "sahabi", "شهد بيعة الرضوان"},
+      {3319, "sahabi", "كان أول مولود في الإسلام"}};
+  for (auto [n, tier, opening] : verdicts) {
+    std::string where = " FROM narrators WHERE external_id = 'taqrib:" + std::to_string(n) + "'";
+    EXPECT_EQ(text(db(), "SELECT grade_tier" + where), tier) << n;
+    EXPECT_EQ(text(db(), "SELECT instr(grade_ar, '" + std::string(opening) + "')" + where), "1") << n;
+  }
 }

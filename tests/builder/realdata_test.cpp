@@ -243,3 +243,23 @@ TEST_F(RealData, FamousNarratorsHaveTheirBiographyAndIbnHajarsVerdict) {
     EXPECT_EQ(text(db(), "SELECT instr(grade_ar, '" + std::string(opening) + "')" + where), "1") << n;
   }
 }
+
+// The names students search by find the man they mean first, and trees and lists show him by
+// that name.
+TEST_F(RealData, KnownNamesFindTheirManFirst) {
+  const std::pair<const char*, int> cases[] = {{"ابن عمر", 3490},   {"ابن عباس", 3409}, {"الزهري", 6296},
+                                               {"ابن عيينة", 2451}, {"أبو هريرة", 8426}, {"غندر", 5787},
+                                               {"ابن شهاب", 6296},  {"الأعمش", 2615}};
+  for (auto [query, taqrib] : cases) {
+    std::string match;
+    std::istringstream in(nurvel::normalizeArabic(query));
+    for (std::string w; in >> w;) match += (match.empty() ? "\"" : " \"") + w + "\"*";
+    EXPECT_EQ(text(db(), "SELECT n.external_id FROM narrators_fts f JOIN narrators n ON n.id = f.rowid WHERE narrators_fts"
+                         " MATCH '" + match + "' ORDER BY n.hadith_count_total DESC LIMIT 1"),
+              "taqrib:" + std::to_string(taqrib))
+        << query;
+  }
+  EXPECT_EQ(text(db(), "SELECT display_name_ar FROM narrators WHERE external_id = 'taqrib:6296'"), "الزهري");
+  EXPECT_EQ(text(db(), "SELECT shuhra_ar FROM narrators WHERE external_id = 'taqrib:5787'"), "غندر");
+  EXPECT_EQ(text(db(), "SELECT substr(name_ar, 1, 7) FROM narrators WHERE external_id = 'taqrib:6296'"), "محمد بن");
+}

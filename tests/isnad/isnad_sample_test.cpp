@@ -206,7 +206,7 @@ TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
       std::set<std::string> hishamsStudents;
       for (const auto& e : tree["edges"])
         if (label[e["f"].get<std::string>()].find("هشام بن عروة") == 0) hishamsStudents.insert(label[e["t"].get<std::string>()]);
-      for (const char* s : {"وكيع بن الجراح الرؤاسي", "سفيان بن عيينة", "حماد بن زيد الأزدي", "شعبة بن الحجاج العتكي"})
+      for (const char* s : {"وكيع بن الجراح الرؤاسي", "ابن عيينة", "حماد بن زيد الأزدي", "شعبة بن الحجاج"})
         EXPECT_TRUE(hishamsStudents.count(s)) << s << " should hear from Hisham in Muslim 6664";
     }
   }

@@ -75,7 +75,7 @@ class Builder {
     loadLkCollection(1, "lk-hadith-corpus/Bukhari");
     loadLkCollection(2, "lk-hadith-corpus/Muslim");
     loadRiyad();
-    loadNarrators(opt_.dataDir, db_, report_);
+    loadNarrators(opt_.dataDir, db_, report_, opt_.knownNamesPath, !opt_.sample);
     db_.exec("COMMIT");
 #ifdef NURVEL_HAS_ISNAD_STAGE
     db_.exec("BEGIN");
@@ -210,7 +210,7 @@ class Builder {
                      "SELECT id, name_ar, display_name_ar, COALESCE(kunya_ar,'') || ' ' || COALESCE(shuhra_ar,'')"
                      " || ' ' || COALESCE(laqab_ar,'') FROM narrators ORDER BY id");
       SqliteStmt aliases(db_.handle(),
-                         "SELECT name_norm FROM narrator_names WHERE narrator_id = ? AND kind = 'alias' ORDER BY rowid");
+                         "SELECT name_norm FROM narrator_names WHERE narrator_id = ? AND kind IN ('alias', 'known') ORDER BY rowid");
       SqliteStmt ins(db_.handle(), "INSERT INTO narrators_fts(rowid, name, display_name, other_names) VALUES (?,?,?,?)");
       while (sel.step()) {
         std::int64_t id = sel.columnInt(0);

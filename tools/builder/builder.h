@@ -13,6 +13,8 @@ struct BuildOptions {
   // Keeps the isnad stage's work tables (sigla, name forms, Tahdhib lists) in the output, so
   // that nurvel-isnad-stage can rerun or explain the stage on that file. Not for shipping.
   bool keepWorkTables = false;
+  // The reviewed table of the names students know narrators by; empty for none.
+  std::string knownNamesPath;
 };
 
 // Builds the database into outputPath + ".tmp" and renames it into place only when every

@@ -1,4 +1,4 @@
-// nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--keep-work-tables]
+// nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--known-names FILE] [--keep-work-tables]
 //
 // The data directory is taken from --data, else from the environment variable
 // NURVEL_DATA_DIR, else from the directory configured at build time. When that directory
@@ -16,13 +16,17 @@
 #ifndef NURVEL_DEFAULT_DATA_DIR
 #define NURVEL_DEFAULT_DATA_DIR ""
 #endif
+#ifndef NURVEL_KNOWN_NAMES_FILE
+#define NURVEL_KNOWN_NAMES_FILE ""
+#endif
 #ifndef NURVEL_SAMPLE_DATA_DIR
 #define NURVEL_SAMPLE_DATA_DIR ""
 #endif
 
 namespace {
 int usage() {
-  std::cerr << "usage: nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--keep-work-tables]\n";
+  std::cerr << "usage: nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--known-names FILE]"
+               " [--keep-work-tables]\n";
   return 2;
 }
 }  // namespace
@@ -30,6 +34,7 @@ int usage() {
 int main(int argc, char** argv) {
   nurvel::builder::BuildOptions opt;
   opt.outputPath = "nurvel.sqlite";
+  opt.knownNamesPath = NURVEL_KNOWN_NAMES_FILE;
   std::string data;
   bool forceSample = false;
   std::string reportPath;
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
       reportPath = argv[++i];
     } else if (a == "--sample") {
       forceSample = true;
+    } else if (a == "--known-names" && i + 1 < argc) {
+      opt.knownNamesPath = argv[++i];
     } else if (a == "--keep-work-tables") {
       opt.keepWorkTables = true;
     } else {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "core/arabic_norm.h"
 #include "narrator_ids.h"
@@ -103,9 +104,53 @@ std::optional<std::pair<std::string, std::int64_t>> resolveAlias(const std::stri
   return std::nullopt;
 }
 
+struct KnownName {
+  std::size_t line = 0;
+  int taqrib = 0;
+  std::string opening, known;
+  std::vector<std::string> others;
+};
+
+// The reviewed table of the names students know narrators by (known_names.tsv).
+std::vector<KnownName> readKnownNames(const std::string& path) {
+  std::vector<KnownName> out;
+  std::string text = readFile(path);
+  std::size_t lineNo = 0;
+  for (std::string_view l : splitLines(text)) {
+    ++lineNo;
+    if (l.empty() || l.front() == '#') continue;
+    std::vector<std::string> cols;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = l.find('\t', from)) != std::string_view::npos; from = tab + 1)
+      cols.emplace_back(l.substr(from, tab - from));
+    cols.emplace_back(l.substr(from));
+    KnownName k;
+    k.line = lineNo;
+    if (cols.size() < 3 || cols[0].empty() || cols[0].find_first_not_of("0123456789") != std::string::npos ||
+        collapseSpaces(cols[2]).empty())
+      throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": expected: Taqrib number, opening, known name");
+    k.taqrib = std::stoi(cols[0]);
+    k.opening = collapseSpaces(cols[1]);
+    k.known = collapseSpaces(cols[2]);
+    if (cols.size() > 3) {
+      std::string rest = cols[3];
+      for (std::size_t at; (at = rest.find("،")) != std::string::npos;) rest.replace(at, std::string("،").size(), "\t");
+      for (std::size_t f = 0, t; f <= rest.size(); f = t + 1) {
+        t = rest.find('\t', f);
+        if (t == std::string::npos) t = rest.size();
+        std::string o = collapseSpaces(rest.substr(f, t - f));
+        if (!o.empty()) k.others.push_back(o);
+      }
+    }
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
 }  // namespace
 
-void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report) {
+void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report, const std::string& knownNamesPath,
+                   bool knownNamesMustMatch) {
   fs::path taqribPath = fs::path(dataDir) / kTaqribFile;
   TaqribFile taqrib = parseTaqrib(readFile(taqribPath.string()), kTaqribFile, report);
 
@@ -133,6 +178,27 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
     if (!e.repeated) used.insert(e.number);
     prev = e.number;
     entries.push_back(std::move(e));
+  }
+
+  // The names students know: Ibn Hajar's own "المعروف بـ" / "مشهور بكنيته" (taken while
+  // splitting the entry), then the reviewed table for the most cited men, which wins. A
+  // table row must name a narrator of this Taqrib by number and opening words.
+  std::map<int, KnownName> known;
+  if (!knownNamesPath.empty()) {
+    std::map<int, const TaqribEntry*> byNumber;
+    for (const auto& e : entries)
+      if (!e.repeated) byNumber[e.number] = &e;
+    for (KnownName& k : readKnownNames(knownNamesPath)) {
+      auto it = byNumber.find(k.taqrib);
+      bool fits = it != byNumber.end() && startsWith(normalizeArabic(it->second->nameAr), normalizeArabic(k.opening));
+      if (!fits) {
+        if (knownNamesMustMatch)
+          throw std::runtime_error(knownNamesPath + ":" + std::to_string(k.line) + ": Taqrib " + std::to_string(k.taqrib) +
+                                   " \"" + k.opening + "\" matches no narrator");
+        continue;
+      }
+      known[k.taqrib] = std::move(k);
+    }
   }
 
   fs::path tahdhibPath = fs::path(dataDir) / kTahdhibFile;
@@ -180,13 +246,18 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   }
 
   std::map<std::string, long long> tiers;
-  long long bios = 0;
+  long long bios = 0, knownCount = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TaqribEntry& e = entries[i];
     const TahdhibJoin& j = joins[i];
     std::int64_t id = narratorIdForTaqrib(e.number, e.repeated);
-    ins.bind(1, id).bind(2, "taqrib:" + std::to_string(e.number) + (e.repeated ? " (2)" : "")).bind(3, e.nameAr).bind(4, e.displayNameAr);
-    ins.bind(5, e.shuhraAr).bind(6, e.kunyaAr).bind(7, e.nasabAr).bind(8, e.laqabAr).bind(9, e.tabaqaAr);
+    const KnownName* k = nullptr;
+    if (auto it = known.find(e.number); it != known.end() && !e.repeated) k = &it->second;
+    // Trees, chips and lists show the known name; the narrator page keeps the full one.
+    std::optional<std::string> shuhra = k ? std::optional<std::string>(k->known) : e.shuhraAr;
+    ins.bind(1, id).bind(2, "taqrib:" + std::to_string(e.number) + (e.repeated ? " (2)" : "")).bind(3, e.nameAr);
+    ins.bind(4, k ? k->known : e.displayNameAr);
+    ins.bind(5, shuhra).bind(6, e.kunyaAr).bind(7, e.nasabAr).bind(8, e.laqabAr).bind(9, e.tabaqaAr);
     ins.bind(10, e.tabaqaRank).bind(11, e.deathHijri).bind(12, e.deathHijriNum).bind(13, e.cityAr);
     // Without a Tahdhib entry of his own (the export lacks some pages, and namesakes the
     // name cannot tell apart stay unjoined) the narrator's own Taqrib entry is his biography.
@@ -222,6 +293,13 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
     }
     addName(id, seen, e.shuhraAr, "shuhra");
     addName(id, seen, e.laqabAr, "shuhra");
+    // The table's names are for the reader's search only: the chains are resolved on what
+    // the Taqrib itself says.
+    if (k) {
+      ++knownCount;
+      addName(id, seen, k->known, "known");
+      for (const auto& o : k->others) addName(id, seen, o, "known");
+    }
     fullIndex.add(normalizeArabic(e.nameAr), id);
     shortIndex.add(normalizeArabic(e.displayNameAr), id);
     if (e.kunyaAr) shortIndex.add(normalizeArabic(*e.kunyaAr), id);
@@ -250,6 +328,10 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   out << "  Tahdhib biographies joined by name: " << bios << "; left unjoined as namesakes the name does not tell apart: "
       << report.get("tahdhib left unjoined: namesakes the name does not tell apart")
       << "; narrators showing their Taqrib entry instead: " << entries.size() - bios << '\n';
+  long long withShuhra = 0;
+  for (const auto& e : entries) withShuhra += e.shuhraAr ? 1 : 0;
+  out << "  known names: " << knownCount << " from the reviewed table, " << withShuhra
+      << " from Ibn Hajar's own words (المعروف بـ، مشهور بكنيته)\n";
   for (const auto& [tier, n] : tiers) out << "  tier " << tier << ": " << n << '\n';
 }
 

@@ -584,20 +584,25 @@ void analyseTaqribEntry(TaqribEntry& e) {
       for (std::size_t k = j + 2; k < j + 1 + m; ++k) l += " " + nw[k];
       e.laqabAr = l;
     } else if (!e.shuhraAr && (t == "المعروف" || t == "يعرف" || t == "ويعرف" || t == "المشهور") &&
-               j + 1 < nf.size()) {
-      std::vector<std::string> s;
-      for (std::size_t k = j + 1; k < nf.size() && s.size() < 4; ++k) {
-        if (k > j + 1 && (nf[k] == "ابو" || nf[k] == "نزيل" || nf[k] == "مولي" || nf[k] == "يكني" ||
-                          nf[k] == "مولاهم"))
-          break;
-        s.push_back(k == j + 1 ? dropBa(nw[k]) : nw[k]);
-      }
-      if (!s.empty()) e.shuhraAr = joinWords(s, 0, s.size());
+               j + 1 < nf.size() && startsWith(nf[j + 1], "ب")) {
+      // "المعروف بغندر", "المعروف بابن علية", "يعرف بأبي الزناد": one name piece after "ب".
+      std::vector<std::string> one{dropBa(nf[j + 1])};
+      for (std::size_t k = j + 2; k < nf.size(); ++k) one.push_back(nf[k]);
+      std::size_t m = pieceLength(one, 0);
+      std::vector<std::string> s{dropBa(nw[j + 1])};
+      for (std::size_t k = j + 2; k < j + 1 + m && k < nw.size(); ++k) s.push_back(nw[k]);
+      if (s.size() == 2 && (normalizeArabic(s[0]) == "ابي" || normalizeArabic(s[0]) == "ابا")) s[0] = "أبو";
+      e.shuhraAr = joinWords(s, 0, s.size());
     } else if (!e.cityAr && (t == "نزيل" || t == "نزل") && j + 1 < nf.size()) {
       e.cityAr = nw[j + 1];
     }
   }
   if (!e.kunyaAr && (nf[0] == "ابو" || nf[0] == "ام") && nf.size() > 1) e.kunyaAr = kunyaFrom(nw, nf, 0);
+  // "مشهور بكنيته", "وهو بكنيته أشهر": known by his kunya, with the nisba that follows it.
+  std::string folded = " " + joinWords(f, 0, end) + " ";
+  if (!e.shuhraAr && e.kunyaAr &&
+      (folded.find(" مشهور بكنيته ") != std::string::npos || folded.find(" بكنيته اشهر ") != std::string::npos))
+    e.shuhraAr = *e.kunyaAr;
   (void)tabaqaLen;
 }
 

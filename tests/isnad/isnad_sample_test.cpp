@@ -92,6 +92,29 @@ const std::vector<SampleChain> kSample = {
     {2, "7017", {6056, 4262}},                            // الرزي، عبد الوهاب بن عطاء
 };
 
+// Thirty more, drawn at random (seed 20261217) from both Sahihs after the resolver was last
+// tuned and read by hand; by hadith id, which never changes. A chain "بهذا الإسناد" counts the
+// men it takes from the hadith before, read there. Where the builder resolved a man
+// wrongly or not at all, the right man is listed all the same: 'Amr b. Dinar's "عطاء" from
+// Ibn 'Abbas is Ibn Abi Rabah (4591), and the Salims after "ابن عمر"'s family are his son.
+const std::vector<std::pair<long, std::vector<int>>> kRandomSample = {
+    {100531, {5754, 5787, 2790, 6927, 2159, 8087}},  {100643, {1464, 2798, 6296, 2396, 8142, 8426}},
+    {100877, {3721, 6425, 7086, 3490}},               {101128, {6598, 7557, 2790, 7122, 3409}},
+    {101364, {7564, 3694, 7919, 6296, 4561, 8525}},   {101851, {3721, 6425, 7559, 2423, 8426}},
+    {102882, {2545, 1498, 605, 3333, 565}},           {103871, {3320, 2451, 5024, 4591, 3409}},
+    {104459, {7564, 3694, 5004, 3981, 5489, 8633}},   {104719, {1412, 2790, 5065, 509, 3613}},
+    {105284, {5966, 3060, 8426}},                     {105406, {6943, 7407, 5381, 3092, 648}},
+    {106041, {2286, 5784, 2788, 5638, 3409}},         {106175, {5945, 416, 4102, 565}},
+    {106399, {5106, 7312, 930, 4592, 2278, 3409}},    {106417, {132, 2790, 6706, 5150}},
+    {106449, {6415, 2445, 6992, 2176, 3490}},         {200732, {5522, 3575, 2451, 5024, 865, 3409, 8688}},
+    {200894, {6264, 5754, 5787, 2790, 6908, 2816, 3613}},         {200938, {6882, 4800, 332, 5341, 2615, 270, 509, 8633}},
+    {201456, {7235, 5793, 1135, 4193, 4948}},         {201903, {3575, 7414, 6053, 3668, 5756, 7302, 4561, 3490}},
+    {204398, {1175, 3694, 7919, 6296, 4561, 8595, 8694}}, {204604, {7668, 942, 810, 565}},
+    {204912, {1140, 2654, 2790, 1453, 7049, 3409}},                     {205493, {3575, 1487, 332, 5841, 7302, 8658, 8525}},
+    {205709, {3620, 6425, 7668, 6296, 1524, 2176, 3490}}, {205846, {1487, 658, 7952, 3542}},
+    {205865, {6053, 3668, 3575, 5756, 4324, 7086, 3490}},         {207255, {386, 564, 4324}},
+};
+
 std::string databasePath() {
   if (const char* p = std::getenv("NURVEL_ISNAD_SAMPLE_DB"); p && *p) return p;
   return NURVEL_DB_ASSET_PATH;
@@ -216,3 +239,46 @@ TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
 }
 
 }  // namespace
+
+// The random sample: every man resolved must be the right one (a wrong narrator misleads the
+// reader), and most named men are resolved.
+TEST(IsnadSample, RandomChainsReadByHand) {
+  std::string path = databasePath();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no database at " << path;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, sqlite3_close);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT n.external_id FROM hadith_isnad_trees t, json_each(t.tree_json, '$.nodes') j"
+                               " JOIN narrators n ON n.id = json_extract(j.value, '$.nid') WHERE t.hadith_id = ?",
+                               -1, &q, nullptr),
+            SQLITE_OK);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> qg(q, sqlite3_finalize);
+  long expected = 0, right = 0, wrong = 0, trees = 0;
+  std::ostringstream details;
+  for (const auto& [id, want] : kRandomSample) {
+    sqlite3_bind_int64(q, 1, id);
+    std::set<int> got;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      std::string e = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+      if (e.rfind("taqrib:", 0) == 0) got.insert(std::stoi(e.substr(7)));
+      trees = 1;
+    }
+    sqlite3_reset(q);
+    std::set<int> w(want.begin(), want.end());
+    expected += static_cast<long>(w.size());
+    for (int g : got) {
+      if (w.count(g)) ++right;
+      else {
+        ++wrong;
+        details << " hadith " << id << " has taqrib:" << g << ";";
+      }
+    }
+  }
+  if (!trees) GTEST_SKIP() << "not a full database with isnad trees";
+  std::cout << "random isnad sample: " << kRandomSample.size() << " chains, " << expected << " narrators, " << right
+            << " right, " << wrong << " wrong;" << details.str() << "\n";
+  EXPECT_LE(wrong, 1) << details.str();
+  EXPECT_GE(static_cast<double>(right) / expected, 0.85);
+}

@@ -24,6 +24,8 @@ struct HadithRecord {
   std::optional<std::string> primaryCompanionNameAr;
   std::optional<std::string> sourceCitationAr;
   std::optional<std::int64_t> linkedSahihHadithId;
+  // The bab (chapter heading) the hadith stands under; absent where the source names none.
+  std::optional<std::string> babAr;
 
   // "<collection> — حديث رقم <number> (<book>)", used under copied hadith text.
   std::string formattedReference() const;

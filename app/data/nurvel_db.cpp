@@ -22,13 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The 14 columns every hadith query selects, read by name by mapHadithRow.
+// The 15 columns every hadith query selects, read by name by mapHadithRow.
 constexpr const char* kHadithSelect =
     "SELECT h.id AS id, h.collection_id AS collection_id, c.slug AS collection_slug, "
     "c.title_ar AS collection_title_ar, h.book_id AS book_id, b.title_ar AS book_title_ar, "
     "h.hadith_number AS hadith_number, h.hadith_order AS hadith_order, h.sanad_ar AS sanad_ar, "
     "h.matn_ar AS matn_ar, h.has_tashkil AS has_tashkil, h.primary_companion_id AS primary_companion_id, "
-    "h.source_citation_ar AS source_citation_ar, h.linked_sahih_hadith_id AS linked_sahih_hadith_id";
+    "h.source_citation_ar AS source_citation_ar, h.linked_sahih_hadith_id AS linked_sahih_hadith_id, "
+    "h.bab_ar AS bab_ar";
 
 constexpr const char* kHadithJoins =
     " JOIN collections c ON c.id = h.collection_id JOIN books b ON b.id = h.book_id";
@@ -291,6 +292,7 @@ HadithRecord NurvelDatabase::mapHadithRow(const sqlite::Statement& row) const {
   row.getInt("has_tashkil");
   r.sourceCitationAr = row.getOptionalText("source_citation_ar");
   r.linkedSahihHadithId = row.getOptionalInt("linked_sahih_hadith_id");
+  r.babAr = row.getOptionalText("bab_ar");
   if (row.hasColumn("narrator_role")) row.getOptionalText("narrator_role");
   return r;
 }

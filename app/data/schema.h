@@ -37,7 +37,8 @@ CREATE TABLE hadiths (
   has_tashkil INTEGER NOT NULL,
   primary_companion_id INTEGER,
   source_citation_ar TEXT,
-  linked_sahih_hadith_id INTEGER
+  linked_sahih_hadith_id INTEGER,
+  bab_ar TEXT
 );
 CREATE TABLE narrators (
   id INTEGER PRIMARY KEY,

@@ -149,4 +149,41 @@ void Viewport::zoomAbout(double factor, Point focus, Point canvas, Point view) {
   setScaleAt(scale_ * factor, toCanvas(focus), focus, canvas, view);
 }
 
+Viewport fitViewport(const IsnadTree& tree, const TreeLayout& layout, Point view) {
+  const double w = layout.width, h = layout.height;
+  if (view.x <= 0 || view.y <= 0 || w <= 0 || h <= 0) return Viewport();
+  const double s = std::clamp(std::min(view.x / w, view.y / h), kMinFitScale, 1.0);
+
+  std::optional<Rect> spine;
+  for (std::size_t i = 0; i < tree.nodes.size() && i < layout.boxes.size(); ++i) {
+    const std::string& t = tree.nodes[i].t;
+    if (t != "prophet" && t != "sahabi" && t != "compiler") continue;
+    const Rect& b = layout.boxes[i];
+    if (!spine) {
+      spine = b;
+      continue;
+    }
+    const double x0 = std::min(spine->x, b.x), y0 = std::min(spine->y, b.y);
+    const double x1 = std::max(spine->right(), b.right()), y1 = std::max(spine->bottom(), b.bottom());
+    *spine = Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+
+  double tx = 0, ty = 0;
+  if (w * s <= view.x) {
+    tx = (view.x - w * s) / 2;
+  } else {
+    tx = spine ? view.x / 2 - (spine->x + spine->width / 2) * s : view.x - w * s;
+    tx = std::clamp(tx, view.x - w * s, 0.0);
+  }
+  if (h * s <= view.y) {
+    ty = (view.y - h * s) / 2;
+  } else {
+    if (!spine) ty = 0;
+    else if (spine->height * s <= view.y) ty = view.y / 2 - (spine->y + spine->height / 2) * s;
+    else ty = -(spine->y - kFitTopGap) * s;
+    ty = std::clamp(ty, view.y - h * s, 0.0);
+  }
+  return Viewport(s, tx, ty);
+}
+
 }  // namespace nurvel::isnad

@@ -121,6 +121,9 @@ std::optional<std::size_t> nodeAt(const TreeLayout& layout, Point p);
 // scale s in x and y (1 in z) followed by a translation.
 class Viewport {
  public:
+  Viewport() = default;
+  Viewport(double scale, double tx, double ty) : scale_(scale), tx_(tx), ty_(ty) {}
+
   double scale() const { return scale_; }
   double tx() const { return tx_; }
   double ty() const { return ty_; }
@@ -159,5 +162,18 @@ class Viewport {
 };
 
 double clampScale(double scale);
+
+// A tree opens at the scale that shows it whole, but never smaller than this (node labels
+// stay readable) nor larger than 1.
+inline constexpr double kMinFitScale = 0.7;
+// Space kept above the spine when the tree is too tall to show whole.
+inline constexpr double kFitTopGap = 16;
+
+// The viewport a tree opens with, and the one the reset button returns to. A canvas that fits
+// the view at that scale is centred in it (not pinned to a corner: the window reads from the
+// right). A larger one is centred on the spine of the tree, the boxes of the Prophet, the
+// companions and the compilers, and shows the top of the spine when the spine is taller than
+// the view; without such nodes it keeps the canvas's right (starting) edge in view.
+Viewport fitViewport(const IsnadTree& tree, const TreeLayout& layout, Point view);
 
 }  // namespace nurvel::isnad

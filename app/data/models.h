@@ -82,6 +82,12 @@ struct NarratorSummary {
   std::string gradeTier;
 };
 
+// How far a narrator's transmission went: his students and the chains through him to them.
+struct NarratorReach {
+  std::int64_t studentCount = 0;
+  std::int64_t chainCount = 0;
+};
+
 // One teacher or student of a narrator.
 struct NarratorRelation {
   std::int64_t id = 0;

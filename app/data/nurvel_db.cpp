@@ -367,6 +367,29 @@ std::optional<HadithRecord> NurvelDatabase::getHadithById(std::int64_t id) {
   return mapHadithRow(stmt);
 }
 
+std::optional<HadithRecord> NurvelDatabase::getAdjacentHadith(std::int64_t id, int step) {
+  if (step == 0) return getHadithById(id);
+  // Reading order runs across the books of a collection, so the neighbour of a book's last
+  // hadith is the first one of the next book.
+  const bool forward = step > 0;
+  auto stmt = prepare(std::string(kHadithSelect) + " FROM hadiths h" + kHadithJoins +
+                      " JOIN hadiths cur ON cur.id = ? WHERE h.collection_id = cur.collection_id AND h.hadith_order " +
+                      (forward ? "> cur.hadith_order ORDER BY h.hadith_order ASC" : "< cur.hadith_order ORDER BY h.hadith_order DESC") +
+                      " LIMIT 1");
+  stmt.bindAll(id);
+  if (!stmt.step()) return std::nullopt;
+  return mapHadithRow(stmt);
+}
+
+std::int64_t NurvelDatabase::countHadithsWithWord(const std::string& word) {
+  const std::string folded = normalizeArabic(word);
+  // One word only, quoted: FTS5 syntax in the text can never reach the statement.
+  if (folded.empty() || folded.find(' ') != std::string::npos) return 0;
+  auto stmt = prepare("SELECT count(*) AS n FROM hadiths_fts WHERE hadiths_fts MATCH ?");
+  stmt.bindAll("matn : \"" + folded + "\"");
+  return stmt.step() ? stmt.getInt("n") : 0;
+}
+
 std::optional<HadithRecord> NurvelDatabase::getHadithByCollectionAndNumber(std::int64_t collectionId,
                                                                           const std::string& number) {
   const std::string trimmed = trimWhitespace(number);
@@ -567,6 +590,18 @@ std::vector<NarratorRelation> NurvelDatabase::getNarratorStudents(std::int64_t n
       "FROM isnad_edges e JOIN narrators n ON n.id = e.student_id WHERE e.teacher_id = ? "
       "ORDER BY e.occurrence_count DESC, n.hadith_count_total DESC LIMIT ?",
       narratorId);
+}
+
+NarratorReach NurvelDatabase::getNarratorReach(std::int64_t narratorId) {
+  auto stmt = prepare(
+      "SELECT COUNT(*) AS students, COALESCE(SUM(occurrence_count), 0) AS chains FROM isnad_edges WHERE teacher_id = ?");
+  stmt.bindAll(narratorId);
+  NarratorReach reach;
+  if (stmt.step()) {
+    reach.studentCount = stmt.getInt("students");
+    reach.chainCount = stmt.getInt("chains");
+  }
+  return reach;
 }
 
 std::optional<IsnadTree> NurvelDatabase::getIsnadTree(std::int64_t hadithId) {

@@ -80,6 +80,12 @@ class NurvelDatabase {
   std::vector<HadithRecord> getHadithsByBook(std::int64_t bookId, std::int64_t offset);
   std::optional<HadithRecord> getHadithById(std::int64_t id);
   std::optional<HadithRecord> getHadithByCollectionAndNumber(std::int64_t collectionId, const std::string& number);
+  // The hadith just before (step < 0) or after (step > 0) hadith `id` in its collection's
+  // reading order; none at either end of the collection or for an unknown id.
+  std::optional<HadithRecord> getAdjacentHadith(std::int64_t id, int step);
+  // In how many hadith texts one word occurs (folded with normalizeArabic, as a whole word);
+  // 0 for text that folds to nothing or to more than one word.
+  std::int64_t countHadithsWithWord(const std::string& word);
   // Any number of ids: each hadith once, ordered by collection and reading order; unknown ids
   // are left out.
   std::vector<HadithRecord> getHadithsByIds(const std::vector<std::int64_t>& ids);
@@ -94,6 +100,9 @@ class NurvelDatabase {
                                                std::optional<std::int64_t> collectionId = std::nullopt);
   std::vector<NarratorRelation> getNarratorTeachers(std::int64_t narratorId);
   std::vector<NarratorRelation> getNarratorStudents(std::int64_t narratorId);
+  // How many narrators took from this one and in how many chains in all (the whole count, not
+  // the first kRelationLimit): for the Prophet, the reports that end with him.
+  NarratorReach getNarratorReach(std::int64_t narratorId);
   // Throws IsnadTreeFormatError when the stored JSON breaks the tree format.
   std::optional<IsnadTree> getIsnadTree(std::int64_t hadithId);
 

@@ -1,5 +1,6 @@
 #include "ui/home_shell.h"
 
+#include <gtkmm/entry.h>
 #include <string>
 
 #include <gdk/gdkkeysyms.h>
@@ -10,6 +11,7 @@
 #include "core/app_settings.h"
 #include "core/preferences_store.h"
 #include "ui/bookmarks_screen.h"
+#include "ui/history_screen.h"
 #include "ui/screens/books_screen.h"
 #include "ui/screens/catalog_screen.h"
 #include "ui/screens/dictionary_screen.h"
@@ -83,7 +85,12 @@ HomeShell::HomeShell(UiContext& ctx)
   badge_.set_valign(Gtk::ALIGN_START);
   bookmarksOverlay_.add_overlay(badge_);
   bookmarksButton_.add(bookmarksOverlay_);
-  for (auto* b : {&themeButton_, &bookmarksButton_}) {
+  historyIcon_.set_from_icon_name("document-open-recent-symbolic", Gtk::ICON_SIZE_BUTTON);
+  historyIcon_.set_pixel_size(20);
+  historyButton_.add(historyIcon_);
+  historyButton_.set_tooltip_text(HistoryScreen::kTitle);
+  historyButton_.get_accessible()->set_name(HistoryScreen::kTitle);
+  for (auto* b : {&themeButton_, &historyButton_, &bookmarksButton_}) {
     b->set_relief(Gtk::RELIEF_NONE);
     b->set_focus_on_click(false);
     b->set_valign(Gtk::ALIGN_CENTER);
@@ -96,10 +103,13 @@ HomeShell::HomeShell(UiContext& ctx)
     }
   });
   bookmarksButton_.signal_clicked().connect([this]() { openBookmarks(); });
+  historyButton_.signal_clicked().connect([this]() { openHistory(); });
   addAction(fontControls_);
   addAction(themeButton_);
+  addAction(historyButton_);
   addAction(bookmarksButton_);
   themeButton_.show_all();
+  historyButton_.show_all();
   bookmarksButton_.show_all();
   badge_.set_no_show_all(true);
 
@@ -306,6 +316,17 @@ void HomeShell::disconnectAfterPaint() {
 
 void HomeShell::openBookmarks() {
   ctx().nav.push(std::make_unique<BookmarksScreen>(ctx()));
+}
+
+void HomeShell::openHistory() {
+  ctx().nav.push(std::make_unique<HistoryScreen>(ctx(), [this](const std::string& text) { searchFor(text); }));
+}
+
+void HomeShell::searchFor(const std::string& text) {
+  // Back to the shell, whatever lies on top of it.
+  while (ctx().nav.depth() > 1) ctx().nav.pop();
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(searchFocus_.target())) entry->set_text(text);
+  focusSearch();
 }
 
 void HomeShell::onSettingsChanged() { updateAppBarButtons(); }

@@ -47,6 +47,9 @@ class HomeShell : public Page {
   void focusSearch();
   // Pushes the bookmarks page.
   void openBookmarks();
+  // Pushes the history page; a search chosen there shows the search section with its text.
+  void openHistory();
+  void searchFor(const std::string& text);
 
   FocusNode& searchFocus() { return searchFocus_; }
   NavLayout navLayout() const { return layout_; }
@@ -55,6 +58,7 @@ class HomeShell : public Page {
 
   Gtk::Button& themeButton() { return themeButton_; }
   Gtk::Button& bookmarksButton() { return bookmarksButton_; }
+  Gtk::Button& historyButton() { return historyButton_; }
   Gtk::Label& bookmarksBadge() { return badge_; }
   FontControlButtons& fontControls() { return fontControls_; }
   Gtk::Box& rail() { return rail_; }
@@ -98,6 +102,8 @@ class HomeShell : public Page {
   FontControlButtons fontControls_;
   Gtk::Button themeButton_;
   Gtk::Image themeIcon_;
+  Gtk::Button historyButton_;
+  Gtk::Image historyIcon_;
   Gtk::Button bookmarksButton_;
   Gtk::Overlay bookmarksOverlay_;
   Gtk::Image bookmarksIcon_;

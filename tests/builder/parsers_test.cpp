@@ -356,6 +356,33 @@ TEST(Lexicons, NihayaTakesOnlyRootTitlesAsHeadwords) {
   EXPECT_EQ(report.skippedCount(), 2u);  // two roots without definition
 }
 
+TEST(Lexicons, EditorsMarksAndBrokenQuotationsAreCleaned) {
+  // al-Mughith: footnote references, and "#" after a page marker, which opens a paragraph
+  // only when " - " follows.
+  const std::string mughith =
+      "### ||| AUTO (أبل)\n"
+      "# * أبيل الأبيلين عيسى ابن مريما * (¬4) PageV01P017 # - في بعض أحاديث الاستسقاء: \"فألف (¬1) الله\".\n"
+      "# فإنى لما طالعت كتاب الغريبين لأبي عبيد PageV01P003 # الهروى، (¬12)\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  auto m = nb::parseMughith(mughith, "mughith.txt", report);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].definitionAr,
+            "* أبيل الأبيلين عيسى ابن مريما *\nفي بعض أحاديث الاستسقاء: \"فألف الله\".\n"
+            "فإنى لما طالعت كتاب الغريبين لأبي عبيد الهروى،");
+  // al-Nihaya: a closing guillemet that the export put at the head of the next line.
+  const std::string nihaya =
+      "<span class=\"title\">(بَسَقَ)</span>\n"
+      "فِي حَدِيثِ قطْبة «حتى قرأ وَالنَّخْلَ باسِقاتٍ\n"
+      "» البَاسِق: المُرْتَفع.\n"
+      "»\n"
+      "وَمِنْهُ «بَوَاسِقَهَا» أَيْ فروعها.\n";
+  auto n = nb::parseNihaya(nihaya, "nihaya.txt", report);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].definitionAr, "فِي حَدِيثِ قطْبة «حتى قرأ وَالنَّخْلَ باسِقاتٍ» البَاسِق: المُرْتَفع.\n"
+                               "وَمِنْهُ «بَوَاسِقَهَا» أَيْ فروعها.");
+}
+
 TEST(Lexicons, MughithEntriesAndLetters) {
   const std::string text =
       "#META#Header#End#\n"
@@ -373,6 +400,7 @@ TEST(Lexicons, MughithEntriesAndLetters) {
   ASSERT_EQ(es.size(), 2u);
   EXPECT_EQ(es[0].definitionAr, "في حديث: نص تتمة\nفقرة ثانية");
   EXPECT_EQ(es[1].letterAr, "و");
+  EXPECT_EQ(es[1].definitionAr, "شرح");
   EXPECT_EQ(report.skippedCount(), 1u);
   const std::pair<const char*, const char*> letters[] = {
       {"إبل", "أ"}, {"آدم", "أ"}, {"ءوب", "أ"}, {"بَرَرَ", "ب"}, {"يمن", "ي"}, {"x", ""}};

@@ -63,7 +63,9 @@ std::filesystem::path writeTeachersDatabase(const std::filesystem::path& dir) {
       "INSERT INTO collections VALUES (1, 'bukhari', 'صحيح البخاري', 'البخاري', 256, 1, 1, 1),"
       " (2, 'muslim', 'صحيح مسلم', 'مسلم', 261, 1, 0, 0), (3, 'riyad', 'رياض الصالحين', 'النووي', NULL, 2, 1, 1);"
       "INSERT INTO books VALUES (1, 1, 1, 'كتاب العلم', 1, '1', '1'), (2, 3, 1, 'باب', 1, '1', '1');"
-      "INSERT INTO hadiths VALUES (1, 1, 1, '1', 1, 'حدثنا', 'متن الحديث الأول', 0, NULL, NULL, NULL),"
+      "INSERT INTO hadiths (id, collection_id, book_id, hadith_number, hadith_order, sanad_ar, matn_ar, has_tashkil,"
+      " primary_companion_id, source_citation_ar, linked_sahih_hadith_id)"
+      " VALUES (1, 1, 1, '1', 1, 'حدثنا', 'متن الحديث الأول', 0, NULL, NULL, NULL),"
       " (2, 3, 2, '1', 1, 'وعن', 'متن من رياض الصالحين', 0, NULL, NULL, 1);"
       "INSERT INTO narrators (id, external_id, name_ar, display_name_ar, laqab_ar, grade_tier, hadith_count_total,"
       " hadith_count_bukhari, hadith_count_muslim, hadith_count_riyad)"
@@ -80,6 +82,15 @@ std::filesystem::path writeTeachersDatabase(const std::filesystem::path& dir) {
   }
   db.exec(kIndexSql);
   db.exec("COMMIT;");
+  return path;
+}
+
+// The shared test database with `sql` run on a private copy.
+std::filesystem::path fixtureWith(uitest::UiTestEnv& env, const std::string& sql) {
+  const auto path = env.dir().path() / "changed.sqlite";
+  fixture::writeTestDatabase(path);
+  auto db = sqlite::Connection::openReadWrite(path);
+  db.exec(sql);
   return path;
 }
 
@@ -103,19 +114,96 @@ TEST(NarratorDetailModel, Texts) {
   EXPECT_TRUE(NarratorDetailModel::filterChips(n, std::nullopt)[0].selected);
   EXPECT_EQ(NarratorDetailModel::relationChipText({4, "سفيان بن عيينة", 30}), "سفيان بن عيينة (30)");
 
-  n.shuhraAr = "الشهير";
+  n.nameAr = "مالك بن أنس بن مالك الأصبحي";
+  n.displayNameAr = "مالك بن أنس";
+  EXPECT_EQ(NarratorDetailModel::knownName(n), "مالك بن أنس");
+  n.shuhraAr = "إمام دار الهجرة";
   n.deathHijri = "179";
   n.cityAr = "المدينة";
+  n.tabaqaAr = "السابعة";
+  // Known by his shuhra, which leads the page and is no longer a field of its own.
+  EXPECT_EQ(NarratorDetailModel::knownName(n), "إمام دار الهجرة");
+  EXPECT_EQ(NarratorDetailModel::fullName(n), std::optional<std::string>("مالك بن أنس بن مالك الأصبحي"));
   const auto fields = NarratorDetailModel::bioFields(n);
   ASSERT_EQ(fields.size(), 3u);
-  EXPECT_EQ(fields[0].label, "الشهرة");
+  EXPECT_EQ(fields[0].label, "الطبقة");
   EXPECT_EQ(fields[1].label, "الوفاة");
   EXPECT_EQ(fields[2].label, "البلد");
   EXPECT_FALSE(NarratorDetailModel::bioText(n));
-  n.gradeAr = "ثقة";
-  EXPECT_EQ(NarratorDetailModel::bioText(n), std::optional<std::string>("ثقة"));
+  EXPECT_FALSE(NarratorDetailModel::verdictLine(n));
+  n.gradeAr = "رأس المتقنين وكبير المتثبتين";
+  EXPECT_EQ(NarratorDetailModel::verdictLine(n), n.gradeAr);
+  EXPECT_FALSE(NarratorDetailModel::bioText(n));  // the verdict is not repeated as a biography
+  n.bioAr = n.gradeAr;
+  EXPECT_FALSE(NarratorDetailModel::bioText(n));
   n.bioAr = "ترجمة";
   EXPECT_EQ(NarratorDetailModel::bioText(n), std::optional<std::string>("ترجمة"));
+}
+
+TEST(NarratorDetailModel, BiographyLeadIsItsFirstParagraph) {
+  const std::string sentence = "روى عن جماعة من أهل المدينة وروى عنه خلق كثير من أهل العلم بالحديث";  // 120 bytes or so
+  std::string oneBlock;
+  for (int i = 0; i < 6; ++i) oneBlock += sentence + (i == 2 ? ". " : "، ");
+  struct Case {
+    const char* name;
+    std::string bio;
+    std::string lead;
+    bool truncated;
+  };
+  const std::vector<Case> cases = {
+      {"short: whole", "ثقة ثبت.", "ثقة ثبت.", false},
+      {"paragraphs: the first", "الفقرة الأولى.\nالفقرة الثانية.", "الفقرة الأولى.", true},
+      {"one block: to the first full stop past the first lines", oneBlock,
+       oneBlock.substr(0, oneBlock.find(". ") + 1) + " …", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lead = NarratorDetailModel::bioLead(c.bio);
+    EXPECT_EQ(lead.text, c.lead);
+    EXPECT_EQ(lead.truncated, c.truncated);
+  }
+  // A block without any full stop is cut at a space before the limit, never inside a letter.
+  std::string noStop;
+  while (noStop.size() < 3000) noStop += "كلمة ";
+  const auto lead = NarratorDetailModel::bioLead(noStop);
+  EXPECT_TRUE(lead.truncated);
+  EXPECT_LT(lead.text.size(), 1000u);
+  EXPECT_TRUE(g_utf8_validate(lead.text.c_str(), -1, nullptr));
+}
+
+TEST(NarratorDetailScreen, BiographyCollapsedUntilAskedFor) {
+  uitest::UiTestEnv env;
+  const std::string bio = "الفقرة الأولى من الترجمة.\nالفقرة الثانية.\nالفقرة الثالثة.";
+  const auto path = fixtureWith(env, "UPDATE narrators SET bio_ar = '" + bio + "' WHERE id = 3;");
+  NurvelDatabase db = NurvelDatabase::openAtPath(path);
+  UiContext ctx{db, env.settings(), env.ctx().catalog, env.registry(), env.nav()};
+  auto& page = open(env, ctx, *db.getNarratorById(3));
+  ASSERT_NE(page.bioTextLabel(), nullptr);
+  EXPECT_EQ(page.bioTextLabel()->get_text(), "الفقرة الأولى من الترجمة.");
+  ASSERT_NE(page.bioToggle(), nullptr);
+  EXPECT_EQ(page.bioToggle()->get_label(), "عرض الترجمة كاملة");
+  page.bioToggle()->clicked();
+  EXPECT_EQ(page.bioTextLabel()->get_text(), bio);
+  page.bioToggle()->clicked();
+  EXPECT_EQ(page.bioTextLabel()->get_text(), "الفقرة الأولى من الترجمة.");
+  // The verdict stays above, word for word.
+  ASSERT_NE(page.verdictLabel(), nullptr);
+  EXPECT_EQ(page.verdictLabel()->get_text(), "قال ابن حجر: ثقة حافظ فقيه");
+  env.nav().pop();
+  uitest::pump();
+}
+
+TEST(NarratorDetailScreen, TheProphetsPageCountsTheReportsEndingWithHim) {
+  uitest::UiTestEnv env;
+  auto& page = open(env, env.ctx(), narrator(env.db(), 8));
+  EXPECT_EQ(page.title(), "النبي ﷺ");
+  ASSERT_NE(page.reachLabel(), nullptr);
+  EXPECT_EQ(page.reachLabel()->get_text(), "تنتهي إليه ﷺ 460 رواية في الصحيحين، يرويها عنه 2 من الصحابة");
+  EXPECT_TRUE(page.countChips().empty());
+  EXPECT_TRUE(page.filterChips().empty());
+  EXPECT_EQ(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
+  EXPECT_NE(uitest::findLabel(page, "الصحابة الذين رووا عنه ﷺ في الصحيحين"), nullptr);
+  EXPECT_EQ(texts(page.studentChips()), (std::vector<std::string>{"أبو هريرة (400)", "عمر بن الخطاب (60)"}));
 }
 
 TEST(NarratorDetailScreen, CardOfANarratorWithoutMuslimHadiths) {
@@ -128,10 +216,14 @@ TEST(NarratorDetailScreen, CardOfANarratorWithoutMuslimHadiths) {
   EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (120)", "البخاري (75)"}));
   EXPECT_TRUE(page.filterChips()[0]->selected());
   EXPECT_EQ(texts(page.bioFieldLabels()),
-            (std::vector<std::string>{"الكنية: أبو بكر", "النسب: القرشي الأسدي", "الطبقة: العاشرة", "الوفاة: 219",
+            (std::vector<std::string>{"الطبقة: العاشرة", "الوفاة: 219", "الكنية: أبو بكر", "النسب: القرشي الأسدي",
                                       "البلد: مكة"}));
-  ASSERT_NE(page.bioTextLabel(), nullptr);
-  EXPECT_EQ(page.bioTextLabel()->get_text(), "ثقة حافظ فقيه");
+  // Ibn Hajar's verdict leads, word for word; there is no biography to show.
+  ASSERT_NE(page.verdictLabel(), nullptr);
+  EXPECT_EQ(page.verdictLabel()->get_text(), "قال ابن حجر: ثقة حافظ فقيه");
+  EXPECT_EQ(page.bioTextLabel(), nullptr);
+  ASSERT_NE(page.fullNameLabel(), nullptr);
+  EXPECT_EQ(page.fullNameLabel()->get_text(), "عبد الله بن الزبير الحميدي");
   EXPECT_NE(uitest::findLabel(page, "ثقة"), nullptr) << "the tier badge";
   // Sufyan (9), then the two tied at 5: Abu Hurayra before Umar by their hadith counts.
   EXPECT_EQ(texts(page.teacherChips()),

@@ -299,15 +299,21 @@ TEST(SanadScreen, PanAndZoomSurviveAReloadOfTheSameHadithOnly) {
   uitest::pump();
   EXPECT_EQ(view.viewport(), zoomed);
 
+  auto fitted = [&] {
+    return isnad::fitViewport(*view.tree(), view.painter().layout(),
+                              {double(view.canvas().get_allocated_width()), double(view.canvas().get_allocated_height())});
+  };
   p.enterNumber("2");  // Bukhari 2: another hadith with a tree
   ASSERT_TRUE(p.s().state().tree);
-  EXPECT_TRUE(view.viewport().isIdentity());
+  uitest::settle(view.canvas());
+  EXPECT_EQ(view.viewport(), fitted());
 
   view.zoomBy(0.85);
   p.enterNumber("8");  // no tree: the prompt takes the drawing's place
   EXPECT_FALSE(p.s().treeShown());
   p.enterNumber("2");  // the drawing comes back fresh
-  EXPECT_TRUE(view.viewport().isIdentity());
+  uitest::settle(view.canvas());
+  EXPECT_EQ(view.viewport(), fitted());
 }
 
 TEST(SanadScreen, NarratorNodeTapInTheExplorer) {

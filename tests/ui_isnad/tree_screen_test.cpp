@@ -3,6 +3,13 @@
 // and zoom.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <cairomm/surface.h>
+
 #include "isnad_ui_util.h"
 #include "test_database.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -111,4 +118,51 @@ TEST(IsnadTreeScreen, NodeTapOpensTheNarratorAndBackKeepsPanAndZoom) {
     uitest::tapAt(view.canvas(), q.x, q.y);
     EXPECT_EQ(env.nav().depth(), depth) << id;
   }
+}
+
+TEST(IsnadTreeScreen, SavesTheWholeTreeAsPngSvgAndPdfAndPrintsToAFile) {
+  uitest::UiTestEnv env;
+  auto& page = open(env, hadith(env.db(), fixture::kHadithNiyyat));
+  ASSERT_NE(page.saveButton(), nullptr);
+  EXPECT_EQ(page.saveButton()->get_tooltip_text(), "حفظ الشجرة");
+  EXPECT_EQ(page.printButton()->get_tooltip_text(), "طباعة الشجرة");
+  EXPECT_EQ(page.caption(), "شجرة السند — صحيح البخاري #1\nرواه البخاري في صحيحه، كتاب بدء الوحي، رقم 1، عن عمر بن الخطاب");
+  // Zoomed in on screen: the picture is the whole canvas all the same.
+  page.treeView()->zoomBy(2.5);
+  const auto canvas = page.treeView()->painter().layout();
+  const auto dir = env.dir().path();
+
+  auto head = [](const std::filesystem::path& p, std::size_t n) {
+    std::ifstream in(p, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), std::streamsize(n));
+    return bytes;
+  };
+  page.saveTo(dir / "tree.png", TreeImageFormat::png);
+  auto png = Cairo::ImageSurface::create_from_png((dir / "tree.png").string());
+  EXPECT_EQ(png->get_width(), int(std::ceil(canvas.width * kPngPixelsPerUnit)));
+  EXPECT_GT(png->get_height(), int(canvas.height * kPngPixelsPerUnit));  // the caption below the tree
+  page.saveTo(dir / "tree.svg", TreeImageFormat::svg);
+  EXPECT_NE(head(dir / "tree.svg", 200).find("<svg"), std::string::npos);
+  page.saveTo(dir / "tree.PDF", TreeImageFormat::pdf);
+  EXPECT_EQ(head(dir / "tree.PDF", 5), "%PDF-");
+  EXPECT_EQ(treeImageFormatFor("a/b.Svg"), TreeImageFormat::svg);
+  EXPECT_FALSE(treeImageFormatFor("tree.jpg"));
+
+  // A place that cannot be written: a readable error, no half file, the old picture kept.
+  EXPECT_THROW(page.saveTo(dir / "missing" / "tree.png", TreeImageFormat::png), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  std::filesystem::create_directory(dir / "locked");
+  page.saveTo(dir / "locked" / "tree.png", TreeImageFormat::png);
+  const auto size = std::filesystem::file_size(dir / "locked" / "tree.png");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access((dir / "locked").c_str(), W_OK) != 0) {  // not when the tests run as root
+    EXPECT_THROW(page.saveTo(dir / "locked" / "tree.png", TreeImageFormat::png), std::runtime_error);
+    EXPECT_EQ(std::filesystem::file_size(dir / "locked" / "tree.png"), size);
+  }
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+
+  // Printing through GTK's print operation, to a PDF file instead of the dialog.
+  EXPECT_TRUE(page.print(dir / "printed.pdf"));
+  EXPECT_EQ(head(dir / "printed.pdf", 5), "%PDF-");
 }

@@ -106,22 +106,63 @@ TEST(IsnadTreeView, ToolbarLegendAndButtonsInReadingOrder) {
   EXPECT_TRUE(s.view->zoomInButton().is_sensitive());
 }
 
-TEST(IsnadTreeView, ZoomButtonsStopAtTheLimitsAndResetReturnsToIdentity) {
+// The viewport the view should open `tree` with, at the canvas's present size.
+isnad::Viewport fitted(IsnadTreeView& v, const IsnadTree& tree) {
+  return isnad::fitViewport(tree, isnad::layoutTree(tree),
+                            {double(v.canvas().get_allocated_width()), double(v.canvas().get_allocated_height())});
+}
+
+TEST(IsnadTreeView, OpensFittedZoomsAboutTheMiddleAndResetFitsAgain) {
   ViewOnPage s;
-  s.show(fixtureTree(s.env.db()));
-  EXPECT_TRUE(s.view->viewport().isIdentity());
+  const IsnadTree t = fixtureTree(s.env.db());
+  s.show(t);
+  const isnad::Viewport fit = s.view->viewport();
+  EXPECT_EQ(fit, fitted(*s.view, t));
+  EXPECT_FALSE(fit.isIdentity()) << "a small tree is centred, not pinned to a corner";
+  EXPECT_GE(fit.scale(), isnad::kMinFitScale);
+
+  const double w = s.canvas().get_allocated_width(), h = s.canvas().get_allocated_height();
+  const isnad::Point middle = s.view->viewport().toCanvas({w / 2, h / 2});
+  uitest::click(s.view->zoomInButton());
+  uitest::pump();
+  EXPECT_NEAR(s.view->viewport().scale(), fit.scale() * 1.18, 1e-9);
+  EXPECT_NEAR(s.view->viewport().toCanvas({w / 2, h / 2}).x, middle.x, 1e-6);
+  EXPECT_NEAR(s.view->viewport().toCanvas({w / 2, h / 2}).y, middle.y, 1e-6);
   for (int i = 0; i < 8; ++i) uitest::click(s.view->zoomInButton());
   uitest::pump();
   EXPECT_DOUBLE_EQ(s.view->viewport().scale(), 2.5);
   uitest::click(s.view->resetButton());
   uitest::pump();
-  EXPECT_TRUE(s.view->viewport().isIdentity());
-  uitest::click(s.view->zoomOutButton());
-  uitest::pump();
-  EXPECT_DOUBLE_EQ(s.view->viewport().scale(), 0.85);
+  EXPECT_EQ(s.view->viewport(), fit);
   for (int i = 0; i < 10; ++i) uitest::click(s.view->zoomOutButton());
   uitest::pump();
   EXPECT_DOUBLE_EQ(s.view->viewport().scale(), 0.35);
+}
+
+TEST(IsnadTreeView, AWideTreeOpensOnItsSpineNotOnBlankCanvas) {
+  ViewOnPage s;
+  IsnadTree t = wideTree();
+  // The Prophet and a companion at the far left of the canvas, the compiler under them.
+  t.nodes[0].t = "prophet";
+  t.nodes[8].t = "sahabi";
+  t.nodes[64].t = "compiler";
+  s.show(t);
+  const isnad::Viewport& v = s.view->viewport();
+  EXPECT_DOUBLE_EQ(v.scale(), isnad::kMinFitScale) << "never below the readable minimum";
+  const double w = s.canvas().get_allocated_width(), h = s.canvas().get_allocated_height();
+  for (std::size_t i : {std::size_t{0}, std::size_t{8}}) {
+    const auto p = s.view->nodeCenterOnScreen(i);
+    EXPECT_GE(p.x, 0);
+    EXPECT_LE(p.x, w);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, h);
+  }
+  // Without a spine the right edge of the canvas shows first: the window reads from the right.
+  IsnadTree plain = wideTree();
+  plain.hadithId = 78;
+  s.show(plain);
+  EXPECT_NEAR(s.view->viewport().toViewport({1880, 0}).x, w, 1e-6);
+  EXPECT_NEAR(s.view->viewport().ty(), 0, 1e-6);
 }
 
 TEST(IsnadTreeView, TapsCallTheNarratorActionOnlyForNodesWithNid) {
@@ -153,13 +194,14 @@ TEST(IsnadTreeView, TapsCallTheNarratorActionOnlyForNodesWithNid) {
 TEST(IsnadTreeView, DraggingPansWithinTheBoundaryMargin) {
   ViewOnPage s;
   s.show(wideTree());
+  const isnad::Viewport start = s.view->viewport();
   uitest::dragFromTo(s.canvas(), 200, 200, 260, 230);
-  EXPECT_DOUBLE_EQ(s.view->viewport().tx(), 60);
-  EXPECT_DOUBLE_EQ(s.view->viewport().ty(), 30);
+  EXPECT_DOUBLE_EQ(s.view->viewport().tx(), start.tx() + 60);
+  EXPECT_DOUBLE_EQ(s.view->viewport().ty(), start.ty() + 30);
   EXPECT_TRUE(s.taps.empty()) << "a drag that starts on a node is not a tap";
-  uitest::dragFromTo(s.canvas(), 100, 100, 600, 500);
-  EXPECT_DOUBLE_EQ(s.view->viewport().tx(), 140);
-  EXPECT_DOUBLE_EQ(s.view->viewport().ty(), 140);
+  for (int i = 0; i < 4; ++i) uitest::dragFromTo(s.canvas(), 100, 100, 600, 500);
+  EXPECT_DOUBLE_EQ(s.view->viewport().tx(), 140 * start.scale());
+  EXPECT_DOUBLE_EQ(s.view->viewport().ty(), 140 * start.scale());
   // Dragging up and left: at most 140 beyond the canvas's bottom and right edges.
   for (int i = 0; i < 4; ++i) uitest::dragFromTo(s.canvas(), 700, 500, 100, 20);
   const double viewW = s.canvas().get_allocated_width();
@@ -172,8 +214,9 @@ TEST(IsnadTreeView, WheelZoomsAboutThePointerWithinTheLimits) {
   ViewOnPage s;
   s.show(wideTree());
   const isnad::Point under = s.view->viewport().toCanvas({300, 200});
+  const double before = s.view->viewport().scale();
   uitest::wheelAt(s.canvas(), 300, 200, true);
-  EXPECT_GT(s.view->viewport().scale(), 1.0);
+  EXPECT_GT(s.view->viewport().scale(), before);
   EXPECT_NEAR(s.view->viewport().toCanvas({300, 200}).x, under.x, 1e-6);
   EXPECT_NEAR(s.view->viewport().toCanvas({300, 200}).y, under.y, 1e-6);
   for (int i = 0; i < 30; ++i) uitest::wheelAt(s.canvas(), 300, 200, true);
@@ -193,11 +236,11 @@ TEST(IsnadTreeView, TransformationResetsOnlyForAnotherHadith) {
   // A fresh record of the same hadith (a reload) keeps pan and zoom.
   s.show(*s.env.db().getIsnadTree(fixture::kHadithNiyyat));
   EXPECT_EQ(s.view->viewport(), zoomed);
-  // Another hadith starts from the identity.
+  // Another hadith starts fitted again.
   IsnadTree other = t;
   other.hadithId = 999;
   s.show(other);
-  EXPECT_TRUE(s.view->viewport().isIdentity());
+  EXPECT_EQ(s.view->viewport(), fitted(*s.view, other));
 }
 
 TEST(IsnadTreeView, PainterSkipsDanglingEdgesAndLabelsOnlyNamedOnes) {

@@ -295,6 +295,47 @@ TEST(BookReader, SanadToggleOnlyWithFullIsnad) {
   EXPECT_FALSE(env.settings().showSanadInResults());
 }
 
+TEST(BookReader, BabHeadingsStandAboveTheFirstHadithOfEachBab) {
+  ReadingEnv env;
+  auto& reader = openReader(env, fixture::kBukhari, kBook150);
+  reader.list().buildAll();
+  ASSERT_NE(reader.babHeadingAt(0), nullptr);
+  EXPECT_EQ(reader.babHeadingAt(0)->get_text(), "باب الاختبار 1");
+  EXPECT_EQ(reader.babHeadingAt(1), nullptr);
+  EXPECT_EQ(reader.babHeadingAt(9), nullptr);
+  ASSERT_NE(reader.babHeadingAt(10), nullptr);
+  EXPECT_EQ(reader.babHeadingAt(10)->get_text(), "باب الاختبار 2");
+  // Every card still counts once, in order, headings or not.
+  EXPECT_EQ(reader.cards().size(), 60u);
+  EXPECT_EQ(reader.cards()[10]->record().id, 1011);
+}
+
+TEST(BookReader, FontSizeKeepsTheHadithAtTheTopInPlace) {
+  ReadingEnv env;
+  auto& reader = openReader(env, fixture::kBukhari, kBook150);
+  settle(env.window());
+  waitForCards(reader.list());
+  auto adj = reader.scroller().get_vadjustment();
+  auto topOf = [&](std::size_t i) { return double(reader.list().widgetAt(i)->get_allocation().get_y()); };
+  adj->set_value(topOf(25) + 5);
+  uitest::pump();
+  ASSERT_EQ(reader.topItem(), 25u);
+  for (int step = 0; step < 3; ++step) {
+    env.settings().increaseFont();
+    settle(env.window());
+    uitest::pumpFor(std::chrono::milliseconds(100));
+  }
+  settle(env.window());
+  EXPECT_EQ(reader.topItem(), 25u);
+  // The same hadith at the top, the same few pixels into it (its height grew a little).
+  EXPECT_NEAR(adj->get_value(), topOf(25) + 5, 4) << "font " << env.settings().fontSize();
+  env.settings().decreaseFont();
+  settle(env.window());
+  uitest::pumpFor(std::chrono::milliseconds(100));
+  settle(env.window());
+  EXPECT_NEAR(adj->get_value(), topOf(25) + 5, 4);
+}
+
 TEST(BookReader, CardsOpenTheHadithPageAndFollowTheFontSize) {
   ReadingEnv env;
   auto& reader = openReader(env, fixture::kBukhari, fixture::kPrayerBook);

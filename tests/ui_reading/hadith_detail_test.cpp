@@ -6,6 +6,11 @@
 
 #include "reading_env.h"
 #include "test_database.h"
+#include <gtkmm/menuitem.h>
+
+#include "core/arabic_norm.h"
+#include "data/citation.h"
+#include "ui/screens/dictionary_screen.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/widgets/hadith_card.h"
 
@@ -147,7 +152,10 @@ TEST(HadithDetail, CopyMatchesTheCardAndBookmarkFollowsTheStore) {
   uitest::pump();
   auto clip = Gtk::Clipboard::get()->wait_for_text();
   EXPECT_EQ(clip, HadithCard::clipboardText(record));
-  EXPECT_EQ(clip, "«" + record.matnAr + "»\n[صحيح البخاري — حديث رقم 1 (كتاب بدء الوحي)]");
+  EXPECT_EQ(clip, "«" + record.matnAr + "»\nرواه البخاري في صحيحه، كتاب بدء الوحي، رقم 1، عن عمر بن الخطاب");
+  // The page shows the same reference line under the text.
+  ASSERT_NE(page.referenceLabel(), nullptr);
+  EXPECT_EQ(page.referenceLabel()->get_text(), "رواه البخاري في صحيحه، كتاب بدء الوحي، رقم 1، عن عمر بن الخطاب");
   EXPECT_TRUE(page.snackHost().snackVisible());
   EXPECT_EQ(page.snackHost().snackText(), "تم نسخ الحديث مع مصدره");
   uitest::pumpFor(2500ms);
@@ -163,6 +171,94 @@ TEST(HadithDetail, CopyMatchesTheCardAndBookmarkFollowsTheStore) {
   uitest::pump();
   EXPECT_FALSE(env.settings().isBookmarked(record.id));
   EXPECT_EQ(page.bookmarkButton().get_tooltip_text(), "حفظ");
+}
+
+TEST(HadithDetail, CopyMenuOffersTheFullSanad) {
+  ReadingEnv env;
+  auto record = env.hadith(fixture::kHadithNiyyat);
+  auto& page = open(env, record);
+  auto* menu = page.copyMenuButton().get_popup();
+  ASSERT_NE(menu, nullptr);
+  std::vector<Gtk::MenuItem*> items;
+  for (Gtk::Widget* w : menu->get_children()) items.push_back(dynamic_cast<Gtk::MenuItem*>(w));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1]->get_label(), "نسخ مع السند كاملاً");
+  items[1]->activate();
+  uitest::pump();
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), formatCitation(record, {.includeSanad = true}));
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text().rfind(record.sanadAr + "\n«", 0), 0u);
+  items[0]->activate();
+  uitest::pump();
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), formatCitation(record));
+}
+
+TEST(HadithDetail, BabHeadingAndPreviousNextInTheCollectionsOrder) {
+  ReadingEnv env;
+  auto& page = open(env, env.hadith(1010));
+  settle(env.window());
+  ASSERT_NE(page.babLabel(), nullptr);
+  EXPECT_EQ(page.babLabel()->get_text(), "باب الاختبار 1");
+  EXPECT_NE(page.referenceLabel()->get_text().find("، باب الاختبار 1، رقم 2010"), Glib::ustring::npos);
+  const auto depth = env.nav().depth();
+
+  // Ctrl+PageDown goes on to the next hadith in this same page (Back is not touched).
+  uitest::sendKey(env.window(), GDK_KEY_Page_Down, GDK_CONTROL_MASK);
+  uitest::pump();
+  EXPECT_EQ(page.record().id, 1011);
+  EXPECT_EQ(page.title(), "صحيح البخاري • 2011");
+  EXPECT_EQ(page.babLabel()->get_text(), "باب الاختبار 2");
+  EXPECT_EQ(env.nav().depth(), depth);
+  uitest::sendKey(env.window(), GDK_KEY_Page_Up, GDK_CONTROL_MASK);
+  uitest::pump();
+  EXPECT_EQ(page.record().id, 1010);
+  EXPECT_EQ(page.previousButton().get_tooltip_text(), "الحديث السابق: 2009");
+
+  // Buttons do the same; the last hadith of the collection has no next, and no bab.
+  page.nextButton().clicked();
+  uitest::pump();
+  EXPECT_EQ(page.record().id, 1011);
+  auto& last = open(env, env.hadith(1150));
+  EXPECT_EQ(last.babLabel(), nullptr);
+  EXPECT_FALSE(last.nextButton().get_sensitive());
+  EXPECT_TRUE(last.previousButton().get_sensitive());
+  // The page below does not answer the keys while this one is on top.
+  uitest::sendKey(env.window(), GDK_KEY_Page_Up, GDK_CONTROL_MASK);
+  uitest::pump();
+  EXPECT_EQ(last.record().id, 1149);
+  EXPECT_EQ(page.record().id, 1011);
+}
+
+TEST(HadithDetail, DictionaryLinkTakesTheSelectionOrOffersRareWords) {
+  ReadingEnv env;
+  auto& page = open(env, env.hadith(fixture::kHadithNiyyat));
+  settle(env.window());
+  // Without a selection: the lookup page with the matn's rare words as chips.
+  page.dictionaryButton()->clicked();
+  uitest::pump();
+  auto* lookup = dynamic_cast<DictionaryLookupPage*>(env.nav().top());
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->screen().searchField().get_text(), "");
+  ASSERT_FALSE(lookup->suggestionChips().empty());
+  for (Chip* chip : lookup->suggestionChips()) {
+    EXPECT_EQ(stripTashkil(chip->text().raw()), chip->text().raw());
+    EXPECT_LE(env.db().countHadithsWithWord(chip->text().raw()), HadithDetailModel::kRareWordMaxHadiths);
+  }
+  lookup->suggestionChips()[0]->clicked();
+  EXPECT_EQ(lookup->screen().searchField().get_text(), lookup->suggestionChips()[0]->text());
+  env.nav().pop();
+  uitest::pump();
+
+  // A word selected in the matn: the lookup starts with it, without its vowels.
+  const Glib::ustring matn = page.matnLabel()->get_text();
+  const int at = matn.find("الأَعْمَالُ");
+  ASSERT_GE(at, 0);
+  page.matnLabel()->select_region(at, at + Glib::ustring("الأَعْمَالُ").size());
+  page.dictionaryButton()->clicked();
+  uitest::pump();
+  lookup = dynamic_cast<DictionaryLookupPage*>(env.nav().top());
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->screen().searchField().get_text(), "الأعمال");
+  EXPECT_TRUE(lookup->suggestionChips().empty());
 }
 
 TEST(HadithDetail, SourceButtonOpensTheLinkedHadithAndBackReturns) {

@@ -40,6 +40,9 @@ void writeReadingDatabase(const std::filesystem::path& path) {
   for (int n = 1; n <= 120; ++n) {
     add(2000 + n, 2, 51, 300 + n, "حدثنا راوي الاختبار عن أبي هريرة", "رواية الاختبار في الزكاة رقم " + std::to_string(n));
   }
+  // Babs of ten hadiths each in the 150 book, the last ten under none.
+  db.exec("UPDATE hadiths SET bab_ar = 'باب الاختبار ' || ((hadith_order - 2001) / 10 + 1)"
+          " WHERE book_id = 50 AND hadith_order <= 2140;");
   db.exec("COMMIT;");
 }
 

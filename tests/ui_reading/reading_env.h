@@ -21,6 +21,8 @@ inline constexpr std::int64_t kBook150 = 50;      // Bukhari, 150 hadiths, ids 1
 inline constexpr std::int64_t kBook120 = 51;      // Muslim, 120 hadiths, ids 2001..2120
 inline constexpr std::int64_t kEmptyBook = 52;    // Bukhari, no hadiths
 inline constexpr const char* kWord59 = "القنوت";  // in exactly 59 hadiths of the 150 book
+// In the 150 book, hadith 1000 + n stands under "باب الاختبار <(n - 1) / 10 + 1>" for n up to
+// 140, and under no bab after that.
 inline constexpr const char* kVocalisedTitle = "كِتَابُ الصَّلَاةِ فِي الثِّيَابِ";
 
 // Writes the test database plus the rows above to `path`.

@@ -6,6 +6,7 @@
 #include <pango/pango.h>
 
 #include "test_database.h"
+#include "data/citation.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui/widgets/placeholder.h"
 #include "ui_test_harness.h"
@@ -200,10 +201,12 @@ TEST(HadithCard, CopyPutsTheHadithAndItsReferenceOnTheClipboard) {
   CardOnPage on(env, record);
   on.card->copyButton().clicked();
   uitest::pump();
-  const std::string expected = "«" + record.matnAr + "»\n[صحيح البخاري — حديث رقم 1 (كتاب (بدء) الوحي)]";
+  const std::string expected = formatCitation(record);
   EXPECT_EQ(HadithCard::clipboardText(record), expected);
   EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), expected);
-  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1);
+  // The book title keeps its own parentheses; the text comes first, then the reference.
+  EXPECT_EQ(expected.rfind("«" + record.matnAr + "»\nرواه البخاري في صحيحه، كتاب (بدء) الوحي، ", 0), 0u) << expected;
+  EXPECT_NE(expected.find("، رقم 1"), std::string::npos);
   EXPECT_TRUE(on.page->snackHost().snackVisible());
   EXPECT_EQ(on.page->snackHost().snackText(), "تم نسخ الحديث مع مصدره");
   EXPECT_EQ(on.taps, 0);  // the copy button is not a tap on the card

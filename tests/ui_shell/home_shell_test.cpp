@@ -6,7 +6,12 @@
 #include <gtkmm/entry.h>
 
 #include "test_database.h"
+#include "core/preferences_store.h"
+#include "core/reading_history.h"
 #include "ui/bookmarks_screen.h"
+#include "ui/history_screen.h"
+#include "ui/screens/hadith_detail_screen.h"
+#include "ui/widgets/placeholder.h"
 #include "ui/home_shell.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui_test_harness.h"
@@ -218,6 +223,58 @@ TEST(BookmarksScreen, EmptyFromTheStart) {
   auto* page = dynamic_cast<BookmarksScreen*>(s.env.nav().top());
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->showsEmptyText());
+}
+
+TEST(HistoryScreen, OpenedHadithsAndSearchesNewestFirstRunAgainAndClear) {
+  ShellEnv s;
+  // A result opened from a search: the search and the hadith both go into the history.
+  auto card = std::make_unique<PlaceholderPage>(s.env.ctx(), "نتائج", "");
+  auto* c = HadithCard::makeManaged(s.env.ctx(), *s.env.db().getHadithById(fixture::kHadithNiyyat), " الأعمال ");
+  card->body().pack_start(*c, Gtk::PACK_SHRINK);
+  c->show();
+  s.env.nav().push(std::move(card));
+  uitest::settle(*s.env.nav().top());
+  uitest::click(c->matnLabel());
+  uitest::pump();
+  ASSERT_NE(dynamic_cast<HadithDetailScreen*>(s.env.nav().top()), nullptr);
+  s.env.nav().push(makeHadithDetailScreen(s.env.ctx(), *s.env.db().getHadithById(30)));
+  uitest::pump();
+  while (s.env.nav().depth() > 1) s.env.nav().pop();
+  uitest::pump();
+
+  ASSERT_TRUE(s.shell->historyButton().get_visible());
+  EXPECT_EQ(s.shell->historyButton().get_tooltip_text(), "السجل");
+  s.shell->historyButton().clicked();
+  uitest::pump();
+  auto* page = dynamic_cast<HistoryScreen*>(s.env.nav().top());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->cards().size(), 2u);
+  EXPECT_EQ(page->cards()[0]->record().id, 30);
+  EXPECT_EQ(page->cards()[1]->record().id, fixture::kHadithNiyyat);
+  ASSERT_EQ(page->searchChips().size(), 1u);
+  EXPECT_EQ(page->searchChips()[0]->text(), "الأعمال");
+  // Kept in the preferences file itself.
+  PreferencesStore reread(s.env.settings().prefs()->filePath());
+  EXPECT_EQ(reread.getStringList(ReadingHistory::kHadithsKey), (std::vector<std::string>{"30", "1"}));
+
+  // A search chip runs the search again in the shell's search section.
+  page->searchChips()[0]->clicked();
+  uitest::pump();
+  EXPECT_EQ(s.env.nav().top(), s.shell);
+  EXPECT_EQ(s.shell->currentSection(), 0);
+  ASSERT_NE(searchEntry(*s.shell), nullptr);
+  EXPECT_EQ(searchEntry(*s.shell)->get_text(), "الأعمال");
+
+  s.shell->openHistory();
+  uitest::pump();
+  page = dynamic_cast<HistoryScreen*>(s.env.nav().top());
+  ASSERT_NE(page, nullptr);
+  page->clearButton().clicked();
+  uitest::pump();
+  EXPECT_TRUE(page->cards().empty());
+  EXPECT_TRUE(page->showsEmptyText());
+  EXPECT_FALSE(page->clearButton().get_sensitive());
+  EXPECT_FALSE(PreferencesStore(s.env.settings().prefs()->filePath()).contains(ReadingHistory::kSearchesKey));
 }
 
 TEST(FontControlButtons, BoundsReadoutAndTooltips) {

@@ -208,6 +208,28 @@ TEST_F(HadithQueries, ByIdsTakesAnyNumberOfIds) {
   }
 }
 
+TEST_F(HadithQueries, AdjacentHadithFollowsTheCollectionsReadingOrder) {
+  struct Case {
+    std::int64_t from;
+    int step;
+    std::optional<std::int64_t> to;
+  };
+  const std::vector<Case> cases = {
+      {1, +1, 2},   {2, -1, 1},   {1, -1, std::nullopt},  // the first hadith has nothing before it
+      {2, +1, 3},                                          // across the end of a book
+      {30, +1, 101}, {101, -1, 30},                         // into the next book and back
+      {4, +1, 6},   {6, +1, 201},                          // Muslim: its own order, not Bukhari's
+      {40, +1, std::nullopt},                               // the last of its collection
+      {424242, +1, std::nullopt},                           // an unknown id
+      {5, 0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " step " + std::to_string(c.step));
+    const auto found = db_.getAdjacentHadith(c.from, c.step);
+    EXPECT_EQ(found ? std::optional<std::int64_t>(found->id) : std::nullopt, c.to);
+  }
+}
+
 TEST_F(HadithQueries, CollectionsAndBooks) {
   const auto collections = db_.getCollections();
   ASSERT_EQ(collections.size(), 3u);

@@ -183,6 +183,17 @@ TEST(QueryTool, TextCommandsPrintPlainLines) {
   }
 }
 
+TEST(QueryTool, CitePrintsThePastedText) {
+  const Result plain = query({"cite", "1"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.rfind("«إِنَّمَا الأَعْمَالُ بِالنِّيَّاتِ، ", 0), 0u) << plain.out;
+  EXPECT_NE(plain.out.find("\nرواه البخاري في صحيحه، كتاب بدء الوحي، رقم 1، عن عمر بن الخطاب\n"), std::string::npos)
+      << plain.out;
+  const Result withSanad = query({"cite", "1", "--sanad"});
+  EXPECT_EQ(withSanad.out.rfind("حَدَّثَنَا الْحُمَيْدِيُّ", 0), 0u) << withSanad.out;
+  EXPECT_EQ(query({"cite", "424242"}).out, "");
+}
+
 TEST(QueryTool, NothingFoundPrintsNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"hadith", "123456"}, {"hadith-by-number", "1", "   "}, {"narrator", "999"},

@@ -285,3 +285,57 @@ TEST(IsnadTreeViewport, VisibleCanvas) {
   const Rect r = v.visibleCanvas(800, 600);
   EXPECT_EQ(r, (Rect{50, 25, 400, 300}));
 }
+
+TEST(IsnadTreeViewport, FitShowsTheWholeTreeOrItsSpine) {
+  auto tree = [](int perLevel, int levels, const std::vector<std::pair<int, std::string>>& tiers) {
+    IsnadTree t;
+    t.maxDepth = levels - 1;
+    for (int l = 0; l < levels; ++l)
+      for (int i = 0; i < perLevel; ++i) {
+        IsnadTreeNode n;
+        n.id = std::to_string(l) + "-" + std::to_string(i);
+        n.l = l;
+        n.x = perLevel == 1 ? 0.5 : double(i) / (perLevel - 1);
+        n.y = levels == 1 ? 0 : double(l) / (levels - 1);
+        n.t = "thiqah";
+        t.nodes.push_back(n);
+      }
+    for (const auto& [index, tier] : tiers) t.nodes[index].t = tier;
+    return t;
+  };
+  const Point view{1000, 600};
+  // 680 x 540 fits at scale 1: centred both ways, never enlarged.
+  {
+    const IsnadTree t = tree(2, 3, {});
+    const Viewport v = fitViewport(t, layoutTree(t), view);
+    EXPECT_DOUBLE_EQ(v.scale(), 1);
+    EXPECT_DOUBLE_EQ(v.tx(), (1000 - 680) / 2.0);
+    EXPECT_DOUBLE_EQ(v.ty(), (600 - 540) / 2.0);
+  }
+  // 1235 x 924 shrinks to fit the height (600 / 924 = 0.65) but stops at the readable minimum.
+  {
+    const IsnadTree t = tree(5, 7, {});
+    const TreeLayout l = layoutTree(t);
+    const Viewport v = fitViewport(t, l, view);
+    EXPECT_DOUBLE_EQ(v.scale(), kMinFitScale);
+    // No spine: the right (starting) edge in view, the top first.
+    EXPECT_DOUBLE_EQ(v.toViewport({l.width, 0}).x, 1000);
+    EXPECT_DOUBLE_EQ(v.ty(), 0);
+  }
+  // A wider tree (2095 wide) with the Prophet, a companion and the compiler in its first
+  // column: centred on that column as far as the canvas allows, and showing its top.
+  {
+    const IsnadTree t = tree(9, 7, {{0, "prophet"}, {9, "sahabi"}, {54, "compiler"}});
+    const TreeLayout l = layoutTree(t);
+    const Viewport v = fitViewport(t, l, view);
+    EXPECT_DOUBLE_EQ(v.tx(), 0);  // the first column is at the canvas's left edge
+    EXPECT_DOUBLE_EQ(v.ty(), -(l.boxes[0].y - kFitTopGap) * v.scale());
+    // A spine in the middle column is centred exactly.
+    const IsnadTree mid = tree(9, 7, {{4, "prophet"}, {13, "sahabi"}});
+    const Viewport m = fitViewport(mid, layoutTree(mid), view);
+    const Rect b = layoutTree(mid).boxes[4];
+    EXPECT_NEAR(m.toViewport({b.x + b.width / 2, 0}).x, 500, 1e-9);
+  }
+  // Nothing to fit into: the identity.
+  EXPECT_TRUE(fitViewport(IsnadTree{}, layoutTree(IsnadTree{}), {0, 0}).isIdentity());
+}

@@ -37,6 +37,28 @@ std::string removeGuillemetDigits(const std::string& s) {
   return out;
 }
 
+// The edition's footnote references "(¬1)" in al-Mughith: the footnotes themselves are not in
+// the export, so the references point nowhere. The space before one goes with it.
+std::string removeFootnoteRefs(const std::string& s) {
+  static const std::string kOpen = "(¬";
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, kOpen.size(), kOpen) == 0) {
+      std::size_t j = i + kOpen.size();
+      const std::size_t d = j;
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+      if (j > d && j < s.size() && s[j] == ')') {
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        i = j + 1;
+        continue;
+      }
+    }
+    out.push_back(s[i++]);
+  }
+  return out;
+}
+
 std::string inner(std::string_view s, std::string_view open, std::string_view close) {
   if (!startsWith(s, open)) return {};
   std::size_t e = s.find(close, open.size());
@@ -45,8 +67,28 @@ std::string inner(std::string_view s, std::string_view open, std::string_view cl
 }
 
 void appendParagraph(LexiconEntry& e, const std::string& text) {
-  std::string t = collapseSpaces(removeGuillemetDigits(text));
+  std::string t = collapseSpaces(removeFootnoteRefs(removeGuillemetDigits(text)));
   if (t.empty()) return;
+  // A quotation whose closing mark fell onto the next line of the export: the mark belongs to
+  // the paragraph it closes, not at the head of a line of its own. One that closes nothing is
+  // a stray mark of the export and goes.
+  static const std::string kOpen = "«", kClose = "»";
+  if (startsWith(t, kClose)) {
+    t = collapseSpaces(t.substr(kClose.size()));
+    auto count = [](const std::string& s, const std::string& mark) {
+      std::size_t n = 0;
+      for (std::size_t i = s.find(mark); i != std::string::npos; i = s.find(mark, i + mark.size())) ++n;
+      return n;
+    };
+    const std::size_t lastLine = e.definitionAr.rfind('\n');
+    const std::string last = lastLine == std::string::npos ? e.definitionAr : e.definitionAr.substr(lastLine + 1);
+    if (!e.definitionAr.empty() && count(last, kOpen) > count(last, kClose)) {
+      e.definitionAr += kClose;
+      if (!t.empty()) e.definitionAr += " " + t;
+      return;
+    }
+    if (t.empty()) return;
+  }
   if (!e.definitionAr.empty()) e.definitionAr += "\n";
   e.definitionAr += t;
 }
@@ -128,10 +170,25 @@ std::vector<LexiconEntry> parseMughith(const std::string& text, const std::strin
   std::string paragraph;
   auto flushParagraph = [&]() {
     if (cur && !paragraph.empty()) {
-      std::string p = collapseSpaces(stripOpenItiMarkers(paragraph));
-      // Paragraphs open with " - " in this edition.
-      while (startsWith(p, "-") || startsWith(p, " ")) p.erase(0, 1);
-      appendParagraph(*cur, p);
+      // A page marker inside a line is followed by "#": a new paragraph when the text goes on
+      // with " - " (how paragraphs open in this edition), else the same sentence going on
+      // across the page break.
+      std::vector<std::string> parts{""};
+      const std::string text = stripOpenItiMarkers(paragraph);
+      for (std::size_t i = 0; i < text.size();) {
+        const std::size_t hash = text.find(" # ", i);
+        const std::string piece = text.substr(i, hash == std::string::npos ? std::string::npos : hash - i);
+        if (i > 0 && startsWith(collapseSpaces(piece), "-")) parts.push_back(piece);
+        else parts.back() += (i > 0 ? " " : "") + piece;
+        if (hash == std::string::npos) break;
+        i = hash + 3;
+      }
+      for (const std::string& part : parts) {
+        std::string p = collapseSpaces(part);
+        // Paragraphs open with " - " in this edition.
+        while (startsWith(p, "-") || startsWith(p, " ")) p.erase(0, 1);
+        appendParagraph(*cur, p);
+      }
     }
     paragraph.clear();
   };

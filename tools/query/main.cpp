@@ -1,7 +1,8 @@
 // nurvel-query: the scripting and debugging interface to the hadith database. Every answer is
 // printed as the program's own records would show it: one JSON object per line, keys named as
 // the record fields, absent values as null, Arabic unescaped. A look-up that finds nothing
-// prints nothing; any error prints one line on stderr and exits with 1.
+// prints nothing; any error prints one line on stderr and exits with 1. `cite` is the one
+// exception to the JSON lines: it prints the citation as plain text, ready to paste.
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/arabic_norm.h"
+#include "data/citation.h"
 #include "data/nurvel_db.h"
 
 namespace {
@@ -30,6 +32,7 @@ constexpr const char* kUsage =
     "               hadiths-by-ids ID... | book-hadiths BOOK_ID OFFSET | collections | books COLLECTION\n"
     "  narrators:   search-narrators TEXT [--tier T] | narrator ID | narrator-hadiths ID [--collection N]\n"
     "               teachers ID | students ID | tree HADITH_ID\n"
+    "  citation:    cite HADITH_ID [--sanad]   (plain text, as the copy button copies it)\n"
     "  dictionary:  dictionaries | letters [--dictionary D] | letter-entries LETTER [--dictionary D] [--offset N]\n"
     "               search-dictionary TEXT [--dictionary D]\n"
     "The database path may also come from the NURVEL_DB environment variable.\n";
@@ -211,6 +214,7 @@ const std::map<std::string, CommandShape>& commands() {
       {"teachers", {1, 1, {}, {}, true}},
       {"students", {1, 1, {}, {}, true}},
       {"tree", {1, 1, {}, {}, true}},
+      {"cite", {1, 1, {}, {"--sanad"}, true}},
       {"dictionaries", {0, 0, {}, {}, true}},
       {"letters", {0, 0, {"--dictionary"}, {}, true}},
       {"letter-entries", {1, 1, {"--dictionary", "--offset"}, {}, true}},
@@ -322,6 +326,10 @@ int run(int argc, char** argv) {
     printAll(db.getNarratorTeachers(parseInteger(p[0], "ID")));
   } else if (command == "students") {
     printAll(db.getNarratorStudents(parseInteger(p[0], "ID")));
+  } else if (command == "cite") {
+    if (auto hadith = db.getHadithById(parseInteger(p[0], "HADITH_ID"))) {
+      std::cout << nurvel::formatCitation(*hadith, {.includeSanad = a.options.count("--sanad") != 0}) << '\n';
+    }
   } else if (command == "tree") {
     printOne(db.getIsnadTree(parseInteger(p[0], "HADITH_ID")));
   } else if (command == "dictionaries") {

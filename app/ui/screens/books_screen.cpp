@@ -1,5 +1,9 @@
 #include "ui/screens/books_screen.h"
 
+#include <algorithm>
+
+#include <glibmm/main.h>
+
 #include "data/nurvel_db.h"
 #include "ui/screens/reading_style.h"
 #include "ui/widgets/chips.h"
@@ -9,6 +13,15 @@ namespace nurvel::ui {
 namespace {
 
 constexpr int kColumnWidth = 780;
+
+// The bab heading to show above hadith `i`: its bab when the hadith before it stood under
+// another one (or under none). A hadith without a bab shows no heading.
+std::optional<std::string> opensBab(const std::vector<HadithRecord>& hadiths, std::size_t i) {
+  const auto& bab = hadiths[i].babAr;
+  if (!bab || bab->empty()) return std::nullopt;
+  if (i > 0 && hadiths[i - 1].babAr == bab) return std::nullopt;
+  return bab;
+}
 
 Gtk::Label* makeLabel(const std::string& text, const char* cssClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -248,6 +261,55 @@ BookHadithsScreen::BookHadithsScreen(UiContext& ctx, CollectionInfo collection, 
   loadMore_.set_no_show_all(true);
   resetCards();
   loadMore();
+
+  fontSizeSeen_ = ctx.settings.fontSize();
+  scroller_.get_vadjustment()->signal_value_changed().connect([this]() { rememberTopItem(); });
+  list_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    if (fontSizeChanged() || restoring_.connected()) restoreTopItem();
+  });
+}
+
+bool BookHadithsScreen::fontSizeChanged() {
+  const double size = ctx().settings.fontSize();
+  if (size == fontSizeSeen_) return false;
+  fontSizeSeen_ = size;
+  // The cards rebuild on the settings notice and the list is laid out again more than once
+  // (cards built late, images, the app bar); the position is held for all of that, then the
+  // reader's own scrolling counts again.
+  restoring_.disconnect();
+  restoring_ = Glib::signal_timeout().connect([]() { return false; }, 400);
+  return true;
+}
+
+void BookHadithsScreen::rememberTopItem() {
+  if (fontSizeChanged() || restoring_.connected()) return;
+  const double top = scroller_.get_vadjustment()->get_value();
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    Gtk::Widget* w = list_.widgetAt(i);
+    if (!w) continue;
+    const Gtk::Allocation a = w->get_allocation();
+    if (a.get_y() + a.get_height() > top) {
+      anchorIndex_ = i;
+      anchorFraction_ = a.get_height() > 0 ? (top - a.get_y()) / a.get_height() : 0;
+      return;
+    }
+  }
+}
+
+void BookHadithsScreen::restoreTopItem() {
+  if (restoreIdle_.connected()) return;
+  // After the allocation has reached every card, before the frame is drawn.
+  restoreIdle_ = Glib::signal_idle().connect(
+      [this]() {
+        Gtk::Widget* w = list_.widgetAt(anchorIndex_);
+        if (!w) return false;
+        const Gtk::Allocation a = w->get_allocation();
+        auto adj = scroller_.get_vadjustment();
+        const double target = anchorIndex_ == 0 && anchorFraction_ <= 0 ? 0 : a.get_y() + anchorFraction_ * a.get_height();
+        adj->set_value(std::clamp(target, adj->get_lower(), std::max(adj->get_lower(), adj->get_upper() - adj->get_page_size())));
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE + 15);
 }
 
 void BookHadithsScreen::loadMore() {
@@ -272,11 +334,34 @@ void BookHadithsScreen::resetCards() {
   list_.reset(
       0,
       [c, hadiths, showSanad](std::size_t i) -> Gtk::Widget* {
-        return HadithCard::makeManaged(*c, (*hadiths)[i], "", showSanad);
+        auto* card = HadithCard::makeManaged(*c, (*hadiths)[i], "", showSanad);
+        const auto bab = opensBab(*hadiths, i);
+        if (!bab) return card;
+        // The heading sits with the first hadith of its bab, so it scrolls and is built with it.
+        auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+        auto* heading = Gtk::make_managed<Gtk::Label>(*bab);
+        heading->get_style_context()->add_class("reader-bab-title");
+        heading->set_xalign(0);
+        heading->set_line_wrap(true);
+        heading->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+        box->pack_start(*heading, Gtk::PACK_SHRINK);
+        box->pack_start(*card, Gtk::PACK_SHRINK);
+        box->show_all();
+        return box;
       },
       [c, hadiths, showSanad](std::size_t i, int width) {
-        return estimateHadithCardHeight((*hadiths)[i], c->settings.fontSize(), showSanad, width);
+        const int heading = opensBab(*hadiths, i) ? 48 : 0;
+        return heading + estimateHadithCardHeight((*hadiths)[i], c->settings.fontSize(), showSanad, width);
       });
+}
+
+Gtk::Label* BookHadithsScreen::babHeadingAt(std::size_t index) const {
+  auto* box = dynamic_cast<Gtk::Box*>(list_.widgetAt(index));
+  if (!box || dynamic_cast<HadithCard*>(box)) return nullptr;
+  for (Gtk::Widget* w : box->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(w)) return label;
+  }
+  return nullptr;
 }
 
 void BookHadithsScreen::updateControls() {
@@ -295,7 +380,14 @@ void BookHadithsScreen::updateControls() {
 std::vector<HadithCard*> BookHadithsScreen::cards() const {
   std::vector<HadithCard*> out;
   for (std::size_t i = 0; i < list_.size(); ++i) {
-    if (auto* card = dynamic_cast<HadithCard*>(list_.widgetAt(i))) out.push_back(card);
+    Gtk::Widget* item = list_.widgetAt(i);
+    if (auto* card = dynamic_cast<HadithCard*>(item)) {
+      out.push_back(card);
+    } else if (auto* box = dynamic_cast<Gtk::Box*>(item)) {
+      for (Gtk::Widget* w : box->get_children()) {
+        if (auto* inner = dynamic_cast<HadithCard*>(w)) out.push_back(inner);
+      }
+    }
   }
   return out;
 }

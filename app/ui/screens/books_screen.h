@@ -97,10 +97,19 @@ class BookHadithsScreen : public Page {
   // Absent for collections without full isnad.
   Gtk::Button* sanadToggle() { return model_.sanadToggleOffered() ? &sanadToggle_ : nullptr; }
   Gtk::ScrolledWindow& scroller() { return scroller_; }
+  // The bab heading shown above item `index`, or nullptr when the item opens no new bab.
+  Gtk::Label* babHeadingAt(std::size_t index) const;
+  // The item at the top of the view and how far into it the view starts (0 = its top edge).
+  std::size_t topItem() const { return anchorIndex_; }
 
  private:
   void resetCards();
   void updateControls();
+  // A change of the reading size reflows every card above the view; these keep the hadith
+  // that was at the top of the view there.
+  void rememberTopItem();
+  bool fontSizeChanged();
+  void restoreTopItem();
 
   CollectionInfo collection_;
   BookInfo book_;
@@ -113,6 +122,11 @@ class BookHadithsScreen : public Page {
   Gtk::Box content_;
   LazyCardList list_;
   Gtk::Button loadMore_;
+  std::size_t anchorIndex_ = 0;
+  double anchorFraction_ = 0;
+  double fontSizeSeen_ = 0;
+  sigc::connection restoring_;
+  sigc::connection restoreIdle_;
 };
 
 std::unique_ptr<Gtk::Widget> makeBooksScreen(UiContext& ctx);

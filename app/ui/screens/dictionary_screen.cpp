@@ -387,9 +387,30 @@ std::unique_ptr<Gtk::Widget> makeDictionaryScreen(UiContext& ctx, const std::str
 // ---------------------------------------------------------------------------------------------
 // DictionaryLookupPage
 
-DictionaryLookupPage::DictionaryLookupPage(UiContext& ctx, const std::string& initialQuery)
+DictionaryLookupPage::DictionaryLookupPage(UiContext& ctx, const std::string& initialQuery,
+                                           const std::vector<std::string>& suggestions)
     : Page(ctx, DictionaryModel::kLookupPageTitle), fontButtons_(ctx.settings), screen_(ctx, initialQuery) {
   addAction(fontButtons_);
+  if (!suggestions.empty()) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->get_style_context()->add_class("lookup-suggestions");
+    row->set_margin_start(16);
+    row->set_margin_end(16);
+    row->set_margin_top(10);
+    auto* label = Gtk::make_managed<Gtk::Label>("كلمات من المتن:");
+    label->get_style_context()->add_class("dimmed");
+    row->pack_start(*label, Gtk::PACK_SHRINK);
+    auto* chips = Gtk::make_managed<ChipWrap>(8);
+    for (const auto& word : suggestions) {
+      auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, word);
+      chip->signal_clicked().connect([this, word] { screen_.searchField().set_text(word); });
+      chips->append(*chip);
+      suggestionChips_.push_back(chip);
+    }
+    row->pack_start(*chips, Gtk::PACK_EXPAND_WIDGET);
+    body().pack_start(*row, Gtk::PACK_SHRINK);
+    row->show_all();
+  }
   body().pack_start(screen_, Gtk::PACK_EXPAND_WIDGET);
   trackScroll(screen_.listView());
   trackScroll(screen_.homeView());
@@ -398,6 +419,11 @@ DictionaryLookupPage::DictionaryLookupPage(UiContext& ctx, const std::string& in
 
 std::unique_ptr<Page> makeDictionaryLookupPage(UiContext& ctx, const std::string& initialQuery) {
   return std::make_unique<DictionaryLookupPage>(ctx, initialQuery);
+}
+
+std::unique_ptr<Page> makeDictionaryLookupPage(UiContext& ctx, const std::string& initialQuery,
+                                               const std::vector<std::string>& suggestions) {
+  return std::make_unique<DictionaryLookupPage>(ctx, initialQuery, suggestions);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,10 @@ std::unique_ptr<Gtk::Widget> makeDictionaryScreen(UiContext& ctx, const std::str
 
 // The lookup page opened from a hadith page's dictionary button.
 std::unique_ptr<Page> makeDictionaryLookupPage(UiContext& ctx, const std::string& initialQuery);
+// The same, with words offered as chips above the search (a hadith's rare words): a tap on
+// one looks it up.
+std::unique_ptr<Page> makeDictionaryLookupPage(UiContext& ctx, const std::string& initialQuery,
+                                               const std::vector<std::string>& suggestions);
 
 // The page of one entry, opened by a tap on an entry card.
 std::unique_ptr<Page> makeDictionaryEntryDetailScreen(UiContext& ctx, const DictionaryEntry& entry);
@@ -121,13 +125,16 @@ class DictionaryScreen : public Gtk::Box {
 // The dictionary section as a page of its own, over another page.
 class DictionaryLookupPage : public Page {
  public:
-  DictionaryLookupPage(UiContext& ctx, const std::string& initialQuery);
+  DictionaryLookupPage(UiContext& ctx, const std::string& initialQuery,
+                       const std::vector<std::string>& suggestions = {});
   DictionaryScreen& screen() { return screen_; }
   FontControlButtons& fontButtons() { return fontButtons_; }
+  const std::vector<Chip*>& suggestionChips() const { return suggestionChips_; }
 
  private:
   FontControlButtons fontButtons_;
   DictionaryScreen screen_;
+  std::vector<Chip*> suggestionChips_;
 };
 
 // The full page of one lexicon entry.

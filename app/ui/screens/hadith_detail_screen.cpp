@@ -1,12 +1,18 @@
 #include "ui/screens/hadith_detail_screen.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/menuitem.h>
 
 #include "core/app_settings.h"
+#include "core/arabic_norm.h"
 #include "core/preferences_store.h"
+#include "core/reading_history.h"
 #include "core/theme.h"
+#include "data/citation.h"
 #include "data/nurvel_db.h"
 #include "ui/screens/dictionary_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -75,6 +81,8 @@ HadithDetailModel HadithDetailModel::load(NurvelDatabase& db, const AppSettings&
     }
   }
   m.treeAvailable = ownTree || m.linked.has_value();
+  m.previous = db.getAdjacentHadith(record.id, -1);
+  m.next = db.getAdjacentHadith(record.id, +1);
   return m;
 }
 
@@ -96,6 +104,45 @@ std::optional<std::string> HadithDetailModel::sourceButtonLabel() const {
 
 std::string HadithDetailModel::title(const HadithRecord& record) {
   return record.collectionTitleAr + " • " + record.hadithNumber;
+}
+
+std::vector<std::string> HadithDetailModel::rareWords(NurvelDatabase& db, const std::string& matn, std::size_t limit) {
+  struct Candidate {
+    std::string shown;
+    std::int64_t count;
+    std::size_t order;
+  };
+  std::vector<Candidate> found;
+  std::unordered_set<std::string> seen;
+  constexpr std::size_t kMaxLookups = 60;  // a long matn is judged on its first words
+  std::size_t start = 0;
+  while (start < matn.size() && seen.size() < kMaxLookups) {
+    std::size_t end = matn.find(' ', start);
+    if (end == std::string::npos) end = matn.size();
+    const std::string token = matn.substr(start, end - start);
+    start = end + 1;
+    const std::string folded = normalizeArabic(token);
+    // Four letters at least (two bytes each): the short particles and pronouns are never rare.
+    if (folded.size() < 8 || folded.find(' ') != std::string::npos || !seen.insert(folded).second) continue;
+    const std::int64_t count = db.countHadithsWithWord(folded);
+    if (count == 0 || count > kRareWordMaxHadiths) continue;
+    // Shown as written, without its vowels and the punctuation around it.
+    std::string shown = stripTashkil(token);
+    for (const char* mark : {"«", "»", "،", "؛", "؟", ".", ",", ":", "!", "\"", "(", ")"}) {
+      const std::string m(mark);
+      while (shown.size() >= m.size() && shown.compare(0, m.size(), m) == 0) shown.erase(0, m.size());
+      while (shown.size() >= m.size() && shown.compare(shown.size() - m.size(), m.size(), m) == 0)
+        shown.erase(shown.size() - m.size());
+    }
+    if (!shown.empty()) found.push_back({shown, count, found.size()});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.count < b.count; });
+  std::vector<std::string> out;
+  for (const auto& c : found) {
+    if (out.size() >= limit) break;
+    out.push_back(c.shown);
+  }
+  return out;
 }
 
 std::optional<std::string> HadithDetailModel::citationLine(const HadithRecord& record) {
@@ -121,12 +168,36 @@ HadithDetailScreen::HadithDetailScreen(UiContext& ctx, HadithRecord record)
   setupIconButton(bookmarkButton_, bookmarkIcon_, "حفظ");
   copyButton_.signal_clicked().connect([this]() { copyToClipboard(); });
   bookmarkButton_.signal_clicked().connect([this]() { toggleBookmark(); });
+
+  // The copy button copies at once; the menu beside it offers the text with its whole chain.
+  for (auto [label, withSanad] : {std::pair{kDetailCopyPlainItem, false}, std::pair{kDetailCopySanadItem, true}}) {
+    auto* item = Gtk::make_managed<Gtk::MenuItem>(label);
+    item->signal_activate().connect([this, withSanad = withSanad]() { copyToClipboard(withSanad); });
+    copyMenuItems_.append(*item);
+  }
+  copyMenuItems_.show_all();
+  copyMenu_.set_popup(copyMenuItems_);
+  copyMenu_.set_relief(Gtk::RELIEF_NONE);
+  copyMenu_.set_valign(Gtk::ALIGN_CENTER);
+  copyMenu_.set_tooltip_text(kDetailCopyMenuTooltip);
+  copyMenu_.get_style_context()->add_class("icon-button");
+  copyMenu_.get_style_context()->add_class("copy-menu");
+
+  accelerators_ = Gtk::AccelGroup::create();
+  setupStepButton(previousButton_, "go-previous-symbolic", kDetailPreviousLabel, GDK_KEY_Page_Up, -1);
+  setupStepButton(nextButton_, "go-next-symbolic", kDetailNextLabel, GDK_KEY_Page_Down, +1);
+  signal_hierarchy_changed().connect([this](Gtk::Widget* previous) { moveAccelerators(previous); });
+
+  addAction(previousButton_);
+  addAction(nextButton_);
   addAction(fontButtons_);
   addAction(copyButton_);
+  addAction(copyMenu_);
   addAction(bookmarkButton_);
-  fontButtons_.show_all();
-  copyButton_.show_all();
-  bookmarkButton_.show_all();
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&previousButton_, &nextButton_, &fontButtons_, &copyButton_,
+                                                             &copyMenu_, &bookmarkButton_}) {
+    w->show_all();
+  }
 
   content_.set_margin_top(kInset);
   content_.set_margin_bottom(kInset);
@@ -140,6 +211,51 @@ HadithDetailScreen::HadithDetailScreen(UiContext& ctx, HadithRecord record)
   body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   scroller_.show_all();
   rebuild();
+  rememberOpened();
+}
+
+void HadithDetailScreen::setupStepButton(Gtk::Button& button, const char* icon, const char* tooltip, guint key,
+                                         int direction) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  image->set_pixel_size(20);
+  button.add(*image);
+  button.set_relief(Gtk::RELIEF_NONE);
+  button.set_focus_on_click(false);
+  button.set_valign(Gtk::ALIGN_CENTER);
+  button.get_style_context()->add_class("icon-button");
+  button.get_style_context()->add_class("step-button");
+  button.get_accessible()->set_name(tooltip);
+  button.signal_clicked().connect([this, direction]() { step(direction); });
+  // Window accelerators are looked at before the focused widget sees the key, so a scrolled
+  // text never swallows the shortcut; GTK only fires them for a button that is shown and
+  // sensitive, which keeps the pages under this one and the collection's ends out of it.
+  button.add_accelerator("clicked", accelerators_, key, Gdk::CONTROL_MASK, Gtk::ACCEL_VISIBLE);
+}
+
+void HadithDetailScreen::moveAccelerators(Gtk::Widget* previousToplevel) {
+  if (auto* before = dynamic_cast<Gtk::Window*>(previousToplevel)) before->remove_accel_group(accelerators_);
+  if (auto* now = dynamic_cast<Gtk::Window*>(get_toplevel()); now && now->get_is_toplevel()) {
+    now->add_accel_group(accelerators_);
+  }
+}
+
+void HadithDetailScreen::rememberOpened() {
+  try {
+    ReadingHistory(ctx().settings.prefs()).recordHadith(record_.id);
+  } catch (const PreferencesWriteError&) {
+    // The page is open either way; the history only misses this entry.
+  }
+}
+
+void HadithDetailScreen::step(int direction) {
+  const std::optional<HadithRecord>& target = direction < 0 ? model_.previous : model_.next;
+  if (!target) return;
+  record_ = *target;
+  rememberOpened();
+  setTitle(HadithDetailModel::title(record_));
+  rebuild();
+  scroller_.get_vadjustment()->set_value(0);
 }
 
 Gtk::Button* HadithDetailScreen::addButton(const std::string& label, const char* icon, bool filled) {
@@ -179,12 +295,24 @@ void HadithDetailScreen::rebuild() {
   if (model_.bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
   else bookmarkButton_.get_style_context()->remove_class("bookmark-on");
 
+  auto stepTooltip = [](const char* label, const std::optional<HadithRecord>& to) {
+    return to ? std::string(label) + ": " + to->hadithNumber : std::string(label);
+  };
+  previousButton_.set_sensitive(model_.previous.has_value());
+  previousButton_.set_tooltip_text(stepTooltip(kDetailPreviousLabel, model_.previous));
+  nextButton_.set_sensitive(model_.next.has_value());
+  nextButton_.set_tooltip_text(stepTooltip(kDetailNextLabel, model_.next));
+
   // Body, from scratch: every part depends on the look-ups or the font size.
   for (Gtk::Widget* c : content_.get_children()) delete c;
   treeButton_ = companionButton_ = sourceButton_ = dictionaryButton_ = nullptr;
-  sanadLabel_ = matnLabel_ = citationLabel_ = nullptr;
+  sanadLabel_ = matnLabel_ = citationLabel_ = babLabel_ = referenceLabel_ = nullptr;
 
   content_.pack_start(*makeTextLabel(record_.bookTitleAr, "detail-book-title"), Gtk::PACK_SHRINK);
+  if (record_.babAr && !record_.babAr->empty()) {
+    babLabel_ = makeTextLabel(*record_.babAr, "detail-bab-title");
+    content_.pack_start(*babLabel_, Gtk::PACK_SHRINK);
+  }
 
   if (!record_.sanadAr.empty()) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
@@ -201,6 +329,11 @@ void HadithDetailScreen::rebuild() {
   matnLabel_ = makeReadingLabel(record_.matnAr, "matn-text", fontSize, 1.95);
   matnCard->pack_start(*matnLabel_, Gtk::PACK_SHRINK);
   content_.pack_start(*matnCard, Gtk::PACK_SHRINK);
+
+  // What a student writes under the text when quoting it: the same words the copy puts there.
+  referenceLabel_ = makeTextLabel(citationReference(record_), "detail-reference");
+  referenceLabel_->set_selectable(true);
+  content_.pack_start(*referenceLabel_, Gtk::PACK_SHRINK);
 
   buttonRow_ = Gtk::make_managed<ChipWrap>(10);
   content_.pack_start(*buttonRow_, Gtk::PACK_SHRINK);
@@ -221,8 +354,7 @@ void HadithDetailScreen::rebuild() {
         [c, linked = *model_.linked]() { c->nav.push(makeHadithDetailScreen(*c, linked)); });
   }
   dictionaryButton_ = addButton(kDetailDictionaryLabel, "accessories-dictionary-symbolic", false);
-  // Always the lookup page's empty start, whatever is selected in the text.
-  dictionaryButton_->signal_clicked().connect([c]() { c->nav.push(makeDictionaryLookupPage(*c, "")); });
+  dictionaryButton_->signal_clicked().connect([this]() { openDictionary(); });
 
   if (auto line = HadithDetailModel::citationLine(record_)) {
     citationLabel_ = makeTextLabel(*line, "detail-citation");
@@ -231,10 +363,26 @@ void HadithDetailScreen::rebuild() {
   content_.show_all();
 }
 
-void HadithDetailScreen::copyToClipboard() {
+void HadithDetailScreen::copyToClipboard(bool withSanad) {
   // The same text as a card's copy; only the message stays longer here.
-  Gtk::Clipboard::get()->set_text(HadithCard::clipboardText(record_));
+  Gtk::Clipboard::get()->set_text(formatCitation(record_, {.includeSanad = withSanad}));
   showSnack(kDetailCopiedText, kSnackDuration);
+}
+
+void HadithDetailScreen::openDictionary() {
+  int from = 0, to = 0;
+  if (matnLabel_ && matnLabel_->get_selection_bounds(from, to) && to > from) {
+    const Glib::ustring selected = matnLabel_->get_text().substr(from, to - from);
+    std::string word = stripTashkil(selected.raw());
+    // The selection as a query: its own spaces kept, its ends trimmed.
+    while (!word.empty() && word.front() == ' ') word.erase(0, 1);
+    while (!word.empty() && word.back() == ' ') word.pop_back();
+    if (!normalizeArabic(word).empty()) {
+      ctx().nav.push(makeDictionaryLookupPage(ctx(), word));
+      return;
+    }
+  }
+  ctx().nav.push(makeDictionaryLookupPage(ctx(), "", HadithDetailModel::rareWords(ctx().db, record_.matnAr)));
 }
 
 void HadithDetailScreen::toggleBookmark() {

@@ -6,12 +6,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/accelgroup.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include "data/models.h"
 #include "ui/app_context.h"
@@ -32,6 +37,11 @@ inline constexpr const char* kDetailCopyTooltip = "نسخ الحديث مع ال
 inline constexpr const char* kDetailSanadHeading = "السند:";
 inline constexpr const char* kDetailTreeLabel = "عرض شجرة السند";
 inline constexpr const char* kDetailDictionaryLabel = "البحث في المعجم";
+inline constexpr const char* kDetailPreviousLabel = "الحديث السابق";
+inline constexpr const char* kDetailNextLabel = "الحديث التالي";
+inline constexpr const char* kDetailCopyMenuTooltip = "خيارات النسخ";
+inline constexpr const char* kDetailCopyPlainItem = "نسخ النص مع التخريج";
+inline constexpr const char* kDetailCopySanadItem = "نسخ مع السند كاملاً";
 
 // Everything the page looks up and decides on each build; no display needed.
 struct HadithDetailModel {
@@ -39,6 +49,9 @@ struct HadithDetailModel {
   std::optional<NarratorRecord> companion;
   std::optional<HadithRecord> linked;
   bool treeAvailable = false;
+  // The neighbours in the collection's reading order (absent at either end).
+  std::optional<HadithRecord> previous;
+  std::optional<HadithRecord> next;
 
   static HadithDetailModel load(NurvelDatabase& db, const AppSettings& settings, const HadithRecord& record);
 
@@ -48,6 +61,10 @@ struct HadithDetailModel {
   std::optional<std::string> sourceButtonLabel() const;
 
   static std::string title(const HadithRecord& record);
+  // The matn's rare words, as written (without diacritics): words of four letters or more
+  // that occur in at most kRareWordMaxHadiths hadith texts, rarest first, at most `limit`.
+  static constexpr std::int64_t kRareWordMaxHadiths = 25;
+  static std::vector<std::string> rareWords(NurvelDatabase& db, const std::string& matn, std::size_t limit = 6);
   static std::optional<std::string> citationLine(const HadithRecord& record);
   static double sanadFontSize(double fontSize);  // fontSize - 2, clamped into 15..30
 };
@@ -60,13 +77,22 @@ class HadithDetailScreen : public Page {
   void rebuild();
 
   // The app-bar actions.
-  void copyToClipboard();
+  void copyToClipboard(bool withSanad = false);
+  // "البحث في المعجم": the lookup page with the word selected in the matn, or, without a
+  // selection, with the matn's rare words offered as chips.
+  void openDictionary();
   void toggleBookmark();
+  // Shows the hadith before (step < 0) or after (step > 0) this one in its collection, in this
+  // same page; does nothing at either end. Ctrl+PageUp / Ctrl+PageDown.
+  void step(int direction);
 
   const HadithRecord& record() const { return record_; }
   const HadithDetailModel& model() const { return model_; }
   Gtk::Button& copyButton() { return copyButton_; }
   Gtk::Button& bookmarkButton() { return bookmarkButton_; }
+  Gtk::MenuButton& copyMenuButton() { return copyMenu_; }
+  Gtk::Button& previousButton() { return previousButton_; }
+  Gtk::Button& nextButton() { return nextButton_; }
   FontControlButtons& fontButtons() { return fontButtons_; }
   // Present only while shown.
   Gtk::Button* treeButton() const { return treeButton_; }
@@ -76,6 +102,8 @@ class HadithDetailScreen : public Page {
   Gtk::Label* sanadLabel() const { return sanadLabel_; }
   Gtk::Label* matnLabel() const { return matnLabel_; }
   Gtk::Label* citationLabel() const { return citationLabel_; }
+  Gtk::Label* babLabel() const { return babLabel_; }
+  Gtk::Label* referenceLabel() const { return referenceLabel_; }
   Gtk::Box& content() { return content_; }
 
  protected:
@@ -83,6 +111,9 @@ class HadithDetailScreen : public Page {
 
  private:
   Gtk::Button* addButton(const std::string& label, const char* icon, bool filled);
+  void setupStepButton(Gtk::Button& button, const char* icon, const char* tooltip, guint key, int direction);
+  void moveAccelerators(Gtk::Widget* previousToplevel);
+  void rememberOpened();
 
   HadithRecord record_;
   HadithDetailModel model_;
@@ -91,6 +122,11 @@ class HadithDetailScreen : public Page {
   Gtk::Image copyIcon_;
   Gtk::Button bookmarkButton_;
   Gtk::Image bookmarkIcon_;
+  Gtk::MenuButton copyMenu_;
+  Gtk::Menu copyMenuItems_;
+  Gtk::Button previousButton_;
+  Gtk::Button nextButton_;
+  Glib::RefPtr<Gtk::AccelGroup> accelerators_;
   Gtk::ScrolledWindow scroller_;
   CenteredColumn column_;
   Gtk::Box content_;
@@ -102,6 +138,8 @@ class HadithDetailScreen : public Page {
   Gtk::Label* sanadLabel_ = nullptr;
   Gtk::Label* matnLabel_ = nullptr;
   Gtk::Label* citationLabel_ = nullptr;
+  Gtk::Label* babLabel_ = nullptr;
+  Gtk::Label* referenceLabel_ = nullptr;
 };
 
 std::unique_ptr<Page> makeHadithDetailScreen(UiContext& ctx, const HadithRecord& record);

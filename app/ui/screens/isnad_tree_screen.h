@@ -6,12 +6,16 @@
 #include <optional>
 #include <string>
 
+#include <filesystem>
+
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include "data/models.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
+#include "ui/widgets/isnad_tree_export.h"
 #include "ui/widgets/isnad_tree_view.h"
 
 namespace nurvel::ui {
@@ -27,6 +31,11 @@ std::string isnadTreePageTitle(const HadithRecord& given, const std::optional<Ha
 std::string isnadTreeInfoText(const IsnadTree& tree);
 
 inline constexpr const char* kNoIsnadTreeText = "لا تتوفر شجرة إسناد مهيكلة لهذا الحديث.";
+inline constexpr const char* kSaveTreeLabel = "حفظ الشجرة";
+inline constexpr const char* kPrintTreeLabel = "طباعة الشجرة";
+
+// The caption under a saved or printed tree: the page title, then the hadith's reference.
+std::string isnadTreeCaption(const HadithRecord& shown, const std::string& title);
 
 class IsnadTreeScreen : public Page {
  public:
@@ -40,8 +49,20 @@ class IsnadTreeScreen : public Page {
   // What a tap on a narrator node does: opens that narrator's page when the row exists.
   void openNarrator(std::int64_t narratorId);
 
+  // "حفظ الشجرة": asks where (PNG, SVG or PDF) and writes the picture; the result shows as a
+  // snack-bar message. saveTo writes without asking; it throws on failure.
+  void chooseAndSave();
+  void saveTo(const std::filesystem::path& path, TreeImageFormat format);
+  // "طباعة الشجرة": GTK's print dialog; with a file name, prints to that PDF file without a
+  // dialog. Returns false when printing failed (the message is shown).
+  bool print(const std::optional<std::filesystem::path>& toPdf = std::nullopt);
+  const std::string& caption() const { return caption_; }
+  Gtk::Button* saveButton() { return view_ ? &saveButton_ : nullptr; }
+  Gtk::Button* printButton() { return view_ ? &printButton_ : nullptr; }
+
  private:
   void build();
+  void setupAction(Gtk::Button& button, const char* icon, const char* tooltip);
 
   HadithRecord record_;
   Gtk::Box content_;
@@ -49,6 +70,10 @@ class IsnadTreeScreen : public Page {
   Gtk::Label info_;
   Gtk::Label noTree_;
   IsnadTreeView* view_ = nullptr;
+  std::optional<IsnadTree> tree_;
+  std::string caption_;
+  Gtk::Button saveButton_;
+  Gtk::Button printButton_;
 };
 
 }  // namespace nurvel::ui

@@ -15,6 +15,15 @@ namespace {
 constexpr const char* kTeachersHeading = "الشيوخ (روى عنهم في الصحيحين)";
 constexpr const char* kStudentsHeading = "التلاميذ (رووا عنه في الصحيحين)";
 constexpr const char* kHadithsHeading = "الأحاديث التي رواها";
+constexpr const char* kCompanionsHeading = "الصحابة الذين رووا عنه ﷺ في الصحيحين";
+constexpr const char* kBiographyHeading = "الترجمة";
+constexpr const char* kShowFullBiography = "عرض الترجمة كاملة";
+constexpr const char* kFoldBiography = "طي الترجمة";
+constexpr const char* kVerdictLabel = "قال ابن حجر: ";
+// A biography without paragraph breaks is cut after the first sentence ending past this many
+// bytes (about three lines of Arabic), and in any case near kBioLeadMax.
+constexpr std::size_t kBioLeadMin = 240;
+constexpr std::size_t kBioLeadMax = 900;
 constexpr int kMaxWidth = 820;
 
 Gtk::Label* sectionTitle(const char* text) {
@@ -39,6 +48,7 @@ NarratorDetailModel::NarratorDetailModel(NurvelDatabase& db, NarratorRecord narr
   teachers_ = db_.getNarratorTeachers(narrator_.id);
   students_ = db_.getNarratorStudents(narrator_.id);
   hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
+  if (isProphet()) reach_ = db_.getNarratorReach(narrator_.id);
 }
 
 void NarratorDetailModel::setCollectionFilter(std::optional<std::int64_t> collection) {
@@ -46,10 +56,52 @@ void NarratorDetailModel::setCollectionFilter(std::optional<std::int64_t> collec
   hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
 }
 
+std::string NarratorDetailModel::knownName(const NarratorRecord& n) {
+  if (n.shuhraAr && !n.shuhraAr->empty()) return *n.shuhraAr;
+  return n.displayNameAr;
+}
+
+std::optional<std::string> NarratorDetailModel::fullName(const NarratorRecord& n) {
+  if (n.nameAr.empty() || n.nameAr == knownName(n)) return std::nullopt;
+  return n.nameAr;
+}
+
+std::optional<std::string> NarratorDetailModel::verdictLine(const NarratorRecord& n) {
+  if (!n.gradeAr || n.gradeAr->empty()) return std::nullopt;
+  return n.gradeAr;
+}
+
+NarratorDetailModel::BioLead NarratorDetailModel::bioLead(const std::string& bio) {
+  const std::size_t newline = bio.find('\n');
+  std::size_t cut = newline;
+  if (cut == std::string::npos || cut > kBioLeadMax) {
+    // One block: the end of the first sentence past kBioLeadMin, else the last space before
+    // kBioLeadMax (spaces and full stops are single bytes, so the cut never splits a letter).
+    cut = std::string::npos;
+    for (std::size_t i = bio.find('.', kBioLeadMin); i != std::string::npos && i < kBioLeadMax; i = bio.find('.', i + 1)) {
+      if (i + 1 == bio.size() || bio[i + 1] == ' ') {
+        cut = i + 1;
+        break;
+      }
+    }
+    if (cut == std::string::npos && bio.size() > kBioLeadMax) cut = bio.rfind(' ', kBioLeadMax);
+  }
+  if (cut == std::string::npos || cut >= bio.size()) return {bio, false};
+  std::string lead = bio.substr(0, cut);
+  while (!lead.empty() && (lead.back() == ' ' || lead.back() == '\n')) lead.pop_back();
+  if (newline != cut) lead += " …";
+  return {lead, true};
+}
+
+std::string NarratorDetailModel::reachLine(const NarratorReach& reach) {
+  return "تنتهي إليه ﷺ " + std::to_string(reach.chainCount) + " رواية في الصحيحين، يرويها عنه " +
+         std::to_string(reach.studentCount) + " من الصحابة";
+}
+
 std::vector<NarratorDetailModel::BioField> NarratorDetailModel::bioFields(const NarratorRecord& n) {
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
-      {"الشهرة", &n.shuhraAr}, {"الكنية", &n.kunyaAr},   {"النسب", &n.nasabAr},      {"اللقب", &n.laqabAr},
-      {"الطبقة", &n.tabaqaAr}, {"المولد", &n.birthHijri}, {"الوفاة", &n.deathHijri}, {"البلد", &n.cityAr},
+      {"الطبقة", &n.tabaqaAr}, {"الوفاة", &n.deathHijri}, {"الكنية", &n.kunyaAr}, {"النسب", &n.nasabAr},
+      {"اللقب", &n.laqabAr},   {"المولد", &n.birthHijri}, {"البلد", &n.cityAr},
   };
   std::vector<BioField> out;
   for (const auto& [label, value] : fields) {
@@ -59,8 +111,8 @@ std::vector<NarratorDetailModel::BioField> NarratorDetailModel::bioFields(const 
 }
 
 std::optional<std::string> NarratorDetailModel::bioText(const NarratorRecord& n) {
-  if (n.bioAr) return n.bioAr;
-  return n.gradeAr;
+  if (!n.bioAr || n.bioAr->empty() || n.bioAr == n.gradeAr) return std::nullopt;
+  return n.bioAr;
 }
 
 std::vector<std::string> NarratorDetailModel::countChipTexts(const NarratorRecord& n) {
@@ -106,11 +158,15 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
 
   buildCard();
   buildRelations(kTeachersHeading, model_.teachers(), teacherChips_);
-  buildRelations(kStudentsHeading, model_.students(), studentChips_);
-  list_.pack_start(*sectionTitle(kHadithsHeading), Gtk::PACK_SHRINK);
-  list_.pack_start(filterWrap_, Gtk::PACK_SHRINK);
-  buildFilterChips();
-  list_.pack_start(cardsBox_, Gtk::PACK_SHRINK);
+  buildRelations(model_.isProphet() ? kCompanionsHeading : kStudentsHeading, model_.students(), studentChips_);
+  buildBiography();
+  // The Prophet ﷺ is where chains end, not a transmitter with hadiths of his own to list.
+  if (!model_.isProphet()) {
+    list_.pack_start(*sectionTitle(kHadithsHeading), Gtk::PACK_SHRINK);
+    list_.pack_start(filterWrap_, Gtk::PACK_SHRINK);
+    buildFilterChips();
+    list_.pack_start(cardsBox_, Gtk::PACK_SHRINK);
+  }
 
   column_.add(list_);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -159,7 +215,7 @@ void NarratorDetailScreen::buildCard() {
   nameStyle.sizePx = 21;
   nameStyle.weight = 700;
   nameStyle.lineHeight = 1.5;
-  setStyledText(*name, n.nameAr, nameStyle);
+  setStyledText(*name, NarratorDetailModel::knownName(n), nameStyle);
   name->get_style_context()->add_class("narrator-name");
   name->set_xalign(0);
   name->set_line_wrap(true);
@@ -173,37 +229,86 @@ void NarratorDetailScreen::buildCard() {
   head->pack_start(*badge, Gtk::PACK_SHRINK);
   card->pack_start(*head, Gtk::PACK_SHRINK);
 
+  auto plainLabel = [](const std::string& text, const char* cssClass) {
+    auto* l = Gtk::make_managed<Gtk::Label>(text);
+    l->get_style_context()->add_class(cssClass);
+    l->set_xalign(0);
+    l->set_line_wrap(true);
+    l->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    l->set_selectable(true);
+    l->set_can_focus(false);
+    return l;
+  };
+  if (auto full = NarratorDetailModel::fullName(n)) {
+    fullName_ = plainLabel(*full, "narrator-full-name");
+    card->pack_start(*fullName_, Gtk::PACK_SHRINK);
+  }
+  if (auto verdict = NarratorDetailModel::verdictLine(n)) {
+    verdict_ = plainLabel(kVerdictLabel + *verdict, "narrator-verdict");
+    card->pack_start(*verdict_, Gtk::PACK_SHRINK);
+  }
+
   card->pack_start(bioWrap_, Gtk::PACK_SHRINK);
   buildBioFields();
 
-  if (auto text = NarratorDetailModel::bioText(n)) {
-    auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
-    divider->set_margin_top(11);  // a divider of height 22: 11 + the 1-pixel line + 10
-    divider->set_margin_bottom(10);
-    card->pack_start(*divider, Gtk::PACK_SHRINK);
-    bioText_ = Gtk::make_managed<Gtk::Label>();
-    RunStyle bioStyle;
-    bioStyle.family = "Amiri";
-    bioStyle.sizePx = 16;
-    bioStyle.lineHeight = 1.7;
-    setStyledText(*bioText_, *text, bioStyle);
-    bioText_->get_style_context()->add_class("narrator-bio");
-    bioText_->set_xalign(0);
-    bioText_->set_line_wrap(true);
-    bioText_->set_selectable(true);
-    bioText_->set_can_focus(false);
-    card->pack_start(*bioText_, Gtk::PACK_SHRINK);
+  if (model_.isProphet()) {
+    // His row counts no hadiths of his own (the counts follow transmitters); what there is to
+    // say is how many reports end with him.
+    reach_ = plainLabel(NarratorDetailModel::reachLine(model_.reach()), "narrator-reach");
+    card->pack_start(*reach_, Gtk::PACK_SHRINK);
+  } else {
+    auto* counts = Gtk::make_managed<WrapRow>(8, 8);
+    for (const auto& text : NarratorDetailModel::countChipTexts(n)) {
+      auto* chip = Gtk::make_managed<Gtk::Label>(text);
+      chip->get_style_context()->add_class("narrator-count-chip");
+      counts->append(*chip);
+      countChips_.push_back(chip);
+    }
+    card->pack_start(*counts, Gtk::PACK_SHRINK);
   }
-
-  auto* counts = Gtk::make_managed<WrapRow>(8, 8);
-  for (const auto& text : NarratorDetailModel::countChipTexts(n)) {
-    auto* chip = Gtk::make_managed<Gtk::Label>(text);
-    chip->get_style_context()->add_class("narrator-count-chip");
-    counts->append(*chip);
-    countChips_.push_back(chip);
-  }
-  card->pack_start(*counts, Gtk::PACK_SHRINK);
   list_.pack_start(*card, Gtk::PACK_SHRINK);
+}
+
+void NarratorDetailScreen::buildBiography() {
+  const auto text = NarratorDetailModel::bioText(model_.narrator());
+  if (!text) return;
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  box->get_style_context()->add_class("card");
+  box->get_style_context()->add_class("narrator-bio-card");
+  list_.pack_start(*sectionTitle(kBiographyHeading), Gtk::PACK_SHRINK);
+  bioText_ = Gtk::make_managed<Gtk::Label>();
+  bioText_->get_style_context()->add_class("narrator-bio");
+  bioText_->set_xalign(0);
+  bioText_->set_line_wrap(true);
+  bioText_->set_selectable(true);
+  bioText_->set_can_focus(false);
+  box->pack_start(*bioText_, Gtk::PACK_SHRINK);
+  if (NarratorDetailModel::bioLead(*text).truncated) {
+    bioToggle_ = Gtk::make_managed<Gtk::Button>(kShowFullBiography);
+    bioToggle_->get_style_context()->add_class("outlined-button");
+    bioToggle_->get_style_context()->add_class("bio-toggle");
+    bioToggle_->set_halign(Gtk::ALIGN_START);
+    bioToggle_->signal_clicked().connect([this] { toggleBiography(); });
+    box->pack_start(*bioToggle_, Gtk::PACK_SHRINK);
+  }
+  list_.pack_start(*box, Gtk::PACK_SHRINK);
+  showBiography();
+}
+
+void NarratorDetailScreen::showBiography() {
+  const auto text = NarratorDetailModel::bioText(model_.narrator());
+  if (!text || !bioText_) return;
+  RunStyle bioStyle;
+  bioStyle.family = "Amiri";
+  bioStyle.sizePx = 16;
+  bioStyle.lineHeight = 1.7;
+  setStyledText(*bioText_, bioExpanded_ ? *text : NarratorDetailModel::bioLead(*text).text, bioStyle);
+  if (bioToggle_) bioToggle_->set_label(bioExpanded_ ? kFoldBiography : kShowFullBiography);
+}
+
+void NarratorDetailScreen::toggleBiography() {
+  bioExpanded_ = !bioExpanded_;
+  showBiography();
 }
 
 void NarratorDetailScreen::buildBioFields() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -57,10 +58,29 @@ class NarratorDetailModel {
   // Sets the filter and reads the hadiths again (also when it did not change).
   void setCollectionFilter(std::optional<std::int64_t> collection);
 
-  // The present biography fields, in their fixed order.
+  struct BioLead {
+    std::string text;
+    bool truncated = false;  // the full biography is longer than `text`
+  };
+
+  // The name he is known by: his shuhra when the row has one, else the display name.
+  static std::string knownName(const NarratorRecord& n);
+  // The full name under it, when it says more than the known name.
+  static std::optional<std::string> fullName(const NarratorRecord& n);
+  // Ibn Hajar's verdict, word for word as the row stores it.
+  static std::optional<std::string> verdictLine(const NarratorRecord& n);
+  // The present biography fields: tabaqa and death first, then the other names and places
+  // (the shuhra is the page's heading, not a field).
   static std::vector<BioField> bioFields(const NarratorRecord& n);
-  // Below the divider: bioAr, else gradeAr, else nothing (and no divider).
+  // The biography below the divider: bioAr when it is more than the verdict line.
   static std::optional<std::string> bioText(const NarratorRecord& n);
+  // The first paragraph of a biography; a biography written as one block is cut after the
+  // first sentence that ends past a few lines' worth of text.
+  static BioLead bioLead(const std::string& bio);
+  // For the Prophet ﷺ: the reports that end with him and the companions who carry them.
+  static std::string reachLine(const NarratorReach& reach);
+  bool isProphet() const { return narrator_.gradeTier == "prophet"; }
+  const NarratorReach& reach() const { return reach_; }
   // Always four, zeros included.
   static std::vector<std::string> countChipTexts(const NarratorRecord& n);
   // The all chip always; a collection chip only when its count is above 0.
@@ -76,6 +96,7 @@ class NarratorDetailModel {
   std::vector<NarratorRelation> students_;
   std::optional<std::int64_t> filter_;
   std::vector<HadithRecord> hadiths_;
+  NarratorReach reach_;
 };
 
 class NarratorDetailScreen : public Page {
@@ -102,6 +123,12 @@ class NarratorDetailScreen : public Page {
   void ensureHadithCards();
   bool hadithCardsSetUp() const { return cardsBuilt_; }
   Gtk::Label* bioTextLabel() const { return bioText_; }
+  Gtk::Label* verdictLabel() const { return verdict_; }
+  Gtk::Label* fullNameLabel() const { return fullName_; }
+  Gtk::Label* reachLabel() const { return reach_; }
+  // "عرض الترجمة كاملة" while the biography is cut; absent when it is shown whole anyway.
+  Gtk::Button* bioToggle() const { return bioToggle_; }
+  void toggleBiography();
   bool teachersShown() const { return !teacherChips_.empty(); }
   bool studentsShown() const { return !studentChips_.empty(); }
 
@@ -118,6 +145,8 @@ class NarratorDetailScreen : public Page {
   void buildRelations(const char* heading, const std::vector<NarratorRelation>& all, std::vector<Chip*>& out);
   void buildFilterChips();
   void buildHadiths();
+  void buildBiography();
+  void showBiography();
 
   NarratorDetailModel model_;
   Gtk::ScrolledWindow scroller_;
@@ -129,6 +158,11 @@ class NarratorDetailScreen : public Page {
   std::vector<Chip*> teacherChips_, studentChips_, filterChips_;
   std::vector<Gtk::Label*> countChips_, bioLabels_;
   Gtk::Label* bioText_ = nullptr;
+  Gtk::Label* verdict_ = nullptr;
+  Gtk::Label* fullName_ = nullptr;
+  Gtk::Label* reach_ = nullptr;
+  Gtk::Button* bioToggle_ = nullptr;
+  bool bioExpanded_ = false;
   bool cardsBuilt_ = false;
   sigc::connection firstFrame_;
   sigc::connection cardsIdle_;

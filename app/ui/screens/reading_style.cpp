@@ -30,6 +30,9 @@ std::string readingCss() {
       ".detail-sanad-text { color: alpha(@nv_on_surface, 0.82); }\n"
       ".detail-matn-card { padding: 20px; }\n"
       ".detail-citation { font-size: 15px; color: alpha(@nv_on_surface, 0.72); }\n"
+      ".detail-bab-title, .reader-bab-title { font-size: 16px; font-weight: bold; color: alpha(@nv_on_surface, 0.85); }\n"
+      ".reader-bab-title { margin-top: 8px; padding: 6px 4px; border-bottom: 1px solid @nv_outline; }\n"
+      ".detail-reference { font-size: 15px; color: alpha(@nv_on_surface, 0.8); }\n"
       // Tappable cards of the collections and the book index.
       ".tap-card { background-image: none; background-color: @nv_surface; border: 1px solid @nv_outline;"
       " border-radius: 14px; padding: 16px; box-shadow: none; text-shadow: none; }\n"

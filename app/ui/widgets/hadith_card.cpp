@@ -11,7 +11,9 @@
 
 #include "core/arabic_norm.h"
 #include "core/preferences_store.h"
+#include "core/reading_history.h"
 #include "core/theme.h"
+#include "data/citation.h"
 #include "ui/navigator.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -161,13 +163,18 @@ HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, 
   UiContext* c = &ctx;
   return Gtk::make_managed<HadithCard>(
       record, ctx.settings, query, showSanad,
-      [c, record]() { c->nav.push(makeHadithDetailScreen(*c, record)); },
+      [c, record, query = std::string(query)]() {
+        // A result opened from a search makes that search worth finding again.
+        try {
+          ReadingHistory(c->settings.prefs()).recordSearch(query);
+        } catch (const PreferencesWriteError&) {
+        }
+        c->nav.push(makeHadithDetailScreen(*c, record));
+      },
       [c, record]() { c->nav.push(makeIsnadTreeScreen(*c, record)); });
 }
 
-std::string HadithCard::clipboardText(const HadithRecord& record) {
-  return "«" + record.matnAr + "»\n[" + record.formattedReference() + "]";
-}
+std::string HadithCard::clipboardText(const HadithRecord& record) { return formatCitation(record); }
 
 bool HadithCard::showsIsnadButtonFor(const HadithRecord& record) {
   // Riyad al-Salihin carries no chains of its own: its tree is the one of the sahih hadith it

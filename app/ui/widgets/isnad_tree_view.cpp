@@ -155,6 +155,10 @@ void installIsnadStyles() {
          ".narrator-card { padding: 18px; }\n"
          ".narrator-name { font-size: 21px; font-weight: bold; }\n"
          ".narrator-bio { font-size: 16px; color: alpha(@nv_on_surface, 0.85); }\n"
+         ".narrator-full-name { font-size: 15px; color: alpha(@nv_on_surface, 0.72); }\n"
+         ".narrator-verdict { font-size: 17px; font-weight: bold; color: @nv_primary; }\n"
+         ".narrator-reach { font-size: 15.5px; }\n"
+         ".narrator-bio-card { padding: 16px; }\n"
          ".narrator-count-chip { background-color: @nv_raised; border-radius: 18px; padding: 4px 14px; }\n"
          ".narrator-count-chip label, label.narrator-count-chip { font-size: 13.5px; }\n"
          ".narrator-section-title { font-size: 16px; font-weight: bold; }\n"
@@ -790,6 +794,12 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
   canvas_.signal_scroll_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onScroll));
   canvas_.signal_leave_notify_event().connect(sigc::mem_fun(*this, &IsnadTreeView::onLeave));
   pack_start(canvas_, Gtk::PACK_EXPAND_WIDGET);
+  // Until the reader moves the tree, it stays fitted to the view as the window changes size.
+  canvas_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    if (!userMoved_) fitPending_ = true;
+  });
+  canvas_.set_has_tooltip(true);
+  canvas_.signal_query_tooltip().connect(sigc::mem_fun(*this, &IsnadTreeView::onQueryTooltip));
 
   pinch_ = Gtk::GestureZoom::create(canvas_);
   pinch_->set_propagation_phase(Gtk::PHASE_BUBBLE);
@@ -815,18 +825,24 @@ void IsnadTreeView::zoomGestureStep() {
 }
 
 void IsnadTreeView::setTree(const IsnadTree& tree) {
-  if (!tree_ || tree_->hadithId != tree.hadithId) viewport_.reset();
+  const bool another = !tree_ || tree_->hadithId != tree.hadithId;
   tree_ = tree;
   painter_.setTree(tree);
   hoveredNode_.reset();
   pressedNode_.reset();
   buttonDown_ = dragging_ = false;
+  if (another) {
+    userMoved_ = false;
+    fitToView();
+  }
   canvas_.queue_draw();
 }
 
 void IsnadTreeView::clearTree() {
   tree_.reset();
   viewport_.reset();
+  fitPending_ = true;
+  userMoved_ = false;
   painter_.setTree(IsnadTree{});
   hoveredNode_.reset();
   pressedNode_.reset();
@@ -835,13 +851,39 @@ void IsnadTreeView::clearTree() {
 }
 
 void IsnadTreeView::zoomBy(double factor) {
-  viewport_.zoomBy(factor);
+  if (fitPending_) fitToView();
+  const isnad::Point view = viewSize();
+  viewport_.zoomAbout(factor, {view.x / 2, view.y / 2}, canvasSize(), view);
+  userMoved_ = true;
   canvas_.queue_draw();
 }
 
 void IsnadTreeView::resetZoom() {
-  viewport_.reset();
+  fitToView();
+  userMoved_ = false;
+}
+
+void IsnadTreeView::fitToView() {
+  const isnad::Point view = viewSize();
+  // Not laid out yet: the first frame fits.
+  if (view.x <= 1 || view.y <= 1) {
+    fitPending_ = true;
+    return;
+  }
+  fitPending_ = false;
+  viewport_ = isnad::fitViewport(tree_ ? *tree_ : IsnadTree{}, painter_.layout(), view);
   canvas_.queue_draw();
+}
+
+bool IsnadTreeView::onQueryTooltip(int x, int y, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+  if (!tree_) return false;
+  const auto hit = isnad::nodeAt(painter_.layout(), viewport_.toCanvas({double(x), double(y)}));
+  if (!hit) return false;
+  const IsnadTreeNode& node = tree_->nodes[*hit];
+  std::optional<std::string> full;
+  if (node.nid && nameLookup_) full = nameLookup_(*node.nid);
+  tooltip->set_text((full ? *full : node.lbl) + " — " + gradeTierLabelAr(node.t));
+  return true;
 }
 
 isnad::Point IsnadTreeView::viewSize() const {
@@ -862,6 +904,7 @@ std::optional<std::size_t> IsnadTreeView::tappableNodeAt(double x, double y) con
 }
 
 bool IsnadTreeView::onDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (fitPending_) fitToView();
   const isnad::Point size = viewSize();
   const auto colors = IsnadTreeColors::fromScheme(AppThemes::forMode(settings_.themeMode()).scheme);
   IsnadTreePainter::Feedback fb;
@@ -904,6 +947,7 @@ bool IsnadTreeView::onMotion(GdkEventMotion* event) {
     if (auto win = canvas_.get_window()) win->set_cursor(Gdk::Cursor::create(canvas_.get_display(), "grabbing"));
   }
   if (dragging_) {
+    userMoved_ = true;
     viewport_ = pressViewport_;
     viewport_.panBy(dx, dy, canvasSize(), viewSize());
     canvas_.queue_draw();
@@ -949,6 +993,8 @@ bool IsnadTreeView::onScroll(GdkEventScroll* event) {
       return false;
   }
   if (factor == 1) return true;
+  if (fitPending_) fitToView();
+  userMoved_ = true;
   viewport_.zoomAbout(factor, {event->x, event->y}, canvasSize(), viewSize());
   zoomGestureStep();
   canvas_.queue_draw();
@@ -956,6 +1002,8 @@ bool IsnadTreeView::onScroll(GdkEventScroll* event) {
 }
 
 void IsnadTreeView::onPinchBegin(GdkEventSequence*) {
+  if (fitPending_) fitToView();
+  userMoved_ = true;
   pinchStartScale_ = viewport_.scale();
   double x = 0, y = 0;
   if (!pinch_->get_bounding_box_center(x, y)) {

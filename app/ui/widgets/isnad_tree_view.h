@@ -23,6 +23,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/tooltip.h>
 #include <pangomm/context.h>
 #include <pangomm/layout.h>
 
@@ -199,8 +200,16 @@ class IsnadTreeView : public Gtk::Box {
   const std::optional<IsnadTree>& tree() const { return tree_; }
   void setNarratorAction(NarratorAction onNarrator) { onNarrator_ = std::move(onNarrator); }
 
+  // The zoom buttons zoom about the middle of the view; reset fits the tree again.
   void zoomBy(double factor);
   void resetZoom();
+  // Fits the tree to the view now (isnad::fitViewport); done by itself when a tree of another
+  // hadith comes and while the view changes size before the reader has panned or zoomed.
+  void fitToView();
+  // The full name shown in a node's tooltip (the node draws the short one); the owner looks
+  // it up, the view runs no query.
+  using NameLookup = std::function<std::optional<std::string>(std::int64_t nid)>;
+  void setNameLookup(NameLookup lookup) { nameLookup_ = std::move(lookup); }
   const isnad::Viewport& viewport() const { return viewport_; }
 
   Gtk::Button& zoomInButton() { return zoomIn_; }
@@ -229,8 +238,13 @@ class IsnadTreeView : public Gtk::Box {
   // A wheel or pinch step: quick frames now, a sharp one once the gesture pauses.
   void zoomGestureStep();
 
+  bool onQueryTooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
+
   AppSettings& settings_;
   NarratorAction onNarrator_;
+  NameLookup nameLookup_;
+  bool fitPending_ = true;
+  bool userMoved_ = false;
   std::optional<IsnadTree> tree_;
   IsnadTreePainter painter_;
   isnad::Viewport viewport_;

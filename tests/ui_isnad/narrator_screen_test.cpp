@@ -3,6 +3,7 @@
 // pages), and the hadith filter chips with their presence rules and the cards they choose.
 #include <gtest/gtest.h>
 
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
 #include "data/nurvel_db.h"
@@ -83,6 +84,22 @@ std::filesystem::path writeTeachersDatabase(const std::filesystem::path& dir) {
   db.exec(kIndexSql);
   db.exec("COMMIT;");
   return path;
+}
+
+// Scrolls the page until `w` is in view, then clicks it as a user would.
+void clickInView(Gtk::Widget& w) {
+  for (Gtk::Widget* p = w.get_parent(); p; p = p->get_parent()) {
+    if (auto* sw = dynamic_cast<Gtk::ScrolledWindow*>(p)) {
+      int x = 0, y = 0;
+      // Relative to the visible part of the scrolled content.
+      w.translate_coordinates(*sw, 0, 0, x, y);
+      sw->get_vadjustment()->set_value(std::max(0.0, sw->get_vadjustment()->get_value() + y - 40));
+      // A frame, so that the chip's window is where the click goes.
+      uitest::pumpFor(std::chrono::milliseconds(100));
+      break;
+    }
+  }
+  uitest::click(w);
 }
 
 // The shared test database with `sql` run on a private copy.
@@ -263,7 +280,7 @@ TEST(NarratorDetailScreen, ProlificNarratorFiltersByCollection) {
   ASSERT_EQ(cards(page).size(), 80u);
   for (auto* c : cards(page)) EXPECT_EQ(c->record().collectionId, 1);
 
-  uitest::click(*page.filterChips()[2]);  // مسلم
+  clickInView(*page.filterChips()[2]);  // مسلم
   uitest::pump();
   EXPECT_EQ(page.model().collectionFilter(), std::optional<std::int64_t>(2));
   EXPECT_TRUE(page.filterChips()[2]->selected());
@@ -273,7 +290,7 @@ TEST(NarratorDetailScreen, ProlificNarratorFiltersByCollection) {
   // The all chip still shows the row's total, not the length of the list.
   EXPECT_EQ(page.filterChips()[0]->text(), "الكل (5000)");
 
-  uitest::click(*page.filterChips()[0]);
+  clickInView(*page.filterChips()[0]);
   uitest::pump();
   EXPECT_EQ(cards(page).size(), 80u);
   EXPECT_TRUE(page.filterChips()[0]->selected());
@@ -282,7 +299,7 @@ TEST(NarratorDetailScreen, ProlificNarratorFiltersByCollection) {
 TEST(NarratorDetailScreen, TeacherChipOpensItsPageAndBackKeepsTheFilter) {
   uitest::UiTestEnv env;
   auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kHumaydi));
-  uitest::click(*page.filterChips()[1]);
+  clickInView(*page.filterChips()[1]);
   uitest::pump();
   const std::size_t depth = env.nav().depth();
   uitest::click(*page.teacherChips()[0]);  // Sufyan
@@ -320,7 +337,7 @@ TEST(NarratorDetailScreen, ThirtyFiveTeachersShowTwenty) {
   EXPECT_EQ(texts(page.bioFieldLabels()), (std::vector<std::string>{"اللقب: اللقب"}));
   EXPECT_EQ(page.bioTextLabel(), nullptr);
   ASSERT_EQ(cards(page).size(), 2u);
-  uitest::click(*page.filterChips()[2]);
+  clickInView(*page.filterChips()[2]);
   uitest::pump();
   ASSERT_EQ(cards(page).size(), 1u);
   EXPECT_EQ(cards(page)[0]->record().collectionId, 3);

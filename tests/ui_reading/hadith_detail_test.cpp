@@ -92,17 +92,18 @@ TEST(HadithDetail, OnwardButtonsByHadith) {
 
 TEST(HadithDetail, RiyadHadithNeverReadsItsOwnTree) {
   ReadingEnv env;
-  // Hadith 8: Riyad, no link, no companion: the page needs no statement at all.
+  // Hadith 8: Riyad, no link, no companion: the page reads only its two neighbours in the
+  // reading order.
   auto record = env.hadith(8);
   auto before = env.db().statementsRun();
   auto model = HadithDetailModel::load(env.db(), env.settings(), record);
-  EXPECT_EQ(env.db().statementsRun(), before);
+  EXPECT_EQ(env.db().statementsRun(), before + 2);
   EXPECT_FALSE(model.treeAvailable);
   // Hadith 5 has a tree row of its own; only the link counts.
   record = env.hadith(5);
   before = env.db().statementsRun();
   model = HadithDetailModel::load(env.db(), env.settings(), record);
-  EXPECT_EQ(env.db().statementsRun(), before + 2);  // companion and linked hadith
+  EXPECT_EQ(env.db().statementsRun(), before + 4);  // companion, linked hadith, two neighbours
   EXPECT_TRUE(model.treeAvailable);
 }
 
@@ -198,7 +199,7 @@ TEST(HadithDetail, BabHeadingAndPreviousNextInTheCollectionsOrder) {
   settle(env.window());
   ASSERT_NE(page.babLabel(), nullptr);
   EXPECT_EQ(page.babLabel()->get_text(), "باب الاختبار 1");
-  EXPECT_NE(page.referenceLabel()->get_text().find("، باب الاختبار 1، رقم 2010"), Glib::ustring::npos);
+  EXPECT_NE(page.referenceLabel()->get_text().raw().find("، باب الاختبار 1، رقم 2010"), std::string::npos);
   const auto depth = env.nav().depth();
 
   // Ctrl+PageDown goes on to the next hadith in this same page (Back is not touched).

@@ -233,7 +233,7 @@ TEST(HistoryScreen, OpenedHadithsAndSearchesNewestFirstRunAgainAndClear) {
   card->body().pack_start(*c, Gtk::PACK_SHRINK);
   c->show();
   s.env.nav().push(std::move(card));
-  uitest::settle(*s.env.nav().top());
+  uitest::pumpFor(std::chrono::milliseconds(100));
   uitest::click(c->matnLabel());
   uitest::pump();
   ASSERT_NE(dynamic_cast<HadithDetailScreen*>(s.env.nav().top()), nullptr);

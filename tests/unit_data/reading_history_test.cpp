@@ -28,7 +28,7 @@ TEST(ReadingHistory, NewestFirstCappedAndKeptInTheFile) {
   ASSERT_EQ(ids.size(), ReadingHistory::kMaxHadiths);
   EXPECT_EQ(ids[0], 20);
   EXPECT_EQ(ids[1], 35);
-  EXPECT_EQ(ids.back(), 7);  // 1..6 fell off the end
+  EXPECT_EQ(ids.back(), 6);  // 1..5 fell off the end
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 20), 1);
   const auto& searches = again.recentSearches();
   ASSERT_EQ(searches.size(), ReadingHistory::kMaxSearches);

@@ -312,15 +312,20 @@ TEST(IsnadTreeViewport, FitShowsTheWholeTreeOrItsSpine) {
     EXPECT_DOUBLE_EQ(v.tx(), (1000 - 680) / 2.0);
     EXPECT_DOUBLE_EQ(v.ty(), (600 - 540) / 2.0);
   }
-  // 1235 x 924 shrinks to fit the height (600 / 924 = 0.65) but stops at the readable minimum.
+  // 1235 x 924 shrinks to fit the height (600 / 924 = 0.65) but stops at the readable minimum,
+  // where it is narrower than the view: centred across, its top first.
   {
     const IsnadTree t = tree(5, 7, {});
-    const TreeLayout l = layoutTree(t);
-    const Viewport v = fitViewport(t, l, view);
+    const Viewport v = fitViewport(t, layoutTree(t), view);
     EXPECT_DOUBLE_EQ(v.scale(), kMinFitScale);
-    // No spine: the right (starting) edge in view, the top first.
-    EXPECT_DOUBLE_EQ(v.toViewport({l.width, 0}).x, 1000);
+    EXPECT_DOUBLE_EQ(v.tx(), (1000 - 1235 * kMinFitScale) / 2);
     EXPECT_DOUBLE_EQ(v.ty(), 0);
+  }
+  // 2095 wide without a spine: the right (starting) edge in view.
+  {
+    const IsnadTree t = tree(9, 7, {});
+    const TreeLayout l = layoutTree(t);
+    EXPECT_DOUBLE_EQ(fitViewport(t, l, view).toViewport({l.width, 0}).x, 1000);
   }
   // A wider tree (2095 wide) with the Prophet, a companion and the compiler in its first
   // column: centred on that column as far as the canvas allows, and showing its top.

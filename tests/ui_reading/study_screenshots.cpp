@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
   // A hadith page: book and bab, previous and next, the reference line.
   env.nav().push(makeHadithDetailScreen(ctx, byNumber(1, "8")));
   shot("study_hadith_page.png");
-  // Its lexicon link without a selection: the matn's rare words as chips.
+  env.nav().pop();
+  // The lexicon link of Bukhari 2 without a selection: the matn's rare words as chips.
+  env.nav().push(makeHadithDetailScreen(ctx, byNumber(1, "2")));
   if (auto* page = dynamic_cast<HadithDetailScreen*>(env.nav().top()); page && page->dictionaryButton()) {
     page->dictionaryButton()->clicked();
     shot("study_lexicon_chips.png");

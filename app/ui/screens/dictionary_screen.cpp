@@ -396,7 +396,9 @@ DictionaryLookupPage::DictionaryLookupPage(UiContext& ctx, const std::string& in
     row->get_style_context()->add_class("lookup-suggestions");
     row->set_margin_start(16);
     row->set_margin_end(16);
-    row->set_margin_top(10);
+    row->set_margin_top(12);
+    // Lined up with the search field below it.
+    auto* column = Gtk::make_managed<CenteredColumn>(kColumnWidth);
     auto* label = Gtk::make_managed<Gtk::Label>("كلمات من المتن:");
     label->get_style_context()->add_class("dimmed");
     row->pack_start(*label, Gtk::PACK_SHRINK);
@@ -408,8 +410,9 @@ DictionaryLookupPage::DictionaryLookupPage(UiContext& ctx, const std::string& in
       suggestionChips_.push_back(chip);
     }
     row->pack_start(*chips, Gtk::PACK_EXPAND_WIDGET);
-    body().pack_start(*row, Gtk::PACK_SHRINK);
-    row->show_all();
+    column->add(*row);
+    body().pack_start(*column, Gtk::PACK_SHRINK);
+    column->show_all();
   }
   body().pack_start(screen_, Gtk::PACK_EXPAND_WIDGET);
   trackScroll(screen_.listView());

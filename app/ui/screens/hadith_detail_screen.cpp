@@ -121,11 +121,7 @@ std::vector<std::string> HadithDetailModel::rareWords(NurvelDatabase& db, const 
     if (end == std::string::npos) end = matn.size();
     const std::string token = matn.substr(start, end - start);
     start = end + 1;
-    const std::string folded = normalizeArabic(token);
-    // Four letters at least (two bytes each): the short particles and pronouns are never rare.
-    if (folded.size() < 8 || folded.find(' ') != std::string::npos || !seen.insert(folded).second) continue;
-    const std::int64_t count = db.countHadithsWithWord(folded);
-    if (count == 0 || count > kRareWordMaxHadiths) continue;
+    std::string folded = normalizeArabic(token);
     // Shown as written, without its vowels and the punctuation around it.
     std::string shown = stripTashkil(token);
     for (const char* mark : {"«", "»", "،", "؛", "؟", ".", ",", ":", "!", "\"", "(", ")"}) {
@@ -134,6 +130,19 @@ std::vector<std::string> HadithDetailModel::rareWords(NurvelDatabase& db, const 
       while (shown.size() >= m.size() && shown.compare(shown.size() - m.size(), m.size(), m) == 0)
         shown.erase(shown.size() - m.size());
     }
+    // A leading "and" / "so" makes any word look rare ("والحج" is in few hadiths, "الحج" in
+    // many): the word is judged, and offered, without it.
+    for (const char* conjunction : {"و", "ف"}) {
+      const std::string c(conjunction);
+      if (folded.size() >= c.size() + 6 && folded.compare(0, c.size(), c) == 0 && shown.compare(0, c.size(), c) == 0) {
+        folded.erase(0, c.size());
+        shown.erase(0, c.size());
+      }
+    }
+    // Four letters at least (two bytes each): the short particles and pronouns are never rare.
+    if (folded.size() < 8 || folded.find(' ') != std::string::npos || !seen.insert(folded).second) continue;
+    const std::int64_t count = db.countHadithsWithWord(folded);
+    if (count == 0 || count > kRareWordMaxHadiths) continue;
     if (!shown.empty()) found.push_back({shown, count, found.size()});
   }
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.count < b.count; });

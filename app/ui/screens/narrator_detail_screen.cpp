@@ -244,7 +244,14 @@ void NarratorDetailScreen::buildCard() {
     card->pack_start(*fullName_, Gtk::PACK_SHRINK);
   }
   if (auto verdict = NarratorDetailModel::verdictLine(n)) {
-    verdict_ = plainLabel(kVerdictLabel + *verdict, "narrator-verdict");
+    verdict_ = plainLabel("", "narrator-verdict");
+    RunStyle base;
+    base.family = "Amiri";
+    base.sizePx = 17;
+    base.lineHeight = 1.6;
+    RunStyle bold;
+    bold.weight = 700;
+    setRichText(*verdict_, {TextRun{kVerdictLabel, true}, TextRun{*verdict, false}}, base, bold);
     card->pack_start(*verdict_, Gtk::PACK_SHRINK);
   }
 

@@ -156,7 +156,7 @@ void installIsnadStyles() {
          ".narrator-name { font-size: 21px; font-weight: bold; }\n"
          ".narrator-bio { font-size: 16px; color: alpha(@nv_on_surface, 0.85); }\n"
          ".narrator-full-name { font-size: 15px; color: alpha(@nv_on_surface, 0.72); }\n"
-         ".narrator-verdict { font-size: 17px; font-weight: bold; color: @nv_primary; }\n"
+         ".narrator-verdict { color: @nv_on_surface; }\n"
          ".narrator-reach { font-size: 15.5px; }\n"
          ".narrator-bio-card { padding: 16px; }\n"
          ".narrator-count-chip { background-color: @nv_raised; border-radius: 18px; padding: 4px 14px; }\n"

@@ -152,7 +152,10 @@ void Viewport::zoomAbout(double factor, Point focus, Point canvas, Point view) {
 Viewport fitViewport(const IsnadTree& tree, const TreeLayout& layout, Point view) {
   const double w = layout.width, h = layout.height;
   if (view.x <= 0 || view.y <= 0 || w <= 0 || h <= 0) return Viewport();
-  const double s = std::clamp(std::min(view.x / w, view.y / h), kMinFitScale, 1.0);
+  // The whole tree when a readable scale shows it; otherwise it is read by scrolling anyway,
+  // so take the largest scale that still shows its full width.
+  double s = std::min({1.0, view.x / w, view.y / h});
+  if (s < kMinFitScale) s = std::clamp(view.x / w, kMinFitScale, 1.0);
 
   std::optional<Rect> spine;
   for (std::size_t i = 0; i < tree.nodes.size() && i < layout.boxes.size(); ++i) {

@@ -163,8 +163,9 @@ class Viewport {
 
 double clampScale(double scale);
 
-// A tree opens at the scale that shows it whole, but never smaller than this (node labels
-// stay readable) nor larger than 1.
+// A tree opens at the scale that shows it whole, never larger than 1; when that would be
+// smaller than this (node labels stop being readable), at the scale that shows its full
+// width, but again never smaller than this.
 inline constexpr double kMinFitScale = 0.7;
 // Space kept above the spine when the tree is too tall to show whole.
 inline constexpr double kFitTopGap = 16;

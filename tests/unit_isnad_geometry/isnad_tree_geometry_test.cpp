@@ -312,14 +312,21 @@ TEST(IsnadTreeViewport, FitShowsTheWholeTreeOrItsSpine) {
     EXPECT_DOUBLE_EQ(v.tx(), (1000 - 680) / 2.0);
     EXPECT_DOUBLE_EQ(v.ty(), (600 - 540) / 2.0);
   }
-  // 1235 x 924 shrinks to fit the height (600 / 924 = 0.65) but stops at the readable minimum,
-  // where it is narrower than the view: centred across, its top first.
+  // 1235 x 924 would need 600 / 924 = 0.65 to show whole, below the readable minimum: it opens
+  // as wide as the view (1000 / 1235) instead, its top first.
   {
     const IsnadTree t = tree(5, 7, {});
     const Viewport v = fitViewport(t, layoutTree(t), view);
-    EXPECT_DOUBLE_EQ(v.scale(), kMinFitScale);
-    EXPECT_DOUBLE_EQ(v.tx(), (1000 - 1235 * kMinFitScale) / 2);
+    EXPECT_DOUBLE_EQ(v.scale(), 1000.0 / 1235);
+    EXPECT_NEAR(v.tx(), 0, 1e-9);
     EXPECT_DOUBLE_EQ(v.ty(), 0);
+  }
+  // 680 x 792 shows whole at 600 / 792 = 0.76: centred.
+  {
+    const IsnadTree t = tree(2, 6, {});
+    const Viewport v = fitViewport(t, layoutTree(t), view);
+    EXPECT_DOUBLE_EQ(v.scale(), 600.0 / 792);
+    EXPECT_DOUBLE_EQ(v.tx(), (1000 - 680 * v.scale()) / 2);
   }
   // 2095 wide without a spine: the right (starting) edge in view.
   {

@@ -1,5 +1,7 @@
 #include "core/arabic_norm.h"
 
+#include <algorithm>
+
 namespace nurvel {
 namespace {
 
@@ -103,7 +105,11 @@ std::string stripTashkil(std::string_view text) {
   return out;
 }
 
-std::string normalizeArabic(std::string_view text) {
+namespace {
+
+// Folding with the letter table `foldLetter`; see normalizeArabic.
+template <typename Fold>
+std::string foldText(std::string_view text, Fold foldLetter) {
   std::string out;
   out.reserve(text.size());
   bool pendingSeparator = false;
@@ -112,7 +118,7 @@ std::string normalizeArabic(std::string_view text) {
     pos += d.len;
     // Marks are removed before anything else, so they never split a word.
     if (isStripped(d.cp)) continue;
-    const char32_t cp = fold(d.cp);
+    const char32_t cp = foldLetter(d.cp);
     if (!isWordChar(cp)) {
       pendingSeparator = true;
       continue;
@@ -122,6 +128,19 @@ std::string normalizeArabic(std::string_view text) {
     appendUtf8(out, cp);
   }
   return out;
+}
+
+}  // namespace
+
+std::string normalizeArabic(std::string_view text) { return foldText(text, fold); }
+
+std::string foldArabicKeepingHamza(std::string_view text) {
+  return foldText(text, [](char32_t cp) -> char32_t {
+    // Waw and yeh seats are spelled both ways (مسئول / مسؤول); folding them into the bare
+    // letter, as normalizeArabic does, would make مسيول and مسوول two words.
+    if (cp == 0x0624 || cp == 0x0626) return 0x0621;
+    return fold(cp);
+  });
 }
 
 std::vector<std::string> splitNormalizedTokens(std::string_view normalized) {
@@ -220,6 +239,56 @@ std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_vi
   }
   if (cursor < text.size()) runs.push_back(spanForWord(text.substr(cursor), tokens));
   return runs;
+}
+
+std::string trimEcmaWhitespace(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Decoded d = decodeAt(text, pos);
+    if (!isEcmaWhitespace(d.cp)) {
+      begin = std::min(begin, pos);
+      end = pos + d.len;
+    }
+    pos += d.len;
+  }
+  if (begin >= end) return {};
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::optional<std::string> stripLightArabicPrefixes(std::string_view text) {
+  static const std::vector<std::string> articles = {"بال", "وال", "فال", "كال", "لل", "ال"};
+  static const std::vector<std::string> letters = {"و", "ف", "ب", "ل", "ي", "ت"};
+  const std::string normalized = normalizeArabic(text);
+  if (normalized.empty()) return std::nullopt;
+  bool changed = false;
+  std::string out;
+  for (const std::string& word : splitNormalizedTokens(normalized)) {
+    std::string result = word;
+    const std::size_t length = utf16Length(word);
+    bool removed = false;
+    for (const std::string& article : articles) {
+      if (word.rfind(article, 0) == 0 && length - utf16Length(article) >= 2) {
+        result = word.substr(article.size());
+        removed = true;
+        break;
+      }
+    }
+    if (!removed && length >= 4) {
+      for (const std::string& letter : letters) {
+        if (word.rfind(letter, 0) == 0) {
+          result = word.substr(letter.size());
+          removed = true;
+          break;
+        }
+      }
+    }
+    changed = changed || removed;
+    if (!out.empty()) out += ' ';
+    out += result;
+  }
+  if (!changed) return std::nullopt;
+  return out;
 }
 
 }  // namespace nurvel

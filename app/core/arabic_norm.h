@@ -2,6 +2,7 @@
 // The one definition of when two Arabic words count as the same: searching, filtering and
 // highlighting all go through these functions. Lengths are counted in UTF-16 code units,
 // the way the rest of the program counts text.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ std::string stripTashkil(std::string_view text);
 // variants folded, Arabic-Indic digits as ASCII, every other character a separator; tokens
 // joined by one space, no leading or trailing space. Idempotent.
 std::string normalizeArabic(std::string_view text);
+
+// normalizeArabic with one difference: hamza on waw or yeh folds into the bare hamza (ء), not
+// into waw or yeh. The input of the stem index (core/arabic_stem.h).
+std::string foldArabicKeepingHamza(std::string_view text);
 
 // An FTS5 MATCH expression of plain terms (implicit AND), the last one a prefix term when
 // allowPrefix is set and it has at least two letters. Empty when nothing is searchable.
@@ -48,5 +53,14 @@ std::string_view utf16Prefix(std::string_view text, std::size_t maxUnits);
 
 // True for the characters that ECMAScript's \s matches.
 bool isEcmaWhitespace(char32_t cp);
+
+// `text` without the leading and trailing whitespace that isEcmaWhitespace names, so a number
+// pasted with a no-break space around it still compares equal.
+std::string trimEcmaWhitespace(std::string_view text);
+
+// Takes light Arabic prefixes (articles such as "وال", one-letter conjunctions and
+// prepositions) off the words of a query, so a lexicon search for "والكتاب" also finds "كتاب".
+// Absent when no word changed or the text normalizes to nothing.
+std::optional<std::string> stripLightArabicPrefixes(std::string_view text);
 
 }  // namespace nurvel

@@ -1,5 +1,7 @@
 #pragma once
 // The one read-only connection to the hadith database, with every query the program runs.
+// The queries live in groups (hadiths, narrators, lexicons) over one statement cache; this
+// class opens the file, keeps the narrator-summary cache and hands each call to its group.
 // Each query binds its parameters positionally (limits, offsets and ids included), reads the
 // columns of each row by result name with strict types, and returns fully built records.
 // Errors (a missing table, a mistyped column, a malformed tree) are raised to the caller.
@@ -12,18 +14,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/dictionary_queries.h"
+#include "data/hadith_queries.h"
 #include "data/models.h"
+#include "data/narrator_queries.h"
 #include "data/sqlite.h"
+#include "data/statement_cache.h"
 
 namespace nurvel {
 
 class AssetBundle;
-
-// A stored isnad tree that breaks the tree format; the message names what is wrong.
-class IsnadTreeFormatError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class NurvelDatabase {
  public:
@@ -36,14 +36,14 @@ class NurvelDatabase {
   static constexpr const char* kPreparingText = "جاري تجهيز قاعدة بيانات الحديث الشريف لأول مرة...";
   static constexpr const char* kOpeningText = "جاري فتح الفهارس...";
 
-  static constexpr std::int64_t kHadithSearchLimit = 60;
-  static constexpr std::int64_t kBookPageSize = 60;
-  static constexpr std::int64_t kNarratorListLimit = 100;
-  static constexpr std::int64_t kRelationLimit = 40;
-  static constexpr std::int64_t kNarratorHadithLimit = 80;
-  static constexpr std::int64_t kDictionaryPageSize = 60;
-  static constexpr std::int64_t kDictionarySearchLimit = 60;
-  static constexpr std::size_t kPrefixFallbackThreshold = 3;
+  static constexpr std::int64_t kHadithSearchLimit = HadithQueries::kSearchLimit;
+  static constexpr std::int64_t kBookPageSize = HadithQueries::kBookPageSize;
+  static constexpr std::int64_t kNarratorListLimit = NarratorQueries::kListLimit;
+  static constexpr std::int64_t kRelationLimit = NarratorQueries::kRelationLimit;
+  static constexpr std::int64_t kNarratorHadithLimit = NarratorQueries::kHadithLimit;
+  static constexpr std::int64_t kDictionaryPageSize = DictionaryQueries::kPageSize;
+  static constexpr std::int64_t kDictionarySearchLimit = DictionaryQueries::kSearchLimit;
+  static constexpr std::size_t kPrefixFallbackThreshold = DictionaryQueries::kPrefixFallbackThreshold;
 
   // Opens the file read-only and fills the narrator-summary cache. Throws sqlite::Error whose
   // message contains "opening the database" when the file cannot be opened, and the error of
@@ -67,12 +67,12 @@ class NurvelDatabase {
 
   // Closes the connection; any later query throws std::logic_error. Safe to call twice.
   void dispose() noexcept;
-  bool isOpen() const { return connection_.isOpen(); }
+  bool isOpen() const { return cache_.isOpen(); }
 
   const std::unordered_map<std::int64_t, NarratorSummary>& narratorSummaries() const { return summaries_; }
   // How many SQL statements this connection has prepared and run since opening (the summary
   // preload included); lets tests see that a query ran no statement, or exactly one retry.
-  std::uint64_t statementsRun() const { return statementsRun_; }
+  std::uint64_t statementsRun() const { return cache_.statementsRun(); }
 
   // Hadiths and collections.
   std::vector<HadithRecord> searchHadiths(const std::string& query,
@@ -116,31 +116,13 @@ class NurvelDatabase {
                                                 std::optional<std::int64_t> dictionaryId = std::nullopt);
 
  private:
-  NurvelDatabase(sqlite::Connection connection) : connection_(std::move(connection)) {}
-  // Hands out the statement for `sql`, prepared once and kept for the life of the connection
-  // (the queries are a small fixed set of texts); `reuse` false prepares a one-off statement.
-  sqlite::Statement prepare(std::string_view sql, bool reuse = true);
-  HadithRecord mapHadithRow(const sqlite::Statement& row) const;
-  std::vector<HadithRecord> executeHadithFts(const std::string& expression, std::optional<std::int64_t> collectionId);
-  std::vector<NarratorRecord> executeNarratorFts(const std::string& expression,
-                                                 const std::optional<std::string>& gradeTier);
-  std::vector<NarratorRelation> relations(std::string_view sql, std::int64_t narratorId);
-  void executeDictionaryFts(const std::string& expression, std::optional<std::int64_t> dictionaryId,
-                            std::vector<DictionaryEntry>& into, std::unordered_map<std::int64_t, bool>& seen);
+  explicit NurvelDatabase(sqlite::Connection connection) : cache_(std::move(connection)) {}
+  HadithQueries hadiths() { return HadithQueries(cache_, summaries_); }
+  NarratorQueries narrators() { return NarratorQueries(cache_, summaries_); }
+  DictionaryQueries dictionary() { return DictionaryQueries(cache_); }
 
-  sqlite::Connection connection_;
-  // Declared after the connection, so the statements are finalized before it closes.
-  std::unordered_map<std::string, sqlite::Statement> statements_;
-  std::unordered_map<std::int64_t, NarratorSummary> summaries_;
-  std::uint64_t statementsRun_ = 0;
+  StatementCache cache_;
+  NarratorSummaries summaries_;
 };
-
-// Takes light Arabic prefixes (articles such as "وال", one-letter conjunctions and
-// prepositions) off the words of a query, so a lexicon search for "والكتاب" also finds "كتاب".
-// Absent when no word changed or the text normalizes to nothing.
-std::optional<std::string> stripLightArabicPrefixes(const std::string& text);
-
-// The 28 letters of the lexicon alphabet, in index order.
-const std::vector<std::string>& canonicalDictionaryLetters();
 
 }  // namespace nurvel

@@ -1,0 +1,54 @@
+#pragma once
+// The hadith, collection and book queries, and the one reading of a hadith row that every
+// query returning hadiths shares.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/models.h"
+#include "data/statement_cache.h"
+
+namespace nurvel {
+
+using NarratorSummaries = std::unordered_map<std::int64_t, NarratorSummary>;
+
+// The 15 columns every hadith query selects (as h, c and b), read by name by mapHadithRow.
+extern const char* const kHadithSelect;
+// Joins the collection (c) and book (b) of the hadith row h.
+extern const char* const kHadithJoins;
+
+// Builds the record of the current row; the companion's name comes from `narrators`.
+HadithRecord mapHadithRow(const sqlite::Statement& row, const NarratorSummaries& narrators);
+
+class HadithQueries {
+ public:
+  static constexpr std::int64_t kSearchLimit = 60;
+  static constexpr std::int64_t kBookPageSize = 60;
+
+  HadithQueries(StatementCache& cache, const NarratorSummaries& narrators) : cache_(cache), narrators_(narrators) {}
+
+  std::vector<HadithRecord> search(const std::string& query, std::optional<std::int64_t> collectionId);
+  std::vector<HadithRecord> byBook(std::int64_t bookId, std::int64_t offset);
+  std::optional<HadithRecord> byId(std::int64_t id);
+  std::optional<HadithRecord> byCollectionAndNumber(std::int64_t collectionId, const std::string& number);
+  // The hadith just before (step < 0) or after (step > 0) hadith `id` in its collection's
+  // reading order; none at either end of the collection or for an unknown id.
+  std::optional<HadithRecord> adjacent(std::int64_t id, int step);
+  // In how many hadith texts one word occurs (folded with normalizeArabic, as a whole word);
+  // 0 for text that folds to nothing or to more than one word.
+  std::int64_t countWithWord(const std::string& word);
+  std::vector<HadithRecord> byIds(const std::vector<std::int64_t>& ids);
+  std::vector<BookInfo> books(std::int64_t collectionId);
+  std::vector<CollectionInfo> collections();
+
+ private:
+  std::vector<HadithRecord> executeFts(const std::string& expression, std::optional<std::int64_t> collectionId);
+  std::vector<HadithRecord> readAll(sqlite::Statement& stmt) const;
+
+  StatementCache& cache_;
+  const NarratorSummaries& narrators_;
+};
+
+}  // namespace nurvel

@@ -1,0 +1,166 @@
+#include "data/narrator_queries.h"
+
+#include "core/arabic_norm.h"
+
+namespace nurvel {
+
+namespace {
+
+bool endsWithStar(const std::string& expression) { return !expression.empty() && expression.back() == '*'; }
+
+NarratorRecord mapNarratorRow(const sqlite::Statement& row) {
+  NarratorRecord r;
+  r.id = row.getInt("id");
+  row.getText("external_id");
+  r.nameAr = row.getText("name_ar");
+  r.displayNameAr = row.getText("display_name_ar");
+  r.shuhraAr = row.getOptionalText("shuhra_ar");
+  r.kunyaAr = row.getOptionalText("kunya_ar");
+  r.nasabAr = row.getOptionalText("nasab_ar");
+  r.laqabAr = row.getOptionalText("laqab_ar");
+  r.tabaqaAr = row.getOptionalText("tabaqa_ar");
+  row.getOptionalInt("tabaqa_rank");
+  r.birthHijri = row.getOptionalText("birth_hijri");
+  r.deathHijri = row.getOptionalText("death_hijri");
+  row.getOptionalInt("death_hijri_num");
+  r.cityAr = row.getOptionalText("city_ar");
+  r.gradeAr = row.getOptionalText("grade_ar");
+  r.gradeTier = row.getText("grade_tier");
+  r.bioAr = row.getOptionalText("bio_ar");
+  r.hadithCountTotal = row.getInt("hadith_count_total");
+  r.hadithCountBukhari = row.getInt("hadith_count_bukhari");
+  r.hadithCountMuslim = row.getInt("hadith_count_muslim");
+  r.hadithCountRiyad = row.getInt("hadith_count_riyad");
+  return r;
+}
+
+std::vector<NarratorRecord> readNarrators(sqlite::Statement& stmt) {
+  std::vector<NarratorRecord> out;
+  while (stmt.step()) out.push_back(mapNarratorRow(stmt));
+  return out;
+}
+
+}  // namespace
+
+NarratorSummaries NarratorQueries::loadSummaries(StatementCache& cache) {
+  NarratorSummaries summaries;
+  auto stmt = cache.prepare("SELECT id, display_name_ar, tabaqa_ar, death_hijri, grade_tier FROM narrators", false);
+  while (stmt.step()) {
+    NarratorSummary summary;
+    summary.displayNameAr = stmt.getText("display_name_ar");
+    summary.tabaqaAr = stmt.getOptionalText("tabaqa_ar");
+    summary.deathHijri = stmt.getOptionalText("death_hijri");
+    summary.gradeTier = stmt.getText("grade_tier");
+    summaries.insert_or_assign(stmt.getInt("id"), std::move(summary));
+  }
+  return summaries;
+}
+
+std::vector<NarratorRecord> NarratorQueries::executeFts(const std::string& expression,
+                                                        const std::optional<std::string>& gradeTier) {
+  auto stmt = cache_.prepare(
+      QueryText("SELECT n.* FROM narrators_fts f JOIN narrators n ON n.id = f.rowid WHERE narrators_fts MATCH ?")
+          .add("", expression)
+          .addIf(gradeTier, " AND n.grade_tier = ?")
+          .add(" ORDER BY n.hadith_count_total DESC LIMIT ?", kListLimit));
+  return readNarrators(stmt);
+}
+
+std::vector<NarratorRecord> NarratorQueries::search(const std::string& query,
+                                                    const std::optional<std::string>& gradeTier) {
+  const std::optional<std::string> tier = gradeTier && !gradeTier->empty() ? gradeTier : std::nullopt;
+  const std::string first = buildSafeFtsQuery(query, true);
+  if (!first.empty()) {
+    auto rows = executeFts(first, tier);
+    if (rows.empty() && endsWithStar(first)) {
+      const std::string exact = buildSafeFtsQuery(query, false);
+      if (!exact.empty()) rows = executeFts(exact, tier);
+    }
+    return rows;
+  }
+  auto stmt = cache_.prepare(QueryText("SELECT * FROM narrators")
+                                 .addIf(tier, " WHERE grade_tier = ?")
+                                 .add(" ORDER BY hadith_count_total DESC, id ASC LIMIT ?", kListLimit));
+  return readNarrators(stmt);
+}
+
+std::optional<NarratorRecord> NarratorQueries::byId(std::int64_t id) {
+  auto stmt = cache_.prepare(QueryText("SELECT * FROM narrators WHERE id = ? LIMIT 1").add("", id));
+  if (!stmt.step()) return std::nullopt;
+  return mapNarratorRow(stmt);
+}
+
+std::vector<HadithRecord> NarratorQueries::hadiths(std::int64_t narratorId, std::optional<std::int64_t> collectionId) {
+  constexpr std::int64_t kOffset = 0;
+  auto stmt = cache_.prepare(
+      QueryText(std::string(kHadithSelect) + ", nh.role AS narrator_role FROM narrator_hadiths nh JOIN hadiths h ON h.id = nh.hadith_id" +
+                kHadithJoins)
+          .add(" WHERE nh.narrator_id = ?", narratorId)
+          .addEither(collectionId, " AND nh.collection_id = ? ORDER BY h.hadith_order ASC",
+                     " ORDER BY nh.collection_id ASC, h.hadith_order ASC")
+          .add(" LIMIT ? OFFSET ?", kHadithLimit, kOffset));
+  std::vector<HadithRecord> out;
+  while (stmt.step()) out.push_back(mapHadithRow(stmt, narrators_));
+  return out;
+}
+
+std::vector<NarratorRelation> NarratorQueries::relations(std::string_view sql, std::int64_t narratorId) {
+  auto stmt = cache_.prepare(QueryText(std::string(sql)).add("", narratorId, kRelationLimit));
+  std::vector<NarratorRelation> out;
+  while (stmt.step()) {
+    NarratorRelation r;
+    r.id = stmt.getInt("id");
+    r.displayNameAr = stmt.getText("display_name_ar");
+    stmt.getText("grade_tier");
+    stmt.getOptionalText("death_hijri");
+    r.occurrenceCount = stmt.getInt("occurrence_count");
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<NarratorRelation> NarratorQueries::teachers(std::int64_t narratorId) {
+  return relations(
+      "SELECT n.id AS id, n.display_name_ar AS display_name_ar, n.grade_tier AS grade_tier, "
+      "n.death_hijri AS death_hijri, e.occurrence_count AS occurrence_count "
+      "FROM isnad_edges e JOIN narrators n ON n.id = e.teacher_id WHERE e.student_id = ? "
+      "ORDER BY e.occurrence_count DESC, n.hadith_count_total DESC LIMIT ?",
+      narratorId);
+}
+
+std::vector<NarratorRelation> NarratorQueries::students(std::int64_t narratorId) {
+  return relations(
+      "SELECT n.id AS id, n.display_name_ar AS display_name_ar, n.grade_tier AS grade_tier, "
+      "n.death_hijri AS death_hijri, e.occurrence_count AS occurrence_count "
+      "FROM isnad_edges e JOIN narrators n ON n.id = e.student_id WHERE e.teacher_id = ? "
+      "ORDER BY e.occurrence_count DESC, n.hadith_count_total DESC LIMIT ?",
+      narratorId);
+}
+
+NarratorReach NarratorQueries::reach(std::int64_t narratorId) {
+  auto stmt = cache_.prepare(QueryText("SELECT COUNT(*) AS students, COALESCE(SUM(occurrence_count), 0) AS chains "
+                                       "FROM isnad_edges WHERE teacher_id = ?")
+                                 .add("", narratorId));
+  NarratorReach reach;
+  if (stmt.step()) {
+    reach.studentCount = stmt.getInt("students");
+    reach.chainCount = stmt.getInt("chains");
+  }
+  return reach;
+}
+
+std::optional<IsnadTree> NarratorQueries::isnadTree(std::int64_t hadithId) {
+  auto stmt = cache_.prepare(
+      QueryText("SELECT hadith_id, node_count, chain_count, max_depth, tree_json FROM hadith_isnad_trees "
+                "WHERE hadith_id = ? LIMIT 1")
+          .add("", hadithId));
+  if (!stmt.step()) return std::nullopt;
+  IsnadTree tree = decodeIsnadTree(hadithId, stmt.getText("tree_json"), narrators_);
+  tree.hadithId = stmt.getInt("hadith_id");
+  tree.nodeCount = stmt.getInt("node_count");
+  tree.chainCount = stmt.getInt("chain_count");
+  tree.maxDepth = stmt.getInt("max_depth");
+  return tree;
+}
+
+}  // namespace nurvel

@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3
   libgtkmm-3.0-dev libgtk-3-dev libcairomm-1.0-dev libpangomm-1.4-dev libfontconfig-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libstemmer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-hosny-amiri fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils

@@ -1,0 +1,34 @@
+#pragma once
+// Stems for the tolerant search tier: Snowball's Arabic stemmer (libstemmer) on text folded by
+// foldArabicKeepingHamza. A word is stored under one or two stem keys and a query word asks for
+// any of its keys, so a clitic, the article, a plural or a case ending typed differently from
+// the text still meets it ("والحياء" and "الحياء", "خيرا" and "خير", "صلوا" and "وصلوا").
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nurvel {
+
+// The stem keys of one folded word: the Snowball stem, and when the word opens with the
+// conjunction و or ف (four letters or more), also the stem of the rest, because Snowball
+// keeps a و before an alef ("والحياء") and takes a suffix before the prefix ("وصلوا" → "وصل").
+// Distinct, the plain stem first.
+std::vector<std::string> stemKeys(std::string_view foldedWord);
+
+// Every key of every word of `text`, space-separated: the text stored in the stem indexes.
+std::string stemIndexText(std::string_view text);
+
+// One group per distinct word of the query, in order: the keys of that word.
+struct QueryStems {
+  std::string word;               // the folded word
+  std::vector<std::string> keys;  // its stem keys
+};
+std::vector<QueryStems> queryStems(std::string_view query);
+
+// The full-text expression asking for any key of the group: "(a OR b)" or "a".
+std::string stemGroupExpression(const QueryStems& group);
+
+// True when one of the keys of the display word `word` is among `keys`.
+bool wordMatchesStems(std::string_view word, const std::vector<std::string>& keys);
+
+}  // namespace nurvel

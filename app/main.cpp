@@ -3,12 +3,18 @@
 #include <glib.h>
 
 #include <exception>
+#include <utility>
 
+#include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
+#include "core/app_paths.h"
 #include "core/asset_bundle.h"
+#include "core/preferences_store.h"
+#include "data/asset_installer.h"
+#include "ui/widgets/database_error_view.h"
 #include "nurvel/engine/app_context.h"
 #include "nurvel/engine/plugin_registry.h"
 #include "nurvel/engine/sqlite_service.h"
@@ -18,13 +24,24 @@
 namespace nurvel {
 namespace {
 
-// Runs `fn` on the UI thread's main loop; callable from any thread.
+// Runs `fn` on the UI thread's main loop, always later, from any thread. An idle source on the
+// default context is dispatched only by the thread iterating that context; invoking the
+// callback directly (g_main_context_invoke) would run it on the calling worker whenever the UI
+// thread is not iterating at that moment, and the stage would then touch the widgets and the
+// worker list from the worker.
 void postToUi(std::function<void()> fn) {
   auto owned = std::make_unique<std::function<void()>>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        // A plain C callback: an exception leaving it would end the program. The stages
+        // catch their own failures; whatever else escapes goes to glibmm's handlers, which
+        // the root turns into an error page.
+        try {
+          (*static_cast<std::function<void()>*>(data))();
+        } catch (...) {
+          Glib::exception_handlers_invoke();
+        }
         return G_SOURCE_REMOVE;
       },
       owned.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
@@ -54,7 +71,8 @@ NurvelApp::NurvelApp(const AssetBundle& assets, engine::PluginRegistry& registry
       startup_(Gtk::ORIENTATION_VERTICAL, 0),
       column_(420),
       loadingBox_(Gtk::ORIENTATION_VERTICAL, 18),
-      errorBox_(Gtk::ORIENTATION_VERTICAL, 14) {
+      errorBox_(Gtk::ORIENTATION_VERTICAL, 14),
+      errorButtons_(Gtk::ORIENTATION_HORIZONTAL, 12) {
   get_style_context()->add_class("nurvel-root");
   set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
   set_hexpand(true);
@@ -78,6 +96,10 @@ NurvelApp::NurvelApp(const AssetBundle& assets, engine::PluginRegistry& registry
   errorTitle_.get_style_context()->add_class("error-title");
   errorTitle_.set_justify(Gtk::JUSTIFY_CENTER);
   errorTitle_.set_line_wrap(true);
+  errorExplanation_.get_style_context()->add_class("error-text");
+  errorExplanation_.set_justify(Gtk::JUSTIFY_CENTER);
+  errorExplanation_.set_line_wrap(true);
+  errorExplanation_.set_no_show_all(true);
   errorLabel_.get_style_context()->add_class("error-text");
   errorLabel_.set_direction(Gtk::TEXT_DIR_LTR);
   errorLabel_.set_justify(Gtk::JUSTIFY_CENTER);
@@ -89,10 +111,17 @@ NurvelApp::NurvelApp(const AssetBundle& assets, engine::PluginRegistry& registry
   retry_.get_style_context()->add_class("filled-button");
   retry_.set_halign(Gtk::ALIGN_CENTER);
   retry_.signal_clicked().connect([this]() { bootstrap(); });
+  repair_.set_label(kDatabaseRepairLabel);
+  repair_.set_no_show_all(true);
+  repair_.signal_clicked().connect([this]() { repairDatabase(); });
+  errorButtons_.set_halign(Gtk::ALIGN_CENTER);
+  errorButtons_.pack_start(retry_, Gtk::PACK_SHRINK);
+  errorButtons_.pack_start(repair_, Gtk::PACK_SHRINK);
   errorBox_.pack_start(errorIcon_, Gtk::PACK_SHRINK);
   errorBox_.pack_start(errorTitle_, Gtk::PACK_SHRINK);
+  errorBox_.pack_start(errorExplanation_, Gtk::PACK_SHRINK);
   errorBox_.pack_start(errorLabel_, Gtk::PACK_SHRINK);
-  errorBox_.pack_start(retry_, Gtk::PACK_SHRINK);
+  errorBox_.pack_start(errorButtons_, Gtk::PACK_SHRINK);
 
   startupStack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
   startupStack_.add(loadingBox_, "loading");
@@ -116,6 +145,10 @@ NurvelApp::NurvelApp(const AssetBundle& assets, engine::PluginRegistry& registry
   themes_.apply(settings_->themeMode());
   themeWatch_.watch(*settings_, [this]() { themes_.apply(settings_->themeMode()); });
 
+  // Every signal handler, timer and vfunc of the toolkit reports an escaping exception here
+  // instead of ending the program.
+  exceptionHandler_ = Glib::add_exception_handler([this]() { onUncaughtException(); });
+
   startIdle_ = Glib::signal_idle().connect([this]() {
     bootstrap();
     return false;
@@ -124,6 +157,8 @@ NurvelApp::NurvelApp(const AssetBundle& assets, engine::PluginRegistry& registry
 
 NurvelApp::~NurvelApp() {
   startIdle_.disconnect();
+  repairIdle_.disconnect();
+  exceptionHandler_.disconnect();
   alive_.reset();
   joinWorkers();
   // Pages first (they hold the context), then the connection the root owns.
@@ -134,10 +169,18 @@ NurvelApp::~NurvelApp() {
 }
 
 void NurvelApp::joinWorkers() {
-  for (auto& t : workers_) {
-    if (t.joinable()) t.join();
+  // Swapped out first, so nothing that runs while joining can add to the list being walked.
+  std::vector<std::thread> workers;
+  workers.swap(workers_);
+  for (auto& t : workers) {
+    if (!t.joinable()) continue;
+    // Only the UI thread runs stage callbacks now; a worker never waits for itself anyway.
+    if (t.get_id() == std::this_thread::get_id()) {
+      t.detach();
+    } else {
+      t.join();
+    }
   }
-  workers_.clear();
 }
 
 void NurvelApp::on_realize() {
@@ -163,7 +206,7 @@ void NurvelApp::runStage(std::function<T()> work, std::function<void(T)> done) {
       // opened database is closed by its destructor).
       if (!self || (*self)->generation_ != generation) return;
       if (error) {
-        (*self)->fail(describe(error));
+        (*self)->fail(error);
         return;
       }
       done(std::move(**result));
@@ -196,10 +239,11 @@ void NurvelApp::bootstrap() {
             if (self && (*self)->generation_ == generation) (*self)->setStatus(text);
           });
         };
+        const bool replace = std::exchange(replaceDatabase_, false);
         runStage<std::shared_ptr<NurvelDatabase>>(
-            [assets, sqlite, progress]() {
+            [assets, sqlite, progress, replace]() {
               if (sqlite) sqlite->ensureUsable();
-              return std::make_shared<NurvelDatabase>(NurvelDatabase::openFromAssets(*assets, progress));
+              return std::make_shared<NurvelDatabase>(NurvelDatabase::openFromAssets(*assets, progress, replace));
             },
             [this](std::shared_ptr<NurvelDatabase> database) {
               setState(State::loadingCatalog);
@@ -228,6 +272,8 @@ void NurvelApp::showHome(NurvelDatabase database, CatalogRepository catalog) {
   db_.emplace(std::move(database));
   catalog_.emplace(std::move(catalog));
   ctx_.emplace(ui::UiContext{*db_, *settings_, *catalog_, registry_, navigator_});
+  ctx_->repairDatabase = [this]() { repairDatabase(); };
+  ctx_->databaseFailed = [this](const DatabaseProblem& problem) { onDatabaseProblem(problem); };
   auto shell = std::make_unique<ui::HomeShell>(*ctx_);
   shell_ = shell.get();
   navigator_.push(std::move(shell));
@@ -243,13 +289,81 @@ void NurvelApp::setState(State state) {
 
 void NurvelApp::setStatus(const Glib::ustring& text) { statusLabel_.set_text(text); }
 
-void NurvelApp::fail(const std::string& message) {
+void NurvelApp::fail(std::exception_ptr error) {
+  const std::string message = describe(error);
+  bool preferences = false;
+  bool database = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const PreferencesReadError&) {
+    preferences = true;
+  } catch (const PreferencesTypeError&) {
+    preferences = true;
+  } catch (...) {
+    // SQLite and the stored rows: a fresh copy of the database may cure it.
+    database = describeDatabaseProblem(error).repairable;
+  }
+  if (database) onDatabaseProblem(describeDatabaseProblem(error));
   error_ = message;
+  errorTitle_.set_text(preferences ? kPreferencesErrorTitle : kErrorTitle);
+  errorExplanation_.set_text(preferences ? kPreferencesErrorText : "");
+  errorExplanation_.set_visible(preferences);
   errorLabel_.set_text(kLeftToRightMark + message);
+  repair_.set_visible(database);
   spinner_.stop();
   startupStack_.set_visible_child(errorBox_);
   set_visible_child(startup_);
   setState(State::failed);
+}
+
+void NurvelApp::onDatabaseProblem(const DatabaseProblem& problem) {
+  // Recorded once a run: the next start replaces the working copy even when its header and
+  // size look sound (damage deep in an index shows only when it is read).
+  if (problem.kind != DatabaseProblem::Kind::damaged || damageRecorded_) return;
+  damageRecorded_ = true;
+  try {
+    AssetInstaller::markDamaged(applicationSupportDirectory());
+  } catch (...) {
+    // No support directory to write in: the error shows again at the next start, no worse.
+  }
+}
+
+void NurvelApp::onUncaughtException() {
+  const std::exception_ptr error = std::current_exception();
+  if (state_ != State::ready || !ctx_) {
+    // Still starting (a stage's callback, the shell being built): the start-up error page.
+    ++generation_;
+    leaveHome();
+    fail(error);
+    return;
+  }
+  const DatabaseProblem problem = ui::noteDatabaseProblem(*ctx_, error);
+  // One error page at a time: a second failure updates the one on top.
+  if (auto* page = dynamic_cast<ui::DatabaseErrorPage*>(navigator_.top())) {
+    page->showProblem(problem);
+    return;
+  }
+  navigator_.push(std::make_unique<ui::DatabaseErrorPage>(*ctx_, problem));
+}
+
+void NurvelApp::leaveHome() {
+  shell_ = nullptr;
+  navigator_.clear();
+  ctx_.reset();
+  if (db_) db_->dispose();
+  db_.reset();
+  catalog_.reset();
+}
+
+void NurvelApp::repairDatabase() {
+  if (repairIdle_.connected()) return;
+  repairIdle_ = Glib::signal_idle().connect([this]() {
+    leaveHome();
+    replaceDatabase_ = true;
+    damageRecorded_ = false;
+    bootstrap();
+    return false;
+  });
 }
 
 }  // namespace nurvel

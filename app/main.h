@@ -3,6 +3,7 @@
 // the settings, prepares and opens the hadith database and loads the book catalog (each stage
 // off the UI thread, so the page keeps drawing), then replaces that page with the home shell.
 // Any failure shows one error page whose retry button runs all three stages again.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "core/app_settings.h"
 #include "data/catalog_repository.h"
+#include "data/database_problem.h"
 #include "data/nurvel_db.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
@@ -43,6 +45,12 @@ class NurvelApp : public Gtk::Stack {
   static constexpr const char* kLoadingSettingsText = "جاري تحميل الإعدادات...";
   static constexpr const char* kErrorTitle = "حدث خطأ أثناء فتح قاعدة البيانات";
   static constexpr const char* kRetryLabel = "إعادة المحاولة";
+  // A preferences file that cannot be read is the user's file, not the database: it gets its
+  // own title and a plain explanation, and is left as it is.
+  static constexpr const char* kPreferencesErrorTitle = "تعذّرت قراءة ملف الإعدادات";
+  static constexpr const char* kPreferencesErrorText =
+      "ملف الإعدادات المحفوظ على هذا الجهاز تالف أو فيه قيمة من غير نوعها، فلم يُقرأ ولم يُغيَّر. "
+      "أصلحه أو انقله من مكانه ثم اضغط «إعادة المحاولة»، فيبدأ التطبيق بالإعدادات الافتراضية إن لم يجده.";
 
   enum class State { initialising, loadingSettings, preparingDatabase, loadingCatalog, ready, failed };
 
@@ -53,6 +61,10 @@ class NurvelApp : public Gtk::Stack {
 
   // Runs the three stages from the start (what the retry button does).
   void bootstrap();
+  // Leaves the home, replaces the working copy of the database with a fresh copy of the asset
+  // and runs the stages again (the repair offered wherever a database error is shown).
+  // Deferred to the next idle, so a button inside the page being removed may call it.
+  void repairDatabase();
 
   State state() const { return state_; }
   Glib::ustring statusText() const { return statusLabel_.get_text(); }
@@ -64,6 +76,8 @@ class NurvelApp : public Gtk::Stack {
   Gtk::Button& retryButton() { return retry_; }
   Gtk::Label& errorLabel() { return errorLabel_; }
   Gtk::Label& errorTitleLabel() { return errorTitle_; }
+  Gtk::Label& errorExplanationLabel() { return errorExplanation_; }
+  Gtk::Button& repairButton() { return repair_; }
   Gtk::Label& statusLabel() { return statusLabel_; }
   ui::ThemeManager& themes() { return themes_; }
 
@@ -78,7 +92,12 @@ class NurvelApp : public Gtk::Stack {
   void runStage(std::function<T()> work, std::function<void(T)> done);
   void setState(State state);
   void setStatus(const Glib::ustring& text);
-  void fail(const std::string& message);
+  void fail(std::exception_ptr error);
+  // A failure that reached the main loop (a signal handler or a page being built): shown, and
+  // the program goes on.
+  void onUncaughtException();
+  void onDatabaseProblem(const DatabaseProblem& problem);
+  void leaveHome();
   void installSettings(std::unique_ptr<AppSettings> settings);
   void showHome(NurvelDatabase database, CatalogRepository catalog);
   void joinWorkers();
@@ -94,6 +113,10 @@ class NurvelApp : public Gtk::Stack {
   State state_ = State::initialising;
   std::optional<std::string> error_;
   unsigned generation_ = 0;
+  bool replaceDatabase_ = false;
+  bool damageRecorded_ = false;
+  sigc::connection exceptionHandler_;
+  sigc::connection repairIdle_;
   // Whatever a stage hands back after the root is gone is dropped on the floor: the pending
   // callbacks only find an expired token.
   std::shared_ptr<NurvelApp*> alive_;
@@ -111,8 +134,11 @@ class NurvelApp : public Gtk::Stack {
   Gtk::Box errorBox_;
   Gtk::Image errorIcon_;
   Gtk::Label errorTitle_;
+  Gtk::Label errorExplanation_;
   Gtk::Label errorLabel_;
+  Gtk::Box errorButtons_;
   Gtk::Button retry_;
+  Gtk::Button repair_;
 
   ui::Navigator navigator_;
   ui::HomeShell* shell_ = nullptr;

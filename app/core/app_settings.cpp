@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <variant>
 
 namespace nurvel {
 
@@ -63,7 +64,7 @@ void AppSettings::setThemeMode(AppThemeMode mode) {
   if (mode == themeMode_) return;
   themeMode_ = mode;
   notifyListeners();
-  if (prefs_) prefs_->setInt(kThemeModeKey, static_cast<std::int64_t>(mode));
+  persist([&] { prefs_->setInt(kThemeModeKey, static_cast<std::int64_t>(mode)); });
 }
 
 void AppSettings::cycleThemeMode() {
@@ -74,7 +75,7 @@ void AppSettings::setShowSanadInResults(bool value) {
   if (value == showSanadInResults_) return;
   showSanadInResults_ = value;
   notifyListeners();
-  if (prefs_) prefs_->setBool(kShowSanadKey, value);
+  persist([&] { prefs_->setBool(kShowSanadKey, value); });
 }
 
 void AppSettings::setFontSize(double size) {
@@ -83,7 +84,7 @@ void AppSettings::setFontSize(double size) {
   if (clamped == fontSize_) return;
   fontSize_ = clamped;
   notifyListeners();
-  if (prefs_) prefs_->setDouble(kFontSizeKey, clamped);
+  persist([&] { prefs_->setDouble(kFontSizeKey, clamped); });
 }
 
 void AppSettings::increaseFont() { setFontSize(fontSize_ + kFontStep); }
@@ -91,19 +92,81 @@ void AppSettings::increaseFont() { setFontSize(fontSize_ + kFontStep); }
 void AppSettings::decreaseFont() { setFontSize(fontSize_ - kFontStep); }
 
 void AppSettings::toggleBookmark(std::int64_t id) {
-  if (bookmarkSet_.erase(id) != 0) {
-    bookmarks_.erase(std::find(bookmarks_.begin(), bookmarks_.end(), id));
-  } else {
+  const bool adding = bookmarkSet_.count(id) == 0;
+  if (adding) {
     bookmarkSet_.insert(id);
     bookmarks_.push_back(id);
+  } else {
+    bookmarkSet_.erase(id);
+    bookmarks_.erase(std::find(bookmarks_.begin(), bookmarks_.end(), id));
   }
   notifyListeners();
-  if (prefs_) {
-    std::vector<std::string> texts;
-    texts.reserve(bookmarks_.size());
-    for (std::int64_t bookmark : bookmarks_) texts.push_back(std::to_string(bookmark));
-    prefs_->setStringList(kBookmarksKey, texts);
+  // The same toggle is applied to the list as stored now, so bookmarks that another running
+  // instance added or removed meanwhile stay as it left them.
+  persist([&] {
+    prefs_->update(kBookmarksKey, [&](const std::optional<PreferenceValue>& stored) {
+      std::vector<std::string> texts;
+      if (stored) {
+        if (const auto* list = std::get_if<std::vector<std::string>>(&*stored)) texts = *list;
+      }
+      std::vector<std::string> next;
+      bool present = false;
+      for (const std::string& text : texts) {
+        if (parseDecimal(text) == id) {
+          present = true;
+          if (!adding) continue;
+        }
+        next.push_back(text);
+      }
+      if (adding && !present) next.push_back(std::to_string(id));
+      return std::optional<PreferenceValue>(std::move(next));
+    });
+  });
+}
+
+void AppSettings::persist(const std::function<void()>& write) {
+  if (!prefs_) return;
+  try {
+    write();
+  } catch (const PreferencesWriteError&) {
+    // What the screens show goes back to what the file holds, so nothing looks kept that
+    // would be gone at the next start; the caller tells the user.
+    takeStoredValues();
+    throw;
   }
+  takeStoredValues();
+}
+
+void AppSettings::takeStoredValues() {
+  std::optional<double> fontSize;
+  std::optional<AppThemeMode> themeMode;
+  std::optional<bool> showSanad;
+  std::vector<std::int64_t> ids;
+  try {
+    fontSize = clampFontSize(prefs_->getDouble(kFontSizeKey).value_or(kDefaultFontSize));
+    themeMode = static_cast<AppThemeMode>(std::clamp<std::int64_t>(prefs_->getInt(kThemeModeKey).value_or(0), 0, 2));
+    showSanad = prefs_->getBool(kShowSanadKey).value_or(false);
+    for (const std::string& text : prefs_->getStringList(kBookmarksKey).value_or(std::vector<std::string>{})) {
+      if (auto id = parseDecimal(text)) ids.push_back(*id);
+    }
+  } catch (const PreferencesTypeError&) {
+    // Another instance stored a value of another type: keep what is shown.
+    return;
+  }
+  std::vector<std::int64_t> unique;
+  std::unordered_set<std::int64_t> set;
+  for (std::int64_t id : ids) {
+    if (set.insert(id).second) unique.push_back(id);
+  }
+  const bool changed = *fontSize != fontSize_ || *themeMode != themeMode_ || *showSanad != showSanadInResults_ ||
+                       unique != bookmarks_;
+  if (!changed) return;
+  fontSize_ = *fontSize;
+  themeMode_ = *themeMode;
+  showSanadInResults_ = *showSanad;
+  bookmarks_ = std::move(unique);
+  bookmarkSet_ = std::move(set);
+  notifyListeners();
 }
 
 AppSettings::ListenerId AppSettings::addListener(Listener listener) {

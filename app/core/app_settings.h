@@ -60,8 +60,10 @@ class AppSettings {
   bool isBookmarked(std::int64_t id) const { return bookmarkSet_.count(id) != 0; }
   const std::shared_ptr<PreferencesStore>& prefs() const { return prefs_; }
 
-  // Writers. When the value changes they notify the listeners and then write; a failed write
-  // throws PreferencesWriteError after the in-memory change and the notification.
+  // Writers. When the value changes they notify the listeners and then write. The write merges
+  // with what another running instance stored since; the values it stored are taken too (and
+  // notified). A failed write puts every value back to what the file holds, notifies again and
+  // throws PreferencesWriteError, so the caller can tell the user.
   void setThemeMode(AppThemeMode mode);
   void cycleThemeMode();
   void setShowSanadInResults(bool value);
@@ -100,6 +102,9 @@ class AppSettings {
 
  private:
   void notifyListeners();
+  void persist(const std::function<void()>& write);
+  // Takes the four values as the store holds them, notifying when any differs from memory.
+  void takeStoredValues();
 
   std::shared_ptr<PreferencesStore> prefs_;
   double fontSize_;

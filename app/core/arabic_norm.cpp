@@ -182,14 +182,26 @@ std::string_view utf16Prefix(std::string_view text, std::size_t maxUnits) {
 std::string buildSafeFtsQuery(std::string_view text, bool allowPrefix) {
   const std::string normalized = normalizeArabic(text);
   if (normalized.empty()) return {};
-  std::vector<std::string> tokens = splitNormalizedTokens(normalized);
+  const std::vector<std::string> tokens = splitNormalizedTokens(normalized);
   if (tokens.empty()) return {};
-  if (allowPrefix && utf16Length(tokens.back()) >= 2) tokens.back().push_back('*');
+  // A repeated word adds nothing to the conjunction but another pass over its (often huge)
+  // list of matches: a pasted formula repeated twenty times cost seconds. A repeated last word
+  // goes too: "x AND x*" matches what "x" matches.
+  std::vector<std::string_view> kept;
+  bool lastKept = false;
+  for (std::size_t i = 0; i < tokens.size() && kept.size() < kMaxFtsQueryWords; ++i) {
+    if (std::find(kept.begin(), kept.end(), tokens[i]) != kept.end()) continue;
+    kept.push_back(tokens[i]);
+    lastKept = i + 1 == tokens.size();
+  }
   std::string out;
-  for (const auto& t : tokens) {
+  for (const auto& t : kept) {
     if (!out.empty()) out.push_back(' ');
     out += t;
   }
+  // Only the word still being typed is a prefix; when the cap cut the text before it, the last
+  // kept word was followed by more and is complete.
+  if (allowPrefix && lastKept && utf16Length(kept.back()) >= 2) out.push_back('*');
   return out;
 }
 

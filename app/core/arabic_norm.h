@@ -2,6 +2,7 @@
 // The one definition of when two Arabic words count as the same: searching, filtering and
 // highlighting all go through these functions. Lengths are counted in UTF-16 code units,
 // the way the rest of the program counts text.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,15 @@ std::string normalizeArabic(std::string_view text);
 // into waw or yeh. The input of the stem index (core/arabic_stem.h).
 std::string foldArabicKeepingHamza(std::string_view text);
 
+// The most distinct words one full-text expression holds. Each word costs a pass over its
+// list of matches; twelve words pin any hadith down, and the worst case (pasted pages of the
+// most common words) stays within a fraction of a frame budget per keystroke pause.
+inline constexpr std::size_t kMaxFtsQueryWords = 12;
+
 // An FTS5 MATCH expression of plain terms (implicit AND), the last one a prefix term when
 // allowPrefix is set and it has at least two letters. Empty when nothing is searchable.
+// Repeated words are kept once and only the first kMaxFtsQueryWords distinct words are used
+// (the last typed word is then cut too, so no term is a prefix).
 // Tokens only ever hold Arabic letters and ASCII digits, so typed text can never inject
 // FTS5 syntax.
 std::string buildSafeFtsQuery(std::string_view text, bool allowPrefix);

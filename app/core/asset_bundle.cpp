@@ -53,6 +53,8 @@ std::string AssetBundle::readText(const std::string& key) const {
   return text;
 }
 
+std::optional<std::filesystem::path> AssetBundle::filePathOf(const std::string&) const { return std::nullopt; }
+
 DirectoryAssetBundle::DirectoryAssetBundle(std::filesystem::path root) : root_(std::move(root)) {}
 
 std::filesystem::path DirectoryAssetBundle::pathOf(const std::string& key) const {
@@ -85,5 +87,14 @@ std::vector<std::uint8_t> DirectoryAssetBundle::readBytes(const std::string& key
 }
 
 std::string DirectoryAssetBundle::readText(const std::string& key) const { return AssetBundle::readText(key); }
+
+std::optional<std::filesystem::path> DirectoryAssetBundle::filePathOf(const std::string& key) const {
+  std::filesystem::path path = pathOf(key);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    throw AssetError("Asset \"" + key + "\" not found (looked for " + path.string() + ")");
+  }
+  return path;
+}
 
 }  // namespace nurvel

@@ -4,6 +4,7 @@
 // through this interface, so they read assets the same way.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class AssetBundle {
   virtual std::vector<std::uint8_t> readBytes(const std::string& key) const = 0;
   // The whole asset as UTF-8 text. Throws AssetError also when it is not valid UTF-8.
   virtual std::string readText(const std::string& key) const;
+  // The file that holds the asset, for readers that stream it instead of holding it in
+  // memory; absent when the bundle keeps its assets elsewhere. Throws AssetError when the
+  // asset is missing.
+  virtual std::optional<std::filesystem::path> filePathOf(const std::string& key) const;
 };
 
 // Assets stored as files under a root directory, the key being the relative path. In the
@@ -33,6 +38,7 @@ class DirectoryAssetBundle : public AssetBundle {
 
   std::vector<std::uint8_t> readBytes(const std::string& key) const override;
   std::string readText(const std::string& key) const override;
+  std::optional<std::filesystem::path> filePathOf(const std::string& key) const override;
 
   // The file that holds `key` (for consumers that need a path, such as font registration).
   // Throws AssetError for keys that would leave the root (absolute, "..").

@@ -2,10 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace nurvel::isnad {
 
+void checkTreeGeometry(const IsnadTree& tree) {
+  const std::string where = "isnad tree of hadith " + std::to_string(tree.hadithId);
+  if (tree.maxDepth < 0 || tree.maxDepth > kMaxTreeDepth) {
+    throw TreeGeometryError(where + ": depth " + std::to_string(tree.maxDepth) + " is out of range");
+  }
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    const IsnadTreeNode& n = tree.nodes[i];
+    const std::string at = where + ": node " + std::to_string(i);
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || std::fabs(n.x) > kMaxCoordinateMagnitude ||
+        std::fabs(n.y) > kMaxCoordinateMagnitude) {
+      throw TreeGeometryError(at + " has its position out of range");
+    }
+    if (n.l < 0 || n.l > kMaxTreeDepth) throw TreeGeometryError(at + " has its level out of range");
+  }
+}
+
 Point canvasSize(const IsnadTree& tree) {
+  checkTreeGeometry(tree);
   std::unordered_map<std::int64_t, std::size_t> perLevel;
   std::size_t widest = 1;
   for (const auto& n : tree.nodes) widest = std::max(widest, ++perLevel[n.l]);
@@ -16,7 +34,7 @@ Point canvasSize(const IsnadTree& tree) {
 
 TreeLayout layoutTree(const IsnadTree& tree) {
   TreeLayout out;
-  const Point size = canvasSize(tree);
+  const Point size = canvasSize(tree);  // checks the tree
   out.width = size.x;
   out.height = size.y;
   const double reachX = out.width - 2 * kHorizontalInset;

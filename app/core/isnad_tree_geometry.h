@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,24 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Bounds of a tree the drawing accepts. Stored positions are fractions of the canvas (0..1
+// for the usual layout); far outside, or not finite, they would put nodes where no transform
+// can reach them (the drawing's matrix stops being invertible). Levels and depths beyond a
+// few hundred are no isnad.
+inline constexpr double kMaxCoordinateMagnitude = 1000;
+inline constexpr std::int64_t kMaxTreeDepth = 1000;
+
+// A stored tree whose numbers the drawing refuses: a non-finite or far out-of-range position,
+// a negative or huge level or depth. The message names the node.
+class TreeGeometryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws TreeGeometryError unless every node's position and level and the tree's depth are
+// within the bounds above. layoutTree and canvasSize check first.
+void checkTreeGeometry(const IsnadTree& tree);
+
 // The canvas of one tree: its size, the position table (node id -> centre; a later node with
 // the same id replaces an earlier one) and one box per node, in node order.
 struct TreeLayout {
@@ -77,6 +96,7 @@ struct TreeLayout {
 
 // Linear in the number of nodes. The height follows the stored maxDepth, not the levels the
 // nodes carry; x and y are not clamped (values outside 0..1 land outside the usual reach).
+// Throws TreeGeometryError for a tree outside the bounds above.
 TreeLayout layoutTree(const IsnadTree& tree);
 
 // The canvas size alone (same rules as layoutTree).

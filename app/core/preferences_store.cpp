@@ -1,6 +1,7 @@
 #include "core/preferences_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -97,6 +99,44 @@ struct Fd {
                               "): " + std::strerror(error));
 }
 
+fs::path directoryOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
+
+// The prefix of the writers' temporary files: ".<name>." and six random characters.
+std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
+
+// An exclusive advisory lock on the directory of the preferences file for as long as it
+// lives. The directory, not the file, because every write replaces the file by a rename.
+// `locked()` is false when the directory cannot be opened (it does not exist yet, or is not a
+// directory); the caller decides what that means.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const fs::path& directory) {
+    fd_.fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_.fd < 0) return;
+    while (::flock(fd_.fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(std::exchange(fd_.fd, -1));
+        return;
+      }
+    }
+  }
+  bool locked() const { return fd_.fd >= 0; }
+
+ private:
+  Fd fd_;
+};
+
+// Temporary files of writers killed between creating and renaming them. Called under the
+// lock, when no writer of ours is between those steps.
+void removeStaleTemporaries(const fs::path& file) {
+  const std::string prefix = temporaryPrefix(file);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(directoryOf(file), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) ::unlink(entry.path().c_str());
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<PreferencesStore> PreferencesStore::obtain() {
@@ -115,7 +155,11 @@ std::shared_ptr<PreferencesStore> PreferencesStore::obtain(const fs::path& file)
   return store;
 }
 
-PreferencesStore::PreferencesStore(fs::path file) : file_(std::move(file)), values_(readValues(file_)) {}
+PreferencesStore::PreferencesStore(fs::path file) : file_(std::move(file)) {
+  DirectoryLock lock(directoryOf(file_));
+  if (lock.locked()) removeStaleTemporaries(file_);
+  values_ = readValues(file_);
+}
 
 bool PreferencesStore::contains(const std::string& key) const { return values_.count(key) != 0; }
 
@@ -165,32 +209,59 @@ void PreferencesStore::setStringList(const std::string& key, const std::vector<s
 }
 
 void PreferencesStore::remove(const std::string& key) {
-  if (values_.erase(key) != 0) writeFile();
+  update(key, [](const std::optional<PreferenceValue>&) { return std::optional<PreferenceValue>(); });
 }
 
 void PreferencesStore::set(const std::string& key, PreferenceValue value) {
-  values_.insert_or_assign(key, std::move(value));
-  writeFile();
+  update(key, [&value](const std::optional<PreferenceValue>&) { return std::optional<PreferenceValue>(value); });
 }
 
-void PreferencesStore::writeFile() const {
+void PreferencesStore::update(const std::string& key, const Change& change) {
+  const fs::path directory = directoryOf(file_);
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) writeFailed(file_, "creating its directory", ec.value());
+  DirectoryLock lock(directory);
+  if (!lock.locked()) writeFailed(file_, "locking its directory", errno);
+  // What the file holds now: this instance's earlier writes plus whatever another instance
+  // stored since. A file that cannot be read any more is not overwritten.
+  std::map<std::string, PreferenceValue> merged;
+  try {
+    merged = readValues(file_);
+  } catch (const PreferencesReadError& e) {
+    throw PreferencesWriteError(std::string(e.what()) + "; it was left as it is");
+  }
+  auto it = merged.find(key);
+  const std::optional<PreferenceValue> stored =
+      it == merged.end() ? std::nullopt : std::optional<PreferenceValue>(it->second);
+  std::optional<PreferenceValue> next = change(stored);
+  // Nothing to write when the key already holds that (removing a missing key included).
+  if (next != stored) {
+    if (next) {
+      merged.insert_or_assign(key, std::move(*next));
+    } else {
+      merged.erase(key);
+    }
+    writeFile(merged);
+  }
+  values_ = std::move(merged);
+}
+
+void PreferencesStore::writeFile(const std::map<std::string, PreferenceValue>& values) const {
   nlohmann::json document = nlohmann::json::object();
-  for (const auto& [key, value] : values_) {
+  for (const auto& [key, value] : values) {
     std::visit([&](const auto& v) { document[key] = v; }, value);
   }
   const std::string text = document.dump(2) + "\n";
 
-  const fs::path directory = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) writeFailed(file_, "creating its directory", ec.value());
+  const fs::path directory = directoryOf(file_);
 
   // The new content goes to a temporary file beside the real one, reaches the disk, and only
   // then replaces the old file by a rename, which is atomic: a crash at any point leaves
   // either the complete old file or the complete new one.
-  std::string pattern = (directory / ("." + file_.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (directory / (temporaryPrefix(file_) + "XXXXXX")).string();
   Fd temp;
-  temp.fd = ::mkstemp(pattern.data());
+  temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (temp.fd < 0) writeFailed(file_, "creating a temporary file", errno);
   const std::string tempPath = pattern;
   auto fail = [&](const char* step) {

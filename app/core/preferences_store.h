@@ -2,9 +2,12 @@
 // The per-user preferences: one JSON file in the application-support directory holding typed
 // values by key (double, integer, boolean, text, list of texts). The file is read once per
 // process; every change rewrites it atomically (temporary file, fsync, rename, fsync of the
-// directory), so a crash leaves the old file or the new one, never a broken one.
+// directory), so a crash leaves the old file or the new one, never a broken one. Writers hold
+// an advisory lock on the directory and merge with the file as it is, so two running instances
+// do not erase each other's changes; temporary files of killed writers are removed on reading.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,19 +67,25 @@ class PreferencesStore {
   std::optional<std::string> getString(const std::string& key) const;
   std::optional<std::vector<std::string>> getStringList(const std::string& key) const;
 
-  // Each setter changes the in-memory value, then rewrites the file. On a failed write the
-  // value stays changed and PreferencesWriteError is thrown. setDouble rejects NaN and
-  // infinities (std::invalid_argument), which JSON cannot hold.
+  // Each setter writes the change to the file and then takes it in memory. The file is read
+  // again under a lock before it is rewritten, so values that another running instance stored
+  // since are kept (and taken in memory too); only the key being set is replaced. On a failed
+  // write the memory keeps what the file holds and PreferencesWriteError is thrown. setDouble
+  // rejects NaN and infinities (std::invalid_argument), which JSON cannot hold.
   void setDouble(const std::string& key, double value);
   void setInt(const std::string& key, std::int64_t value);
   void setBool(const std::string& key, bool value);
   void setString(const std::string& key, const std::string& value);
   void setStringList(const std::string& key, const std::vector<std::string>& value);
   void remove(const std::string& key);
+  // A read-modify-write of one key against what the file holds now: `change` receives the
+  // stored value (absent when missing) and returns the new one (absent removes the key).
+  using Change = std::function<std::optional<PreferenceValue>(const std::optional<PreferenceValue>& stored)>;
+  void update(const std::string& key, const Change& change);
 
  private:
   void set(const std::string& key, PreferenceValue value);
-  void writeFile() const;
+  void writeFile(const std::map<std::string, PreferenceValue>& values) const;
 
   std::filesystem::path file_;
   std::map<std::string, PreferenceValue> values_;

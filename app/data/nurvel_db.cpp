@@ -1,45 +1,11 @@
 #include "data/nurvel_db.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "core/app_paths.h"
 #include "core/asset_bundle.h"
 
 namespace nurvel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Writes the whole file and makes it durable before the caller renames it into place: a
-// working copy of 1 MiB or more is opened without further checks, so a copy cut short by a
-// crash after the rename would otherwise stay broken for good.
-void writeWholeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("Cannot create \"" + path.string() + "\": " + std::strerror(errno));
-  auto fail = [&](const char* what) {
-    const int error = errno;
-    ::close(fd);
-    throw std::runtime_error(std::string("Cannot ") + what + " \"" + path.string() + "\": " + std::strerror(error));
-  };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("write");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("sync");
-  if (::close(fd) != 0) throw std::runtime_error("Cannot write \"" + path.string() + "\": " + std::strerror(errno));
-}
-
-}  // namespace
 
 // ---- opening ----
 
@@ -55,33 +21,25 @@ NurvelDatabase NurvelDatabase::openAtPath(const fs::path& path) {
   return db;
 }
 
-NurvelDatabase NurvelDatabase::openFromAssets(const AssetBundle& assets, const ProgressCallback& onProgress) {
-  return openFromAssets(assets, applicationSupportDirectory(), onProgress);
+NurvelDatabase NurvelDatabase::openFromAssets(const AssetBundle& assets, const ProgressCallback& onProgress,
+                                              bool replace) {
+  return openFromAssets(assets, applicationSupportDirectory(), onProgress, replace);
 }
 
 NurvelDatabase NurvelDatabase::openFromAssets(const AssetBundle& assets, const fs::path& supportDirectory,
-                                              const ProgressCallback& onProgress) {
-  auto progress = [&](const char* text) {
-    if (onProgress) onProgress(text);
-  };
-  fs::create_directories(supportDirectory);
-  const fs::path obsolete = supportDirectory / kObsoleteCopyName;
-  if (fs::exists(obsolete)) fs::remove(obsolete);
-
-  const fs::path workingCopy = supportDirectory / kWorkingCopyName;
-  std::error_code sizeError;
-  const bool present = fs::exists(workingCopy);
-  const std::uintmax_t size = present ? fs::file_size(workingCopy, sizeError) : 0;
-  if (!present || sizeError || size < kMinWorkingCopyBytes) {
-    progress(kPreparingText);
-    const std::vector<std::uint8_t> bytes = assets.readBytes(kAssetKey);
-    fs::path temporary = workingCopy;
-    temporary += ".tmp";
-    writeWholeFile(temporary, bytes);
-    if (fs::exists(workingCopy)) fs::remove(workingCopy);
-    fs::rename(temporary, workingCopy);
+                                              const ProgressCallback& onProgress, bool replace) {
+  AssetInstaller installer(assets, supportDirectory);
+  const fs::path workingCopy = installer.prepare(onProgress, replace);
+  if (onProgress) onProgress(kOpeningText);
+  try {
+    return openAtPath(workingCopy);
+  } catch (const sqlite::Error& e) {
+    // The header looked sound but the pages behind it are not: one fresh copy, then the
+    // error stands.
+    if (replace || !sqlite::isDamage(e.code())) throw;
   }
-  progress(kOpeningText);
+  installer.prepare(onProgress, true);
+  if (onProgress) onProgress(kOpeningText);
   return openAtPath(workingCopy);
 }
 

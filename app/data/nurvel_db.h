@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/asset_installer.h"
 #include "data/dictionary_queries.h"
 #include "data/hadith_queries.h"
 #include "data/models.h"
@@ -29,12 +30,11 @@ class NurvelDatabase {
  public:
   using ProgressCallback = std::function<void(const std::string&)>;
 
-  static constexpr const char* kAssetKey = "assets/db/nurvel.sqlite";
-  static constexpr const char* kWorkingCopyName = "nurvel_v2.sqlite";
-  static constexpr const char* kObsoleteCopyName = "nurvel_v1.sqlite";
-  static constexpr std::uintmax_t kMinWorkingCopyBytes = 1048576;
-  static constexpr const char* kPreparingText = "جاري تجهيز قاعدة بيانات الحديث الشريف لأول مرة...";
-  static constexpr const char* kOpeningText = "جاري فتح الفهارس...";
+  static constexpr const char* kAssetKey = AssetInstaller::kAssetKey;
+  static constexpr const char* kWorkingCopyName = AssetInstaller::kWorkingCopyName;
+  static constexpr const char* kObsoleteCopyName = AssetInstaller::kObsoleteCopyName;
+  static constexpr const char* kPreparingText = AssetInstaller::kPreparingText;
+  static constexpr const char* kOpeningText = AssetInstaller::kOpeningText;
 
   static constexpr std::int64_t kHadithSearchLimit = HadithQueries::kSearchLimit;
   static constexpr std::int64_t kBookPageSize = HadithQueries::kBookPageSize;
@@ -50,14 +50,16 @@ class NurvelDatabase {
   // the summary statement when `narrators` is missing or mistyped.
   static NurvelDatabase openAtPath(const std::filesystem::path& path);
 
-  // Copies the database asset into the application-support directory when the working copy is
-  // missing or shorter than 1 MiB (writing "<copy>.tmp" and renaming it), deletes an obsolete
-  // "nurvel_v1.sqlite", reports the progress texts and opens the working copy. Synchronous: the
-  // caller decides on which thread it runs.
-  static NurvelDatabase openFromAssets(const AssetBundle& assets, const ProgressCallback& onProgress);
+  // Prepares the working copy in the application-support directory (AssetInstaller: copied
+  // when missing, outdated or damaged), reports the progress texts and opens it. When the
+  // copy that looked sound fails to open as damaged, it is replaced once more and opened
+  // again. With `replace` the copy is made afresh whatever it looks like (the repair).
+  // Synchronous: the caller decides on which thread it runs.
+  static NurvelDatabase openFromAssets(const AssetBundle& assets, const ProgressCallback& onProgress,
+                                       bool replace = false);
   // The same with the application-support directory given (created when missing).
   static NurvelDatabase openFromAssets(const AssetBundle& assets, const std::filesystem::path& supportDirectory,
-                                       const ProgressCallback& onProgress);
+                                       const ProgressCallback& onProgress, bool replace = false);
 
   NurvelDatabase(NurvelDatabase&&) noexcept = default;
   NurvelDatabase& operator=(NurvelDatabase&&) noexcept = default;

@@ -44,6 +44,11 @@ const char* typeName(int type) {
 
 }  // namespace
 
+bool isDamage(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+}
+
 Connection Connection::openReadOnly(const std::filesystem::path& path) {
   return openWithFlags(path, SQLITE_OPEN_READONLY, "opening the database");
 }

@@ -29,6 +29,10 @@ class Error : public std::runtime_error {
   int code_;
 };
 
+// True for the result codes that mean the file itself is damaged (not a database, malformed
+// pages, pages that cannot be read back): the cure is a fresh copy of the file.
+bool isDamage(int code);
+
 class Statement;
 
 class Connection {

@@ -96,12 +96,8 @@ HomeShell::HomeShell(UiContext& ctx)
     b->set_valign(Gtk::ALIGN_CENTER);
     b->get_style_context()->add_class("icon-button");
   }
-  themeButton_.signal_clicked().connect([this]() {
-    try {
-      this->ctx().settings.cycleThemeMode();
-    } catch (const PreferencesWriteError&) {
-    }
-  });
+  themeButton_.signal_clicked().connect(
+      [this]() { writeSettingFrom(themeButton_, [this]() { this->ctx().settings.cycleThemeMode(); }); });
   bookmarksButton_.signal_clicked().connect([this]() { openBookmarks(); });
   historyButton_.signal_clicked().connect([this]() { openHistory(); });
   addAction(fontControls_);

@@ -96,6 +96,40 @@ TEST(BuildSafeFtsQuery, BuildsPlainTermsWithOnePrefix) {
   for (const auto& c : cases) EXPECT_EQ(buildSafeFtsQuery(c.text, c.prefix), c.expected) << c.text;
 }
 
+// Repeated words are kept once and at most kMaxFtsQueryWords distinct words are kept; the
+// prefix star stays on the last typed word only when that word survives.
+TEST(BuildSafeFtsQuery, DropsRepeatsAndCapsTheWordCount) {
+  std::string many;
+  std::string firstTwelve;
+  for (int i = 1; i <= 20; ++i) {
+    const std::string word = "كلمه" + std::to_string(i);
+    many += word + " ";
+    if (i <= 12) firstTwelve += (i > 1 ? " " : "") + word;
+  }
+  std::string pasted;
+  for (int i = 0; i < 2000; ++i) pasted += "الله ";
+  std::string formula;
+  for (int i = 0; i < 20; ++i) formula += "قال رسول الله صلى الله عليه وسلم ";
+  struct Case {
+    std::string text;
+    bool prefix;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"الله الله الله", true, "الله"},
+      {"قال الله رسول الله", true, "قال الله رسول"},
+      {"قال رسول الله", true, "قال رسول الله*"},
+      {"الله قال الله قا", true, "الله قال قا*"},
+      {pasted, true, "الله"},
+      {formula, true, "قال رسول الله صلي عليه وسلم"},
+      {many, true, firstTwelve},
+      {many, false, firstTwelve},
+      {firstTwelve, true, firstTwelve + "*"},
+  };
+  ASSERT_EQ(kMaxFtsQueryWords, 12u);
+  for (const auto& c : cases) EXPECT_EQ(buildSafeFtsQuery(c.text, c.prefix), c.expected) << c.text.substr(0, 80);
+}
+
 TEST(BuildHighlightedSpans, MarksWholeWordsAndKeepsTheText) {
   EXPECT_TRUE(buildHighlightedSpans("", "الله").empty());
 

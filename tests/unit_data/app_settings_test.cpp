@@ -172,15 +172,48 @@ TEST_F(AppSettingsTest, Bookmarks) {
   EXPECT_EQ(reloaded->bookmarkedHadithIds(), (std::vector<std::int64_t>{9, 5, -7}));
 }
 
-TEST_F(AppSettingsTest, AFailedWriteStillChangedAndNotified) {
+// A failed write shows the change, then puts back what the file holds (notifying both times)
+// and reports the error, so the caller can tell the user.
+TEST_F(AppSettingsTest, AFailedWriteRevertsToTheStoredValueAndReports) {
   const auto nested = dir_ / "d" / "prefs.json";
   auto s = AppSettings::load(std::make_shared<PreferencesStore>(nested));
   testsupport::writeFile(dir_ / "d", "blocks the directory");
   int calls = 0;
-  s->addListener([&] { ++calls; });
+  bool shownDuringWrite = false;
+  s->addListener([&] {
+    if (++calls == 1) shownDuringWrite = s->showSanadInResults();
+  });
   EXPECT_THROW(s->setShowSanadInResults(true), PreferencesWriteError);
-  EXPECT_TRUE(s->showSanadInResults());
-  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(shownDuringWrite);
+  EXPECT_FALSE(s->showSanadInResults());
+  EXPECT_EQ(calls, 2);
+  EXPECT_THROW(s->toggleBookmark(12), PreferencesWriteError);
+  EXPECT_FALSE(s->isBookmarked(12));
+  EXPECT_THROW(s->increaseFont(), PreferencesWriteError);
+  EXPECT_EQ(s->fontSize(), 22);
+  EXPECT_THROW(s->cycleThemeMode(), PreferencesWriteError);
+  EXPECT_EQ(s->themeMode(), AppThemeMode::warmPaper);
+}
+
+// The case that lost bookmarks: A bookmarks, B (started before) changes the font, B toggles a
+// bookmark of its own; nothing either did is lost, and each shows the other's changes after
+// its next write.
+TEST_F(AppSettingsTest, TwoRunningInstancesKeepEachOthersChanges) {
+  auto a = AppSettings::load(std::make_shared<PreferencesStore>(file()));
+  auto b = AppSettings::load(std::make_shared<PreferencesStore>(file()));
+  a->toggleBookmark(5);
+  int notifiedB = 0;
+  b->addListener([&] { ++notifiedB; });
+  b->increaseFont();
+  EXPECT_EQ(b->bookmarkedHadithIds(), (std::vector<std::int64_t>{5}));
+  EXPECT_EQ(notifiedB, 2);  // its own change, then A's bookmark taken in
+  b->toggleBookmark(9);
+  a->toggleBookmark(5);  // A removes its bookmark; B's stays
+  EXPECT_EQ(a->bookmarkedHadithIds(), (std::vector<std::int64_t>{9}));
+  EXPECT_EQ(a->fontSize(), 24);
+  auto reloaded = AppSettings::load(std::make_shared<PreferencesStore>(file()));
+  EXPECT_EQ(reloaded->bookmarkedHadithIds(), (std::vector<std::int64_t>{9}));
+  EXPECT_EQ(reloaded->fontSize(), 24);
 }
 
 TEST_F(AppSettingsTest, Listeners) {

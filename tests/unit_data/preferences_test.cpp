@@ -2,7 +2,9 @@
 // process, and malformed files that fail loudly and are left as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -122,15 +124,73 @@ TEST(PreferencesStore, WritesReplaceTheFileAtomically) {
   EXPECT_EQ(PreferencesStore(file).getString("k"), "two");
 }
 
-TEST(PreferencesStore, AFailedWriteKeepsTheValueAndReportsTheError) {
+TEST(PreferencesStore, AFailedWriteKeepsWhatTheFileHoldsAndReportsTheError) {
   TempDir dir;
   const auto file = dir / "prefs" / "prefs.json";
   PreferencesStore store(file);
   // The directory of the file is replaced by a plain file, so nothing can be written there.
   testsupport::writeFile(dir / "prefs", "in the way");
   EXPECT_THROW(store.setInt("k", 3), PreferencesWriteError);
-  EXPECT_EQ(store.getInt("k"), 3);
+  EXPECT_FALSE(store.getInt("k").has_value());
   EXPECT_THROW(store.setDouble("nan", std::nan("")), std::invalid_argument);
+}
+
+// A directory that takes no writes: read-only, or with no space left. The file keeps its
+// content, no temporary file stays, and memory keeps the stored value.
+TEST(PreferencesStore, WritesIntoAReadOnlyOrFullDirectoryFailCleanly) {
+  for (auto kind : {testsupport::FailingDirectory::Kind::readOnly, testsupport::FailingDirectory::Kind::full}) {
+    SCOPED_TRACE(kind == testsupport::FailingDirectory::Kind::readOnly ? "read-only" : "full");
+    testsupport::FailingDirectory dir(kind, [](const fs::path& d) {
+      testsupport::writeFile(d / "prefs.json", "{\"k\": 1}\n");
+    });
+    if (!dir.usable()) {
+      std::cout << "[ SKIPPED CASE ] this machine cannot make such a directory here\n";
+      continue;
+    }
+    const auto file = dir.path() / "prefs.json";
+    PreferencesStore store(file);
+    EXPECT_THROW(store.setInt("k", std::int64_t{1} << 40), PreferencesWriteError);
+    EXPECT_EQ(store.getInt("k"), 1);
+    EXPECT_EQ(testsupport::readFile(file), "{\"k\": 1}\n");
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_TRUE(entry.path().filename() == "prefs.json" || entry.path().filename() == "filler") << entry.path();
+    }
+  }
+}
+
+// Two running instances, each with its own store on the same file: neither erases what the
+// other stored, and each takes the other's values when it writes.
+TEST(PreferencesStore, TwoStoresWritingTheSameFileKeepEachOthersValues) {
+  TempDir dir;
+  const auto file = dir / "prefs.json";
+  PreferencesStore a(file);
+  PreferencesStore b(file);
+  a.setStringList("nurvel_bookmarks", {"5"});
+  b.setDouble("nurvel_font_size", 26);
+  EXPECT_EQ(b.getStringList("nurvel_bookmarks"), (std::vector<std::string>{"5"}));
+  a.setInt("nurvel_theme_mode", 2);
+  EXPECT_EQ(a.getDouble("nurvel_font_size"), 26);
+  b.remove("nurvel_theme_mode");
+  PreferencesStore reread(file);
+  EXPECT_EQ(reread.getStringList("nurvel_bookmarks"), (std::vector<std::string>{"5"}));
+  EXPECT_EQ(reread.getDouble("nurvel_font_size"), 26);
+  EXPECT_FALSE(reread.contains("nurvel_theme_mode"));
+}
+
+TEST(PreferencesStore, StaleTemporaryFilesAreRemovedWhenRead) {
+  TempDir dir;
+  const auto file = dir / "prefs.json";
+  testsupport::writeFile(file, "{}");
+  for (const char* name : {".prefs.json.a1B2c3", ".prefs.json.zzzzzz", ".prefs.json.QwErTy"}) {
+    testsupport::writeFile(dir / name, "{\"half\":");
+  }
+  testsupport::writeFile(dir / "other.txt", "kept");
+  testsupport::writeFile(dir / ".prefs.json.longer-name", "kept");
+  PreferencesStore store(file);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".prefs.json.longer-name", "other.txt", "prefs.json"}));
 }
 
 TEST(PreferencesStore, RemoveDeletesTheKey) {

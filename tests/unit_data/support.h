@@ -1,6 +1,12 @@
 #pragma once
 // Shared helpers of the data tests: private temporary directories and the fixture database.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +39,52 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A directory where writes fail as they do on a real system: a small tmpfs mounted read-only
+// or filled to the last byte. Mounting needs privileges; without them a read-only directory
+// falls back to its permission bits (which root ignores, so then the test is skipped), and a
+// full one is not available. `usable()` says whether the case can be tried.
+class FailingDirectory {
+ public:
+  enum class Kind { readOnly, full };
+  FailingDirectory(Kind kind, const std::function<void(const std::filesystem::path&)>& prepare) {
+    dir_ = root_ / "mnt";
+    std::filesystem::create_directories(dir_);
+    if (::mount("nurvel-test", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0) {
+      mounted_ = true;
+      prepare(dir_);
+      if (kind == Kind::readOnly) {
+        usable_ = ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+      } else {
+        // Fill every block; a few bytes may remain in the last one, so keep writing until ENOSPC.
+        const std::string filler = (dir_ / "filler").string();
+        FILE* f = std::fopen(filler.c_str(), "wb");
+        std::string block(4096, 'f');
+        while (f != nullptr && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        if (f != nullptr) std::fclose(f);
+        usable_ = true;
+      }
+    } else if (kind == Kind::readOnly && ::geteuid() != 0) {
+      prepare(dir_);
+      usable_ = ::chmod(dir_.c_str(), 0555) == 0;
+    }
+  }
+  ~FailingDirectory() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    ::chmod(dir_.c_str(), 0755);
+  }
+  FailingDirectory(const FailingDirectory&) = delete;
+  FailingDirectory& operator=(const FailingDirectory&) = delete;
+  bool usable() const { return usable_; }
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  TempDir root_;
+  std::filesystem::path dir_;
+  bool mounted_ = false;
+  bool usable_ = false;
 };
 
 // The fixture database, written once per test process and opened read-only by the tests.

@@ -8,6 +8,7 @@
 
 #include "build_report.h"
 #include "core/arabic_norm.h"
+#include "data/asset_installer.h"
 #include "data/schema.h"
 #include "lexicons.h"
 #include "lk_corpus.h"
@@ -319,6 +320,10 @@ void buildDatabase(const BuildOptions& options, std::ostream& out) {
       db.exec("VACUUM");
       db.close();
     }
+    // The installed copies compare this with their own to know when an update brought new
+    // content.
+    const std::uint32_t version = stampContentVersion(tmp);
+    out << "nurvel-build-db: content version " << version << '\n';
     fs::rename(tmp, target);
   } catch (...) {
     fs::remove(tmp, ec);

@@ -395,11 +395,7 @@ void HadithDetailScreen::openDictionary() {
 }
 
 void HadithDetailScreen::toggleBookmark() {
-  try {
-    ctx().settings.toggleBookmark(record_.id);
-  } catch (const PreferencesWriteError&) {
-    // Already toggled and shown; nobody waits for the write's result.
-  }
+  writeSettingFrom(*this, [this]() { ctx().settings.toggleBookmark(record_.id); });
 }
 
 std::unique_ptr<Page> makeHadithDetailScreen(UiContext& ctx, const HadithRecord& record) {

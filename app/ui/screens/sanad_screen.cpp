@@ -3,10 +3,12 @@
 #include <gtkmm/cellrenderertext.h>
 #include <pango/pango.h>
 
+#include "core/isnad_tree_geometry.h"
 #include "data/nurvel_db.h"
 #include "ui/navigator.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/narrator_detail_screen.h"
+#include "ui/widgets/database_error_view.h"
 #include "ui/widgets/isnad_tree_view.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -146,6 +148,9 @@ void SanadState::loadTree(NurvelDatabase& db, const std::string& numberText) {
   ++treeLoads;
   hadith = db.getHadithByCollectionAndNumber(collection, numberText);
   if (hadith) tree = db.getIsnadTree(hadith->id);
+  // A tree the drawing would refuse fails here, with the database's errors, not halfway
+  // through drawing.
+  if (tree) isnad::checkTreeGeometry(*tree);
 }
 
 // --- Screen ----------------------------------------------------------------------------------
@@ -190,8 +195,13 @@ SanadScreen::SanadScreen(UiContext& ctx, TimerSource& timers)
   state_.loadNarrators(ctx_.db, "");
   try {
     state_.loadTree(ctx_.db, number_.get_text());
-  } catch (const IsnadTreeFormatError&) {
+  } catch (const std::exception&) {
+    // The first tree is only a sample: a damaged or mistyped row must not keep the whole
+    // program from starting. The explorer shows its prompt; looking the number up again shows
+    // the error with the repair.
+    state_.hadith.reset();
     state_.tree.reset();
+    noteDatabaseProblem(ctx_, std::current_exception());
   }
   rebuild();
 }

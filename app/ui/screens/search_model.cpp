@@ -86,13 +86,19 @@ void SearchModel::queryChanged(const std::string& text) {
 
 void SearchModel::runSearch(const std::string& text) {
   const std::string trimmed = trimQuery(text);
+  error_ = nullptr;
   if (trimmed.empty()) {
     results_.clear();
     elapsedMs_ = 0;
     lastDuration_ = std::chrono::nanoseconds{0};
   } else {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<HadithRecord> found = search_(trimmed, collectionFilter_);
+    std::vector<HadithRecord> found;
+    try {
+      found = search_(trimmed, collectionFilter_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
     const auto stop = std::chrono::steady_clock::now();
     ++searchCalls_;
     results_ = std::move(found);

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,7 +58,11 @@ class SearchModel {
   bool pending() const { return debounce_.pending(); }
 
   // Searches now: trims, runs the search (timed) unless the text is empty, stores the result.
+  // A search that fails (a damaged database, a stored value of the wrong type) leaves no
+  // results and keeps its error for the screen to show; it never escapes into the main loop.
   void runSearch(const std::string& text);
+  // The failure of the last finished search, or null.
+  std::exception_ptr error() const { return error_; }
 
   void setCollectionFilter(std::optional<std::int64_t> id) { collectionFilter_ = id; }
   std::optional<std::int64_t> collectionFilter() const { return collectionFilter_; }
@@ -87,6 +92,7 @@ class SearchModel {
   std::uint64_t generation_ = 0;
   std::uint64_t searchCalls_ = 0;
   std::string lastText_;
+  std::exception_ptr error_;
 };
 
 }  // namespace nurvel::ui

@@ -94,6 +94,7 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   bodyBox_.pack_start(resultList_, Gtk::PACK_SHRINK);
   bodyBox_.pack_start(noResult_, Gtk::PACK_SHRINK);
   bodyBox_.pack_start(welcome_, Gtk::PACK_SHRINK);
+  bodyBox_.pack_start(failure_, Gtk::PACK_SHRINK);
   bodyBox_.set_margin_top(8);
   bodyBox_.set_margin_bottom(24);
   bodyBox_.set_margin_start(16);
@@ -105,7 +106,8 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   show_all();
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&resultLine_, &resultList_, &noResult_, &welcome_}) {
+  for (Gtk::Widget* w :
+       std::initializer_list<Gtk::Widget*>{&resultLine_, &resultList_, &noResult_, &welcome_, &failure_}) {
     w->set_no_show_all(true);
   }
 
@@ -177,11 +179,7 @@ void SearchScreen::clearQuery() {
 }
 
 void SearchScreen::toggleShowSanad() {
-  try {
-    ctx_.settings.setShowSanadInResults(!ctx_.settings.showSanadInResults());
-  } catch (const PreferencesWriteError&) {
-    // The new value is in effect and shown; only keeping it for the next start failed.
-  }
+  writeSettingFrom(*this, [this]() { ctx_.settings.setShowSanadInResults(!ctx_.settings.showSanadInResults()); });
 }
 
 bool SearchScreen::clearButtonShown() const {
@@ -219,6 +217,16 @@ void SearchScreen::rebuild() {
 
   BodyMode mode = BodyMode::welcome;
   if (hasQuery) mode = model_.results().empty() ? BodyMode::noResult : BodyMode::results;
+  if (hasQuery && model_.error()) {
+    mode = BodyMode::failed;
+    // Once per failed search: the root hears of it (damage is recorded for the next start).
+    if (failureShownFor_ != model_.generation()) {
+      failureShownFor_ = model_.generation();
+      const DatabaseProblem problem = noteDatabaseProblem(ctx_, model_.error());
+      failure_.showProblem(problem, repairActionOf(ctx_));
+    }
+    resultLine_.set_visible(false);
+  }
   // Back to the top before new content is placed, so that the cards built first are the ones
   // at the top.
   if (mode != bodyMode_ || cardsOutdated(mode == BodyMode::results, text)) scroller_.get_vadjustment()->set_value(0);
@@ -226,6 +234,7 @@ void SearchScreen::rebuild() {
   resultList_.set_visible(mode == BodyMode::results);
   noResult_.set_visible(mode == BodyMode::noResult);
   welcome_.set_visible(mode == BodyMode::welcome);
+  failure_.set_visible(mode == BodyMode::failed);
   bodyMode_ = mode;
 }
 

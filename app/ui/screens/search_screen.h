@@ -20,6 +20,7 @@
 #include "ui/settings_watch.h"
 #include "ui/widgets/centered_column.h"
 #include "ui/widgets/chips.h"
+#include "ui/widgets/database_error_view.h"
 
 namespace nurvel::ui {
 
@@ -43,7 +44,7 @@ class SearchScreen : public Gtk::Box {
 
   // What the section shows now. The cards are built as they come into view (and in the
   // background); cards() lists those built so far.
-  enum class BodyMode { welcome, noResult, results };
+  enum class BodyMode { welcome, noResult, results, failed };
   BodyMode bodyMode() const { return bodyMode_; }
   bool clearButtonShown() const;
   bool resultLineShown() const { return resultLine_.get_visible(); }
@@ -89,6 +90,8 @@ class SearchScreen : public Gtk::Box {
   LazyCardList resultList_;
   Gtk::Label noResult_;
   Gtk::Box welcome_;
+  DatabaseErrorView failure_;
+  std::uint64_t failureShownFor_ = 0;
   std::vector<Chip*> exampleChips_;
 
   SettingsWatch watch_;

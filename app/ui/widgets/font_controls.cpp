@@ -2,22 +2,9 @@
 
 #include <cmath>
 
-#include "core/preferences_store.h"
+#include "ui/widgets/snack_bar.h"
 
 namespace nurvel::ui {
-namespace {
-
-// A writer's failure to persist is not the button's business: the change is already in effect
-// and shown, and nobody waits for the write's result.
-template <typename F>
-void ignoringWriteFailure(F&& f) {
-  try {
-    f();
-  } catch (const PreferencesWriteError&) {
-  }
-}
-
-}  // namespace
 
 FontControlButtons::FontControlButtons(AppSettings& settings)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), settings_(settings) {
@@ -36,8 +23,8 @@ FontControlButtons::FontControlButtons(AppSettings& settings)
   shrink_.get_style_context()->add_class("font-shrink");
   enlarge_.get_style_context()->add_class("font-enlarge");
   readout_.get_style_context()->add_class("font-size-readout");
-  shrink_.signal_clicked().connect([this]() { ignoringWriteFailure([this] { settings_.decreaseFont(); }); });
-  enlarge_.signal_clicked().connect([this]() { ignoringWriteFailure([this] { settings_.increaseFont(); }); });
+  shrink_.signal_clicked().connect([this]() { writeSettingFrom(*this, [this] { settings_.decreaseFont(); }); });
+  enlarge_.signal_clicked().connect([this]() { writeSettingFrom(*this, [this] { settings_.increaseFont(); }); });
   pack_start(shrink_, Gtk::PACK_SHRINK);
   pack_start(readout_, Gtk::PACK_SHRINK);
   pack_start(enlarge_, Gtk::PACK_SHRINK);

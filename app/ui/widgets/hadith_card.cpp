@@ -103,11 +103,7 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   });
   copyButton_.signal_clicked().connect([this]() { copyToClipboard(); });
   bookmarkButton_.signal_clicked().connect([this]() {
-    try {
-      settings_.toggleBookmark(record_.id);
-    } catch (const PreferencesWriteError&) {
-      // Already toggled and shown; nobody waits for the write's result.
-    }
+    writeSettingFrom(*this, [this]() { settings_.toggleBookmark(record_.id); });
   });
   actions_.pack_start(isnadButton_, Gtk::PACK_SHRINK);
   actions_.pack_start(copyButton_, Gtk::PACK_SHRINK);

@@ -199,6 +199,8 @@ IsnadTreePainter::IsnadTreePainter() {
 IsnadTreePainter::~IsnadTreePainter() = default;
 
 void IsnadTreePainter::setTree(const IsnadTree& tree) {
+  // Refused before anything changes, so the painter keeps drawing the tree it had.
+  isnad::checkTreeGeometry(tree);
   tree_ = tree;
   layout_ = isnad::layoutTree(tree_);
   edgeShapes_.clear();

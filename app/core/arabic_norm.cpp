@@ -1,6 +1,7 @@
 #include "core/arabic_norm.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace nurvel {
 namespace {
@@ -225,11 +226,23 @@ TextRun spanForWord(std::string_view word, const std::vector<std::string>& query
 std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_view query) {
   std::vector<TextRun> runs;
   if (text.empty()) return runs;
-  const std::vector<std::string> tokens = splitNormalizedTokens(normalizeArabic(query));
+  std::vector<std::string> tokens = splitNormalizedTokens(normalizeArabic(query));
   if (tokens.empty()) {
     runs.push_back({std::string(text), false});
     return runs;
   }
+  // Every display word is compared with every token: a pasted page of one word repeated would
+  // cost thousands of comparisons per word. The same set, each token once, with the last one
+  // (the prefix) still last, marks exactly the same words.
+  const std::string last = tokens.back();
+  tokens.pop_back();
+  std::vector<std::string> unique;
+  std::unordered_set<std::string> seen{last};
+  for (auto& token : tokens) {
+    if (seen.insert(token).second) unique.push_back(std::move(token));
+  }
+  unique.push_back(last);
+  tokens = std::move(unique);
   std::size_t cursor = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {

@@ -4,6 +4,7 @@
 #include <gtkmm/adjustment.h>
 
 #include "core/app_settings.h"
+#include "core/preferences_store.h"
 
 namespace nurvel::ui {
 
@@ -76,6 +77,22 @@ void Navigator::clear() {
     auto page = std::move(pages_.back());
     pages_.pop_back();
     remove(*page);
+  }
+}
+
+void writeSettingFrom(Gtk::Widget& from, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const PreferencesWriteError&) {
+    // The settings watches rebuild on the next idle, so `from` is still in its page here. The
+    // app bar lies beside the page's snack host, not inside it: look for the page.
+    for (Gtk::Widget* w = &from; w != nullptr; w = w->get_parent()) {
+      if (auto* page = dynamic_cast<Page*>(w)) {
+        page->showSnack(kSettingNotSavedText);
+        return;
+      }
+    }
+    showSnackFrom(from, kSettingNotSavedText);
   }
 }
 

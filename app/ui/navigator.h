@@ -60,6 +60,10 @@ class Page : public Gtk::Box {
   SettingsWatch settingsWatch_;
 };
 
+// Runs `write` (an AppSettings writer); when the preferences file refuses it, tells the user
+// with a snack bar on the page around `from` (app bar buttons included).
+void writeSettingFrom(Gtk::Widget& from, const std::function<void()>& write);
+
 class Navigator : public Gtk::Stack {
  public:
   Navigator();

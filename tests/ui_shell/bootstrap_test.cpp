@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/eventbox.h>
 
 #include "core/app_paths.h"
 #include "core/asset_bundle.h"
+#include "data/asset_installer.h"
+#include "data/sqlite.h"
 #include "main.h"
 #include "test_database.h"
 #include "ui/home_shell.h"
+#include "ui/screens/sanad_screen.h"
+#include "ui/screens/search_screen.h"
+#include "ui/widgets/database_error_view.h"
+#include "ui/widgets/isnad_tree_view.h"
 #include "ui_test_harness.h"
 
 using namespace nurvel;
@@ -48,6 +55,16 @@ struct AppEnv {
     window.show_all();
     host.grab_focus();
   }
+  // Closes the running root and starts a new one on the same files (the next start).
+  void restart() {
+    host.remove();
+    delete app;
+    uitest::pump();
+    app = Gtk::make_managed<NurvelApp>(*assets, registry);
+    host.add(*app);
+    host.show_all();
+  }
+  std::filesystem::path workingCopy() const { return supportDir() / "nurvel_v2.sqlite"; }
   bool settle() {
     return uitest::pumpUntil(
         [&] { return app->state() == NurvelApp::State::ready || app->state() == NurvelApp::State::failed; }, 20s);
@@ -201,4 +218,247 @@ TEST(Bootstrap, StartupPageFollowsTheStoredThemeOnceSettingsLoad) {
   // The database failed, but the settings had loaded: the error page is in the stored theme.
   EXPECT_EQ(e.app->state(), NurvelApp::State::failed);
   EXPECT_EQ(e.app->themes().mode(), AppThemeMode::light);
+}
+
+// ---- damaged databases, through the real screens ----
+
+namespace {
+
+ui::SearchScreen& searchSection(NurvelApp& app) {
+  return dynamic_cast<ui::SearchScreen&>(app.shell()->sectionWidget(0));
+}
+
+ui::SanadScreen& sanadSection(NurvelApp& app) {
+  return dynamic_cast<ui::SanadScreen&>(app.shell()->sectionWidget(2));
+}
+
+// Searches as the Enter key does and lets the screen redraw.
+void searchFor(NurvelApp& app, const std::string& text) {
+  auto& search = searchSection(app);
+  search.field().set_text(text);
+  search.field().activate();
+  uitest::pump();
+}
+
+// Looks a hadith's tree up in the sanad section's explorer.
+void lookUpTree(NurvelApp& app, const std::string& number) {
+  app.shell()->selectSection(2);
+  auto& sanad = sanadSection(app);
+  sanad.numberEntry().set_text(number);
+  sanad.loadButton().clicked();
+  uitest::pump();
+}
+
+// Runs `sql` on the working copy as a damaged disk or a broken update would leave it: the file
+// keeps its size and content version, so the next start still opens it as it is.
+void alterWorkingCopy(const std::filesystem::path& copy, const std::string& sql) {
+  const auto size = std::filesystem::file_size(copy);
+  const auto version = readContentVersion(copy);
+  {
+    auto db = sqlite::Connection::openReadWrite(copy);
+    db.exec(sql);
+  }
+  ASSERT_EQ(std::filesystem::file_size(copy), size);
+  ASSERT_EQ(readContentVersion(copy), version);
+}
+
+// 64 random bytes over the cell pointers of the full-text index's root page.
+void scrambleIndexPage(const std::filesystem::path& copy) {
+  std::int64_t root = 0;
+  std::int64_t pageSize = 0;
+  {
+    auto db = sqlite::Connection::openReadWrite(copy);
+    auto stmt = db.prepare("SELECT rootpage FROM sqlite_schema WHERE name = 'hadiths_fts_data'");
+    ASSERT_TRUE(stmt.step());
+    root = stmt.getInt("rootpage");
+    auto size = db.prepare("PRAGMA page_size");
+    ASSERT_TRUE(size.step());
+    pageSize = size.getInt("page_size");
+  }
+  std::mt19937 random(64);
+  std::string bytes(64, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  std::fstream file(copy, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp((root - 1) * pageSize + 8);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool searchFailedWith(NurvelApp& app, const char* title) {
+  auto& search = searchSection(app);
+  return search.bodyMode() == ui::SearchScreen::BodyMode::failed && uitest::isShown(search.failureView()) &&
+         search.failureView().titleLabel().get_text() == title && uitest::isShown(search.failureView().repairButton());
+}
+
+bool searchFound(NurvelApp& app) {
+  return searchSection(app).bodyMode() == ui::SearchScreen::BodyMode::results;
+}
+
+ui::DatabaseErrorPage* errorPage(NurvelApp& app) {
+  return dynamic_cast<ui::DatabaseErrorPage*>(app.navigator().top());
+}
+
+}  // namespace
+
+// Each damaged copy is opened by the real program and used through the real screens: the
+// failure shows as a readable message with the repair in place of the results, nothing ends
+// the program, and the repair (a fresh copy of the asset) makes the same action work.
+TEST(DamagedDatabase, EachCaseShowsAMessageAndTheRepairCuresIt) {
+  struct Case {
+    const char* name;
+    // Damages the working copy; `running` says whether the program runs meanwhile.
+    std::function<void(const std::filesystem::path&)> damage;
+    bool running;
+    // Does what fails, then tells whether the failure shows as expected.
+    std::function<bool(NurvelApp&)> failsVisibly;
+    std::function<bool(NurvelApp&)> works;
+  };
+  const auto searchFails = [](const char* title) {
+    return [title](NurvelApp& app) {
+      searchFor(app, "الاعمال");
+      return searchFailedWith(app, title);
+    };
+  };
+  const auto searchWorks = [](NurvelApp& app) {
+    searchFor(app, "الاعمال");
+    return searchFound(app);
+  };
+  const auto treeFails = [](NurvelApp& app) {
+    lookUpTree(app, "1");
+    auto* page = errorPage(app);
+    return page != nullptr && page->view().titleLabel().get_text() == kDatabaseBadRowTitle &&
+           uitest::isShown(page->view().repairButton());
+  };
+  const auto treeWorks = [](NurvelApp& app) {
+    lookUpTree(app, "1");
+    return errorPage(app) == nullptr && sanadSection(app).treeView().tree().has_value();
+  };
+  const std::vector<Case> cases = {
+      {"truncated to half while running",
+       [](const std::filesystem::path& copy) {
+         std::filesystem::resize_file(copy, std::filesystem::file_size(copy) / 2);
+       },
+       true, searchFails(kDatabaseDamagedTitle), searchWorks},
+      {"random bytes in a page of the full-text index", scrambleIndexPage, false, searchFails(kDatabaseDamagedTitle),
+       searchWorks},
+      {"a tree stored as a blob",
+       [](const std::filesystem::path& copy) {
+         alterWorkingCopy(copy, "UPDATE hadith_isnad_trees SET tree_json = CAST(tree_json AS BLOB) WHERE hadith_id = 1");
+       },
+       false, treeFails, treeWorks},
+      {"a node count stored as text",
+       [](const std::filesystem::path& copy) {
+         alterWorkingCopy(copy, "UPDATE hadith_isnad_trees SET node_count = 'x' WHERE hadith_id = 1");
+       },
+       false, treeFails, treeWorks},
+      {"a node at x = 1e308",
+       [](const std::filesystem::path& copy) {
+         alterWorkingCopy(copy,
+                          "UPDATE hadith_isnad_trees SET tree_json = json_set(tree_json, '$.nodes[0].x', 1e308) "
+                          "WHERE hadith_id = 1");
+       },
+       false, treeFails, treeWorks},
+      {"a depth of 2^63 - 1",
+       [](const std::filesystem::path& copy) {
+         alterWorkingCopy(copy, "UPDATE hadith_isnad_trees SET max_depth = 9223372036854775807 WHERE hadith_id = 1");
+       },
+       false, treeFails, treeWorks},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppEnv e;
+    e.start();
+    ASSERT_TRUE(e.settle());
+    ASSERT_EQ(e.app->state(), NurvelApp::State::ready);
+    if (c.running) {
+      c.damage(e.workingCopy());
+    } else {
+      e.restart();
+      c.damage(e.workingCopy());
+      ASSERT_TRUE(e.settle());
+      ASSERT_EQ(e.app->state(), NurvelApp::State::ready) << e.app->errorText().value_or("");
+    }
+    EXPECT_TRUE(c.failsVisibly(*e.app));
+    EXPECT_EQ(e.app->state(), NurvelApp::State::ready);
+
+    std::vector<NurvelApp::State> states;
+    e.app->signalStateChanged().connect([&] { states.push_back(e.app->state()); });
+    auto* page = errorPage(*e.app);
+    if (page != nullptr) {
+      page->view().repairButton().clicked();
+    } else {
+      searchSection(*e.app).failureView().repairButton().clicked();
+    }
+    ASSERT_TRUE(uitest::pumpUntil([&] { return !states.empty() && e.app->state() == NurvelApp::State::ready; }, 20s));
+    EXPECT_EQ(states.front(), NurvelApp::State::loadingSettings);
+    EXPECT_TRUE(c.works(*e.app));
+    EXPECT_FALSE(std::filesystem::exists(e.supportDir() / AssetInstaller::kDamagedMarkName));
+  }
+}
+
+// Damage found during a run is remembered: the next start replaces the copy, although its
+// size, version and header look sound.
+TEST(DamagedDatabase, TheNextStartReplacesACopyThatFailedDuringTheRun) {
+  AppEnv e;
+  e.start();
+  ASSERT_TRUE(e.settle());
+  e.restart();
+  scrambleIndexPage(e.workingCopy());
+  ASSERT_TRUE(e.settle());
+  searchFor(*e.app, "الاعمال");
+  ASSERT_TRUE(searchFailedWith(*e.app, kDatabaseDamagedTitle));
+  EXPECT_TRUE(std::filesystem::exists(e.supportDir() / AssetInstaller::kDamagedMarkName));
+  e.restart();
+  ASSERT_TRUE(e.settle());
+  searchFor(*e.app, "الاعمال");
+  EXPECT_TRUE(searchFound(*e.app));
+}
+
+// A copy damaged before the start (cut short by a full disk, say) is replaced at the start,
+// where the old rule trusted any copy of 1 MiB or more.
+TEST(DamagedDatabase, ACopyCutShortIsReplacedAtTheStart) {
+  AppEnv e;
+  e.start();
+  ASSERT_TRUE(e.settle());
+  e.restart();
+  std::filesystem::resize_file(e.workingCopy(), std::filesystem::file_size(e.workingCopy()) - 4096);
+  ASSERT_TRUE(e.settle());
+  ASSERT_EQ(e.app->state(), NurvelApp::State::ready);
+  searchFor(*e.app, "الاعمال");
+  EXPECT_TRUE(searchFound(*e.app));
+}
+
+// ---- preferences ----
+
+TEST(Bootstrap, PreferencesErrorsHaveTheirOwnTitleAndAPlainExplanation) {
+  AppEnv e;
+  const std::string broken = "{\"nurvel_font_size\": ";
+  e.writePrefs(broken);
+  e.start();
+  ASSERT_TRUE(e.settle());
+  ASSERT_EQ(e.app->state(), NurvelApp::State::failed);
+  EXPECT_EQ(e.app->errorTitleLabel().get_text(), "تعذّرت قراءة ملف الإعدادات");
+  EXPECT_TRUE(uitest::isShown(e.app->errorExplanationLabel()));
+  EXPECT_EQ(e.app->errorExplanationLabel().get_text(), NurvelApp::kPreferencesErrorText);
+  // The parser's own words stay below, for whoever fixes the file.
+  EXPECT_NE(std::string(e.app->errorLabel().get_text()).find("preferences"), std::string::npos);
+  EXPECT_FALSE(uitest::isShown(e.app->repairButton()));
+  EXPECT_EQ(readFile(e.prefsFile()), broken);
+}
+
+// A setting that cannot be written: the user is told and the shown state returns to what is
+// stored (here the file has become a directory, so nothing can replace it).
+TEST(Bootstrap, AFailedSettingWriteIsToldAndTheShownStateReverts) {
+  AppEnv e;
+  e.start();
+  ASSERT_TRUE(e.settle());
+  std::filesystem::remove(e.prefsFile());
+  std::filesystem::create_directories(e.prefsFile());
+  e.app->shell()->themeButton().clicked();
+  uitest::pump();
+  EXPECT_EQ(e.app->settings().themeMode(), AppThemeMode::warmPaper);
+  EXPECT_EQ(e.app->themes().mode(), AppThemeMode::warmPaper);
+  auto* page = e.app->navigator().top();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->snackHost().snackVisible());
+  EXPECT_EQ(page->snackHost().snackText(), ui::kSettingNotSavedText);
 }

@@ -128,6 +128,10 @@ TEST(BuildSafeFtsQuery, DropsRepeatsAndCapsTheWordCount) {
   };
   ASSERT_EQ(kMaxFtsQueryWords, 12u);
   for (const auto& c : cases) EXPECT_EQ(buildSafeFtsQuery(c.text, c.prefix), c.expected) << c.text.substr(0, 80);
+  // Highlighting keeps each word once too, and marks the same words.
+  const std::string text = "قال رسول الله صلى الله عليه وسلم: الأعمال بالنيات";
+  EXPECT_EQ(buildHighlightedSpans(text, pasted + "الاعم"), buildHighlightedSpans(text, "الله الاعم"));
+  EXPECT_EQ(buildHighlightedSpans(text, formula), buildHighlightedSpans(text, "قال رسول صلى الله عليه وسلم"));
 }
 
 TEST(BuildHighlightedSpans, MarksWholeWordsAndKeepsTheText) {

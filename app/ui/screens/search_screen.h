@@ -58,6 +58,8 @@ class SearchScreen : public Gtk::Box {
   std::vector<Chip*> exampleChips() const { return exampleChips_; }
   Gtk::ScrolledWindow& scroller() { return scroller_; }
   LazyCardList& resultList() { return resultList_; }
+  // Shown in place of the results when the last search failed (BodyMode::failed).
+  DatabaseErrorView& failureView() { return failure_; }
 
  private:
   void onFieldChanged();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/widgets/snack_bar.h"
+#include "ui/navigator.h"
 
 namespace nurvel::ui {
 

@@ -827,9 +827,10 @@ void IsnadTreeView::zoomGestureStep() {
 }
 
 void IsnadTreeView::setTree(const IsnadTree& tree) {
+  // The painter refuses a tree outside the drawing's bounds before anything here changes.
+  painter_.setTree(tree);
   const bool another = !tree_ || tree_->hadithId != tree.hadithId;
   tree_ = tree;
-  painter_.setTree(tree);
   hoveredNode_.reset();
   pressedNode_.reset();
   buttonDown_ = dragging_ = false;

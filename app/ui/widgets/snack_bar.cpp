@@ -1,7 +1,5 @@
 #include "ui/widgets/snack_bar.h"
 
-#include "core/preferences_store.h"
-
 namespace nurvel::ui {
 
 SnackBarHost::SnackBarHost() : bar_(Gtk::ORIENTATION_HORIZONTAL) {
@@ -48,15 +46,6 @@ bool showSnackFrom(Gtk::Widget& from, const Glib::ustring& text,
     }
   }
   return false;
-}
-
-void writeSettingFrom(Gtk::Widget& from, const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const PreferencesWriteError&) {
-    // The settings watches rebuild on the next idle, so `from` is still in its page here.
-    showSnackFrom(from, kSettingNotSavedText);
-  }
 }
 
 }  // namespace nurvel::ui

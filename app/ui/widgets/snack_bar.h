@@ -3,7 +3,6 @@
 // Gtk::Overlay, hidden again after its duration. Each Page has one host; any widget inside a
 // page can show a message through showSnackFrom() without knowing its page.
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include <glibmm/ustring.h>
@@ -40,10 +39,6 @@ class SnackBarHost : public Gtk::Overlay {
 // Told when a setting or bookmark could not be written: the shown state has gone back to what
 // the preferences file holds.
 inline constexpr const char* kSettingNotSavedText = "تعذّر حفظ التغيير في ملف الإعدادات، فأُعيد إلى ما كان عليه.";
-
-// Runs `write` (an AppSettings writer); when the preferences file refuses it, tells the user
-// with a snack bar on the page around `from`.
-void writeSettingFrom(Gtk::Widget& from, const std::function<void()>& write);
 
 // Finds the nearest SnackBarHost above `from` and shows the message there. Returns false when
 // `from` is not inside a host (e.g. not yet in a page).

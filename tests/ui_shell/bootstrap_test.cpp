@@ -14,6 +14,7 @@
 #include "main.h"
 #include "test_database.h"
 #include "ui/home_shell.h"
+#include "ui/screens/dictionary_screen.h"
 #include "ui/screens/sanad_screen.h"
 #include "ui/screens/search_screen.h"
 #include "ui/widgets/database_error_view.h"
@@ -249,6 +250,24 @@ void lookUpTree(NurvelApp& app, const std::string& number) {
   uitest::pump();
 }
 
+// Searches the narrator table of the sanad section and the lexicon section (Enter).
+void searchNarrators(NurvelApp& app, const std::string& text) {
+  app.shell()->selectSection(2);
+  auto& sanad = sanadSection(app);
+  sanad.tableSegment().clicked();
+  sanad.searchEntry().set_text(text);
+  sanad.searchEntry().activate();
+  uitest::pump();
+}
+
+void searchLexicons(NurvelApp& app, const std::string& text) {
+  app.shell()->selectSection(3);
+  auto& lexicons = dynamic_cast<ui::DictionaryScreen&>(app.shell()->sectionWidget(3));
+  lexicons.searchField().set_text(text);
+  lexicons.searchField().activate();
+  uitest::pump();
+}
+
 // Runs `sql` on the working copy as a damaged disk or a broken update would leave it: the file
 // keeps its size and content version, so the next start still opens it as it is.
 void alterWorkingCopy(const std::filesystem::path& copy, const std::string& sql) {
@@ -262,13 +281,14 @@ void alterWorkingCopy(const std::filesystem::path& copy, const std::string& sql)
   ASSERT_EQ(readContentVersion(copy), version);
 }
 
-// 64 random bytes over the cell pointers of the full-text index's root page.
-void scrambleIndexPage(const std::filesystem::path& copy) {
+// 64 random bytes over the cell pointers of the root page of a full-text index's data.
+void scrambleIndexPage(const std::filesystem::path& copy, const std::string& table = "hadiths_fts_data") {
   std::int64_t root = 0;
   std::int64_t pageSize = 0;
   {
     auto db = sqlite::Connection::openReadWrite(copy);
-    auto stmt = db.prepare("SELECT rootpage FROM sqlite_schema WHERE name = 'hadiths_fts_data'");
+    auto stmt = db.prepare("SELECT rootpage FROM sqlite_schema WHERE name = ?");
+    stmt.bindAll(table);
     ASSERT_TRUE(stmt.step());
     root = stmt.getInt("rootpage");
     auto size = db.prepare("PRAGMA page_size");
@@ -338,8 +358,30 @@ TEST(DamagedDatabase, EachCaseShowsAMessageAndTheRepairCuresIt) {
          std::filesystem::resize_file(copy, std::filesystem::file_size(copy) / 2);
        },
        true, searchFails(kDatabaseDamagedTitle), searchWorks},
-      {"random bytes in a page of the full-text index", scrambleIndexPage, false, searchFails(kDatabaseDamagedTitle),
-       searchWorks},
+      {"random bytes in a page of the hadiths' index", [](const auto& copy) { scrambleIndexPage(copy); }, false,
+       searchFails(kDatabaseDamagedTitle), searchWorks},
+      {"random bytes in a page of the narrators' index",
+       [](const auto& copy) { scrambleIndexPage(copy, "narrators_fts_data"); }, false,
+       [](NurvelApp& app) {
+         searchNarrators(app, "عمر");
+         auto* page = errorPage(app);
+         return page != nullptr && page->view().titleLabel().get_text() == kDatabaseDamagedTitle;
+       },
+       [](NurvelApp& app) {
+         searchNarrators(app, "عمر");
+         return errorPage(app) == nullptr && sanadSection(app).table().get_model()->children().size() > 0;
+       }},
+      {"random bytes in a page of the lexicons' index",
+       [](const auto& copy) { scrambleIndexPage(copy, "dictionary_fts_data"); }, false,
+       [](NurvelApp& app) {
+         searchLexicons(app, "كتاب");
+         auto* page = errorPage(app);
+         return page != nullptr && page->view().titleLabel().get_text() == kDatabaseDamagedTitle;
+       },
+       [](NurvelApp& app) {
+         searchLexicons(app, "كتاب");
+         return errorPage(app) == nullptr;
+       }},
       {"a tree stored as a blob",
        [](const std::filesystem::path& copy) {
          alterWorkingCopy(copy, "UPDATE hadith_isnad_trees SET tree_json = CAST(tree_json AS BLOB) WHERE hadith_id = 1");

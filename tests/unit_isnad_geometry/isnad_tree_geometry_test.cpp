@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "core/isnad_tree_geometry.h"
 
@@ -53,6 +55,45 @@ TEST(IsnadTreeGeometry, CanvasSizes) {
     EXPECT_DOUBLE_EQ(l.width, c.w) << c.name;
     EXPECT_DOUBLE_EQ(l.height, c.h) << c.name;
     EXPECT_EQ(canvasSize(c.tree), (Point{c.w, c.h})) << c.name;
+  }
+}
+
+// Stored numbers the drawing cannot place are refused before any layout: a position that is
+// not finite or lies beyond a thousand canvas widths, a negative or huge level or depth.
+TEST(IsnadTreeGeometry, OutOfRangeTreesAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    IsnadTree tree;
+    bool refused;
+  };
+  auto withNode = [](IsnadTreeNode n, std::int64_t depth = 3) {
+    IsnadTree t = treeWith(2, depth);
+    t.nodes.push_back(std::move(n));
+    return t;
+  };
+  const std::vector<Case> cases = {
+      {"an ordinary tree", treeWith(3, 4), false},
+      {"positions a little outside 0..1", withNode(node("x", 2, -0.4, 1.3)), false},
+      {"the largest depth and level", withNode(node("x", kMaxTreeDepth, 0, 0), kMaxTreeDepth), false},
+      {"x = 1e308", withNode(node("x", 2, 1e308, 0.5)), true},
+      {"y = -1e4", withNode(node("x", 2, 0.5, -1e4)), true},
+      {"x infinite", withNode(node("x", 2, inf, 0.5)), true},
+      {"y not a number", withNode(node("x", 2, 0.5, std::nan(""))), true},
+      {"a negative level", withNode(node("x", -1, 0.5, 0.5)), true},
+      {"level 2^63 - 1", withNode(node("x", std::numeric_limits<std::int64_t>::max(), 0.5, 0.5)), true},
+      {"depth 2^63 - 1", treeWith(2, std::numeric_limits<std::int64_t>::max()), true},
+      {"a negative depth", treeWith(2, -1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused) {
+      EXPECT_THROW(checkTreeGeometry(c.tree), TreeGeometryError);
+      EXPECT_THROW(layoutTree(c.tree), TreeGeometryError);
+      EXPECT_THROW(canvasSize(c.tree), TreeGeometryError);
+    } else {
+      EXPECT_NO_THROW(layoutTree(c.tree));
+    }
   }
 }
 

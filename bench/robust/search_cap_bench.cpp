@@ -18,6 +18,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using nurvel::utf16Length;
 
 // `unit` repeated (with a space) up to `length` characters counted as the user's text.
 std::string pasted(const std::string& unit, std::size_t length) {
@@ -27,8 +28,6 @@ std::string pasted(const std::string& unit, std::size_t length) {
 }
 
 }  // namespace
-
-using nurvel::utf16Length;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -12,6 +12,7 @@
 #include "main.h"
 #include "ui/app_locale.h"
 #include "ui/home_shell.h"
+#include "ui/screens/search_screen.h"
 #include "ui/theme_css.h"
 #include "ui_test_harness.h"
 
@@ -67,6 +68,19 @@ int main(int argc, char** argv) {
   uitest::pumpFor(600ms);
   uitest::saveScreenshot(window, out / "narrow-bottom-bar.png");
   std::cout << (out / "narrow-bottom-bar.png").string() << "\n";
+
+  // A search on a working copy cut short while the program runs: the message in place of the
+  // results, with the repair.
+  app->settings().setThemeMode(AppThemeMode::warmPaper);
+  window.resize(1280, 720);
+  const auto copy = dir / "xdg" / kApplicationId / "nurvel_v2.sqlite";
+  std::filesystem::resize_file(copy, std::filesystem::file_size(copy) / 2);
+  auto& search = dynamic_cast<ui::SearchScreen&>(app->shell()->sectionWidget(0));
+  search.field().set_text("إنما الأعمال بالنيات");
+  search.field().activate();
+  uitest::pumpFor(600ms);
+  uitest::saveScreenshot(window, out / "search-database-error.png");
+  std::cout << (out / "search-database-error.png").string() << "\n";
   window.remove();
   delete app;
 

@@ -5,12 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <gtkmm/box.h>
-#include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
-
 #include "ui/navigator.h"
-#include "ui/widgets/centered_column.h"
+#include "ui/widgets/list_page_body.h"
 
 namespace nurvel::ui {
 
@@ -27,16 +23,13 @@ class BookmarksScreen : public Page {
   void rebuild();
 
   std::vector<HadithCard*> cards() const;
-  bool showsEmptyText() const { return empty_.get_visible(); }
+  bool showsEmptyText() const { return body_.showsEmptyText(); }
 
  protected:
   void onSettingsChanged() override;
 
  private:
-  Gtk::ScrolledWindow scroller_;
-  CenteredColumn column_;
-  Gtk::Box list_;
-  Gtk::Label empty_;
+  ListPageBody body_;
   std::vector<std::int64_t> shownIds_;
   bool built_ = false;
 };

@@ -9,6 +9,7 @@
 #include "core/preferences_store.h"
 #include "core/reading_history.h"
 #include "data/nurvel_db.h"
+#include "ui/screens/reading_style.h"
 #include "ui/widgets/hadith_card.h"
 
 namespace nurvel::ui {
@@ -25,8 +26,9 @@ Gtk::Label* heading(const char* text) {
 }  // namespace
 
 HistoryScreen::HistoryScreen(UiContext& ctx, std::function<void(const std::string&)> onSearch)
-    : Page(ctx, kTitle), onSearch_(std::move(onSearch)), column_(780), list_(Gtk::ORIENTATION_VERTICAL, 12) {
+    : Page(ctx, kTitle), onSearch_(std::move(onSearch)), body_(kEmptyText) {
   get_style_context()->add_class("history-screen");
+  ensureReadingStyle();
   auto* icon = Gtk::make_managed<Gtk::Image>();
   icon->set_from_icon_name("edit-clear-all-symbolic", Gtk::ICON_SIZE_BUTTON);
   icon->set_pixel_size(20);
@@ -40,31 +42,8 @@ HistoryScreen::HistoryScreen(UiContext& ctx, std::function<void(const std::strin
   addAction(clear_);
   clear_.show_all();
 
-  list_.set_margin_top(16);
-  list_.set_margin_bottom(24);
-  list_.set_margin_start(16);
-  list_.set_margin_end(16);
-  column_.add(list_);
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.add(column_);
-  scroller_.set_vexpand(true);
-  trackScroll(scroller_);
-
-  empty_.set_text(kEmptyText);
-  empty_.get_style_context()->add_class("empty-text");
-  empty_.set_line_wrap(true);
-  empty_.set_justify(Gtk::JUSTIFY_CENTER);
-  empty_.set_halign(Gtk::ALIGN_CENTER);
-  empty_.set_valign(Gtk::ALIGN_CENTER);
-  empty_.set_vexpand(true);
-  empty_.set_margin_start(24);
-  empty_.set_margin_end(24);
-
-  body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
-  body().pack_start(empty_, Gtk::PACK_EXPAND_WIDGET);
-  scroller_.show_all();
-  scroller_.set_no_show_all(true);
-  empty_.set_no_show_all(true);
+  trackScroll(body_.scroller());
+  body().pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   rebuild();
 }
 
@@ -75,12 +54,13 @@ void HistoryScreen::on_map() {
 }
 
 void HistoryScreen::rebuild() {
-  for (Gtk::Widget* c : list_.get_children()) delete c;
+  Gtk::Box& list = body_.list();
+  for (Gtk::Widget* c : list.get_children()) delete c;
   searchChips_.clear();
   const ReadingHistory history(ctx().settings.prefs());
 
   if (!history.recentSearches().empty()) {
-    list_.pack_start(*heading(kSearchesHeading), Gtk::PACK_SHRINK);
+    list.pack_start(*heading(kSearchesHeading), Gtk::PACK_SHRINK);
     auto* chips = Gtk::make_managed<ChipWrap>(8);
     for (const std::string& text : history.recentSearches()) {
       auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, text, "edit-find-symbolic");
@@ -90,7 +70,7 @@ void HistoryScreen::rebuild() {
       chips->append(*chip);
       searchChips_.push_back(chip);
     }
-    list_.pack_start(*chips, Gtk::PACK_SHRINK);
+    list.pack_start(*chips, Gtk::PACK_SHRINK);
   }
 
   // The query returns them in collection order; the page shows them in the order opened.
@@ -100,13 +80,12 @@ void HistoryScreen::rebuild() {
   std::sort(hadiths.begin(), hadiths.end(),
             [&](const HadithRecord& a, const HadithRecord& b) { return rank[a.id] < rank[b.id]; });
   if (!hadiths.empty()) {
-    list_.pack_start(*heading(kHadithsHeading), Gtk::PACK_SHRINK);
-    for (const HadithRecord& h : hadiths) list_.pack_start(*HadithCard::makeManaged(ctx(), h, ""), Gtk::PACK_SHRINK);
+    list.pack_start(*heading(kHadithsHeading), Gtk::PACK_SHRINK);
+    for (const HadithRecord& h : hadiths) list.pack_start(*HadithCard::makeManaged(ctx(), h, ""), Gtk::PACK_SHRINK);
   }
-  list_.show_all();
+  list.show_all();
   const bool empty = hadiths.empty() && history.recentSearches().empty();
-  scroller_.set_visible(!empty);
-  empty_.set_visible(empty);
+  body_.setEmpty(empty);
   clear_.set_sensitive(!empty);
 }
 
@@ -121,7 +100,7 @@ void HistoryScreen::clearHistory() {
 
 std::vector<HadithCard*> HistoryScreen::cards() const {
   std::vector<HadithCard*> out;
-  for (Gtk::Widget* c : const_cast<Gtk::Box&>(list_).get_children()) {
+  for (Gtk::Widget* c : const_cast<Gtk::Box&>(body_.list()).get_children()) {
     if (auto* card = dynamic_cast<HadithCard*>(c)) out.push_back(card);
   }
   return out;

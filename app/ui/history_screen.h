@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include "ui/navigator.h"
-#include "ui/widgets/centered_column.h"
 #include "ui/widgets/chips.h"
+#include "ui/widgets/list_page_body.h"
 
 namespace nurvel::ui {
 
@@ -38,7 +35,7 @@ class HistoryScreen : public Page {
   std::vector<HadithCard*> cards() const;
   const std::vector<Chip*>& searchChips() const { return searchChips_; }
   Gtk::Button& clearButton() { return clear_; }
-  bool showsEmptyText() const { return empty_.get_visible(); }
+  bool showsEmptyText() const { return body_.showsEmptyText(); }
 
  protected:
   void on_map() override;
@@ -46,10 +43,7 @@ class HistoryScreen : public Page {
  private:
   std::function<void(const std::string&)> onSearch_;
   Gtk::Button clear_;
-  Gtk::ScrolledWindow scroller_;
-  CenteredColumn column_;
-  Gtk::Box list_;
-  Gtk::Label empty_;
+  ListPageBody body_;
   std::vector<Chip*> searchChips_;
 };
 

@@ -189,6 +189,7 @@ HadithDetailScreen::HadithDetailScreen(UiContext& ctx, HadithRecord record)
   copyMenu_.set_relief(Gtk::RELIEF_NONE);
   copyMenu_.set_valign(Gtk::ALIGN_CENTER);
   copyMenu_.set_tooltip_text(kDetailCopyMenuTooltip);
+  copyMenu_.get_accessible()->set_name(kDetailCopyMenuTooltip);
   copyMenu_.get_style_context()->add_class("icon-button");
   copyMenu_.get_style_context()->add_class("copy-menu");
 

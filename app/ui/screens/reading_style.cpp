@@ -32,6 +32,7 @@ std::string readingCss() {
       ".detail-citation { font-size: 15px; color: alpha(@nv_on_surface, 0.72); }\n"
       ".detail-bab-title, .reader-bab-title { font-size: 16px; font-weight: bold; color: alpha(@nv_on_surface, 0.85); }\n"
       ".reader-bab-title { margin-top: 8px; padding: 6px 4px; border-bottom: 1px solid @nv_outline; }\n"
+      ".history-heading { font-size: 16px; font-weight: bold; color: @nv_primary; }\n"
       ".detail-reference { font-size: 15px; color: alpha(@nv_on_surface, 0.8); }\n"
       // Tappable cards of the collections and the book index.
       ".tap-card { background-image: none; background-color: @nv_surface; border: 1px solid @nv_outline;"

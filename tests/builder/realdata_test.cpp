@@ -86,8 +86,14 @@ TEST_F(RealData, CollectionsAndCounts) {
   EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM narrators"), 8800);
   EXPECT_GE(scalar(db(), "SELECT entry_count FROM dictionaries WHERE slug = 'nihaya'"), 4200);
   EXPECT_GE(scalar(db(), "SELECT entry_count FROM dictionaries WHERE slug = 'mughith'"), 2400);
-  // Clean numbers: no spreadsheet floats.
-  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE hadith_number LIKE '%.0' OR hadith_number LIKE '% %'"), 0);
+  // Clean numbers in the documented forms: Bukhari "12" or "3667-3668", Muslim "36", "36.2",
+  // "36 تابع" or "مقدمة 5", Riyad "12".
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE hadith_number = '' OR hadith_number LIKE '%.0' OR "
+                         "(collection_id = 1 AND (hadith_number GLOB '*[^0-9-]*' OR hadith_number GLOB '*-' OR "
+                         "hadith_number GLOB '-*')) OR (collection_id = 3 AND hadith_number GLOB '*[^0-9]*') OR "
+                         "(collection_id = 2 AND hadith_number GLOB '*[^0-9.]*' AND hadith_number NOT GLOB "
+                         "'مقدمة [0-9]*' AND hadith_number NOT GLOB '[0-9]* تابع')"),
+            0);
   EXPECT_LT(fs::file_size(path_), 150u * 1024 * 1024);
 }
 
@@ -120,6 +126,56 @@ TEST_F(RealData, KnownHadithIsFoundFirst) {
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id WHERE "
                          "r.collection_id = 3 AND l.collection_id NOT IN (1, 2)"),
             0);
+}
+
+// Numbers students cite, checked against the hadith each one means (read in the standard
+// editions): the text found under the number must carry the words.
+TEST_F(RealData, StandardNumbersFindTheHadithTheyMean) {
+  struct Case {
+    int collection;
+    const char* number;
+    const char* words;  // folded, as the full-text index holds them
+  };
+  const Case cases[] = {
+      {1, "1", "انما الاعمال بالنيات"},
+      {1, "6116", "لا تغضب"},
+      {1, "6112", "اللقطه"},
+      {1, "4141", "الافك"},
+      {1, "2439", "براعي غنم"},
+      {1, "5780", "ذي ناب من السبع"},
+      {1, "7563", "كلمتان حبيبتان الي الرحمن"},
+      {2, "8", "الاسلام"},
+      {2, "36", "الحياء من الايمان"},
+      {2, "145", "بدا الاسلام غريبا"},
+      {2, "1907", "انما الاعمال بالنيه"},
+      {2, "2564", "التقوي ها هنا"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths h JOIN hadiths_fts f ON f.rowid = h.id WHERE h.collection_id = " +
+                               std::to_string(c.collection) + " AND h.hadith_number = '" + c.number +
+                               "' AND hadiths_fts MATCH '\"" + c.words + "\"'"),
+              1)
+        << c.collection << ":" << c.number;
+  // كتاب العمرة sits between the books around it, not at 7811-7842.
+  EXPECT_EQ(text(db(), "SELECT first_hadith_number || '-' || last_hadith_number FROM books WHERE collection_id = 1 AND "
+                       "title_ar = 'كتاب العمرة'"),
+            "1773-1805");
+  // Riyad links land on the same hadith, not on a neighbour of a drifted number.
+  for (auto [riyad, bukhari] : {std::pair{"48", "6116"}, std::pair{"1", "1"}, std::pair{"1435", "7405"}})
+    EXPECT_EQ(text(db(), std::string("SELECT l.hadith_number FROM hadiths r JOIN hadiths l ON l.id = "
+                                     "r.linked_sahih_hadith_id WHERE r.collection_id = 3 AND r.hadith_number = '") +
+                             riyad + "'"),
+              bukhari)
+        << "Riyad " << riyad;
+  // Every hadith of the three collections has its bab, but for the rows the corpus opens a
+  // book with before any heading.
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id = 3 AND bab_ar IS NULL"), 0);
+  EXPECT_EQ(text(db(), "SELECT bab_ar FROM hadiths WHERE collection_id = 3 AND hadith_number = '308'"),
+            "باب حق الجار والوصية بِهِ");
+  // No matn opens with a chain that goes on to a narrator ("حدثنا فلان", "سمعت فلان يحدث").
+  EXPECT_LT(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id IN (1, 2) AND (matn_ar LIKE 'حَدَّثَنَا %' "
+                         "OR matn_ar LIKE 'وَحَدَّثَنَا %')"),
+            20);
 }
 
 TEST_F(RealData, RiyadTextIsCleanOfTheEditionsApparatus) {

@@ -76,7 +76,7 @@ Result query(std::vector<std::string> args) {
 
 const std::vector<std::string> kHadithKeys = {"id", "collectionId", "collectionSlug", "collectionTitleAr", "bookTitleAr",
                                               "hadithNumber", "sanadAr", "matnAr", "primaryCompanionId",
-                                              "primaryCompanionNameAr", "sourceCitationAr", "linkedSahihHadithId",
+                                              "primaryCompanionNameAr", "sourceCitationAr", "linkedSahihHadithId", "babAr",
                                               "formattedReference"};
 const std::vector<std::string> kNarratorKeys = {
     "id", "nameAr", "displayNameAr", "shuhraAr", "kunyaAr", "nasabAr", "laqabAr", "tabaqaAr", "birthHijri",

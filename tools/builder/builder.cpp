@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -17,6 +18,8 @@
 #include "riyad.h"
 #include "sqlite_handle.h"
 #include "sources.h"
+#include "split_repair.h"
+#include "standard_numbers.h"
 #include "stage_types.h"
 #include "text_util.h"
 
@@ -73,8 +76,8 @@ class Builder {
     db_.exec("BEGIN");
     insertSources();
     insertCollections();
-    loadLkCollection(1, "lk-hadith-corpus/Bukhari");
-    loadLkCollection(2, "lk-hadith-corpus/Muslim");
+    loadLkCollection(1, "lk-hadith-corpus/Bukhari", NumberKind::Bukhari);
+    loadLkCollection(2, "lk-hadith-corpus/Muslim", NumberKind::Muslim);
     loadRiyad();
     loadNarrators(opt_.dataDir, db_, report_, opt_.knownNamesPath, !opt_.sample);
     db_.exec("COMMIT");
@@ -118,10 +121,29 @@ class Builder {
     }
   }
 
-  void loadLkCollection(int collectionId, const std::string& rel) {
+  // The numbered edition the corpus rows are aligned to; absent only from the sample data.
+  std::optional<std::vector<ReferenceRow>> loadReference(NumberKind kind) {
+    fs::path dir = fs::path(opt_.dataDir) / "fawaz-hadith-api";
+    if (kind == NumberKind::Bukhari) {
+      fs::path db = dir / "ara-bukhari.sqlite";
+      if (!fs::exists(db)) return std::nullopt;
+      return loadBukhariReference(db.string());
+    }
+    fs::path db = dir / "ara-muslim.sqlite", tsv = dir / "muslim-numbers.tsv";
+    if (!fs::exists(db) || !fs::exists(tsv)) return std::nullopt;
+    return loadMuslimReference(db.string(), tsv.string());
+  }
+
+  void loadLkCollection(int collectionId, const std::string& rel, NumberKind kind) {
     fs::path dir = fs::path(opt_.dataDir) / rel;
     if (!fs::is_directory(dir)) throw std::runtime_error("missing source directory " + dir.string());
     std::vector<LkBook> books = nurvel::builder::loadLkCollection(dir.string(), rel, report_);
+    if (auto reference = loadReference(kind)) {
+      applyStandardNumbers(books, *reference, kind, report_);
+    } else {
+      if (!opt_.sample) throw std::runtime_error("missing the numbered edition in " + (fs::path(opt_.dataDir) / "fawaz-hadith-api").string());
+      report_.section(std::string("Standard numbers ") + rel) << "  no numbered edition in the sample data: corpus numbers kept\n";
+    }
     std::vector<BookInput> input;
     for (LkBook& b : books) {
       BookInput bi;
@@ -129,6 +151,13 @@ class Builder {
       bi.titleAr = b.titleAr;
       std::map<std::string, std::size_t> seen;
       for (LkHadith& h : b.hadiths) {
+        SplitRepair fixed = repairSanadMatnSplit(h.sanad, h.matn);
+        if (fixed.changed) {
+          report_.count("split repaired " + std::to_string(collectionId));
+          report_.warning(h.file, h.line, "chain moved from the matn back to the sanad", h.number);
+          h.sanad = std::move(fixed.sanad);
+          h.matn = std::move(fixed.matn);
+        }
         if (h.matn.empty()) {
           // Muslim's follow-up chains ("... بهذا الإسناد مثله") have no matn of their own;
           // they are real entries of the book and keep their row.
@@ -139,6 +168,11 @@ class Builder {
         hi.number = h.number;
         hi.sanad = std::move(h.sanad);
         hi.matn = std::move(h.matn);
+        if (!h.bab.empty()) {
+          // al-Bukhari's chapters are all "باب …"; the corpus keeps only what follows the word.
+          if (collectionId == 1 && !startsWith(normalizeArabic(h.bab), "باب")) h.bab = "باب " + h.bab;
+          hi.bab = std::move(h.bab);
+        }
         hi.file = h.file;
         hi.line = h.line;
         bi.hadiths.push_back(std::move(hi));
@@ -162,8 +196,8 @@ class Builder {
                       " first_hadith_number, last_hadith_number) VALUES (?,?,?,?,?,?,?)");
     SqliteStmt hadSt(db_.handle(),
                      "INSERT INTO hadiths(id, collection_id, book_id, hadith_number, hadith_order, sanad_ar,"
-                     " matn_ar, has_tashkil, primary_companion_id, source_citation_ar, linked_sahih_hadith_id)"
-                     " VALUES (?,?,?,?,?,?,?,?,NULL,?,NULL)");
+                     " matn_ar, has_tashkil, primary_companion_id, source_citation_ar, linked_sahih_hadith_id,"
+                     " bab_ar) VALUES (?,?,?,?,?,?,?,?,NULL,?,NULL,?)");
     std::int64_t order = 0;
     std::map<std::string, int> numberUse;
     int bookOrdinal = 0;
@@ -183,7 +217,7 @@ class Builder {
         }
         bool tashkil = hasTashkil(h.matn) || hasTashkil(h.sanad);
         hadSt.bind(1, id).bind(2, collectionId).bind(3, bookId).bind(4, h.number).bind(5, order);
-        hadSt.bind(6, h.sanad).bind(7, h.matn).bind(8, tashkil ? 1 : 0).bind(9, h.citation).run();
+        hadSt.bind(6, h.sanad).bind(7, h.matn).bind(8, tashkil ? 1 : 0).bind(9, h.citation).bind(10, h.bab).run();
       }
       bookLines_[collectionId].push_back(b.titleAr + ": " + std::to_string(b.hadiths.size()));
     }
@@ -252,7 +286,8 @@ class Builder {
           << scalar("SELECT hadith_count FROM collections WHERE id = " + std::to_string(c.id)) << " hadiths in "
           << scalar("SELECT book_count FROM collections WHERE id = " + std::to_string(c.id)) << " books"
           << ", empty sanad " << report_.get("empty sanad " + std::to_string(c.id)) << ", empty matn "
-          << report_.get("empty matn " + std::to_string(c.id)) << ", duplicate numbers "
+          << report_.get("empty matn " + std::to_string(c.id)) << ", sanad/matn splits repaired "
+          << report_.get("split repaired " + std::to_string(c.id)) << ", duplicate numbers "
           << report_.get("duplicate numbers " + std::to_string(c.id)) << '\n';
       for (const std::string& line : bookLines_[c.id]) out << "      " << line << '\n';
     }

@@ -48,6 +48,8 @@ LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, Bui
   for (const char* need : {"Chapter_Number", "Chapter_Arabic", "Hadith_number", "Arabic_Isnad", "Arabic_Matn"})
     if (!col.count(need)) throw std::runtime_error(fileLabel + ": CSV header lacks column " + need);
   const std::size_t width = rec.fields.size();
+  const bool hasSection = col.count("Section_Arabic") > 0;
+  std::string currentBab;
   while (reader.next(rec, error)) {
     if (rec.fields.size() == 1 && collapseSpaces(rec.fields[0]).empty() && error.empty()) continue;
     if (!error.empty()) {
@@ -77,6 +79,11 @@ LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, Bui
     h.number = cleanHadithNumber(valueOrEmpty(rec.fields[col["Hadith_number"]]));
     h.sanad = valueOrEmpty(rec.fields[col["Arabic_Isnad"]]);
     h.matn = valueOrEmpty(rec.fields[col["Arabic_Matn"]]);
+    if (hasSection) {
+      std::string bab = valueOrEmpty(rec.fields[col["Section_Arabic"]]);
+      if (!bab.empty()) currentBab = bab;
+    }
+    h.bab = currentBab;
     h.file = fileLabel;
     h.line = rec.line;
     if (!validNumber(h.number)) {

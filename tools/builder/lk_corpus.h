@@ -12,6 +12,9 @@ struct LkHadith {
   std::string number;  // cleaned: "1", "3667-3668"
   std::string sanad;
   std::string matn;
+  // The bab heading; the corpus writes it only on the first row of a bab, so later rows
+  // carry the last heading forward.
+  std::string bab;
   std::string file;
   std::size_t line = 0;
 };

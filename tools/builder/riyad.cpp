@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -88,10 +91,27 @@ bool isHeadingLine(std::string_view line) {
          startsWith(raw, "(");
 }
 
+// "12 - <span class="title">باب التوبة</span>" -> "باب التوبة"; empty for other headings.
+std::string babTitle(std::string_view line) {
+  std::string_view rest;
+  if (redNumber(line, rest) < 0) rest = line;
+  std::vector<int> markers;
+  std::string t = collapseSpaces(removeFootnoteMarkers(stripTags(removeInlinePageMarks(rest)), &markers));
+  return startsWith(normalizeArabic(t), "باب") ? t : std::string();
+}
+
 bool isBabLine(std::string_view line) {
   std::string_view rest;
   return redNumber(line, rest) >= 0 && startsWith(rest, "<span class=\"title\">");
 }
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kFirstBabsTitle = "أبواب أول الكتاب (١–٨٣)";
+
+bool isIntroduction(const std::string& title) { return title.find("مقدمة") != std::string::npos; }
 
 }  // namespace
 
@@ -136,7 +156,10 @@ std::vector<RiyadKitab> parseRiyadKitabs(const std::string& text, const std::str
       int assigned = typed > 0 && std::abs(typed - count) <= 5 ? typed : count;
       if (typed != prev + 1) ++mistyped;
       prev = typed;
-      if (kitabs.empty()) kitabs.push_back({"مقدمة المؤلف", 0});
+      // Babs 1-83 stand before the first kitab (كتاب الأدب); al-Nawawi gives them no kitab
+      // of their own, so they are named for what they are, not for the introduction.
+      if (kitabs.empty() || (kitabs.size() == 1 && kitabs[0].firstNumber == 0 && isIntroduction(kitabs[0].titleAr)))
+        kitabs.assign(1, {kFirstBabsTitle, 0});
       if (kitabs.back().firstNumber == 0) {
         kitabs.back().firstNumber = assigned;
         kitabs.back().line = lineNo;
@@ -194,6 +217,7 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
   std::string pageFootnotes;
   std::unordered_map<int, std::size_t> pageMarkers;  // footnote number -> hadith index
   std::size_t pageFirstHadith = SIZE_MAX;
+  std::string currentBab;
 
   auto flushPage = [&]() {
     if (!pageFootnotes.empty() && !out.empty()) {
@@ -241,6 +265,7 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
     if (startsWith(l, "##COM##") || (startsWith(l, "*") && l.size() > 2 && l.back() == '*')) continue;
     if (isHeadingLine(l)) {
       if (isBabLine(l)) inBody = true;
+      if (std::string bab = babTitle(l); !bab.empty()) currentBab = bab;
       open = false;  // a heading ends the hadith; verses that open a bab are not hadith text
       continue;
     }
@@ -250,6 +275,7 @@ std::vector<FahlHadith> parseFahlRiyad(const std::string& text, const std::strin
       FahlHadith h;
       h.number = n;
       h.line = lineNo;
+      h.bab = currentBab;
       out.push_back(std::move(h));
       open = true;
       if (pageFirstHadith == SIZE_MAX) pageFirstHadith = out.size() - 1;
@@ -423,12 +449,14 @@ std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& r
     in.sanad = parts.sanad;
     in.matn = parts.matn;
     in.citation = parts.citation;
+    if (!h.bab.empty()) in.bab = h.bab;
     if (parts.citation) ++citations;
     if (parts.sanad.empty()) report.count("empty sanad 3");
     in.file = kFahlFile;
     in.line = h.line;
     in.bukhariNumbers = bukhariNumbersFromFootnotes(h.footnotes);
     in.citesMuslim = footnotesCiteMuslim(h.footnotes);
+    in.muslimNumbers = muslimNumbersFromFootnotes(h.footnotes);
     books[k].hadiths.push_back(std::move(in));
   }
   auto& out = report.section("Riyad al-Salihin");
@@ -439,109 +467,206 @@ std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& r
 
 namespace {
 
-// Finds the Muslim hadith a Riyad hadith quotes. The takhrij footnotes give 'Abd al-Baqi's
-// numbers, which the corpus does not use, so the text decides: runs of three folded words
-// of the hadith proper (its first paragraph; al-Nawawi's explanations follow) are looked up
-// in Muslim's matns. A match must hold at least 60 % of them; among equally good matches
-// (Muslim repeats a text under several chains) the first in the book wins.
-class MuslimMatcher {
+std::vector<std::uint64_t> wordRuns(const std::string& folded) {
+  std::vector<std::string> w = splitSpaces(folded);
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i + 2 < w.size(); ++i)
+    out.push_back(std::hash<std::string>{}(w[i] + ' ' + w[i + 1] + ' ' + w[i + 2]));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The hadith proper: al-Nawawi's explanations follow the first paragraph.
+std::vector<std::uint64_t> riyadRuns(const std::string& matn) {
+  return wordRuns(normalizeArabic(matn.substr(0, matn.find('\n'))));
+}
+
+struct SahihRow {
+  std::int64_t id;
+  int collection;
+  std::vector<std::uint64_t> runs;
+};
+
+// The matns of Bukhari and Muslim, by standard number and by their three-word runs. Runs
+// shared by hundreds of hadiths are formulas ("صلي الله عليه وسلم") and say nothing.
+class SahihIndex {
  public:
-  explicit MuslimMatcher(SqliteDb& db) {
-    SqliteStmt st(db.handle(), "SELECT id, matn_ar FROM hadiths WHERE collection_id = 2 ORDER BY id");
+  explicit SahihIndex(SqliteDb& db) {
+    SqliteStmt st(db.handle(),
+                  "SELECT id, collection_id, hadith_number, matn_ar FROM hadiths WHERE collection_id IN (1, 2) ORDER BY id");
     while (st.step()) {
-      std::int64_t id = st.columnInt(0);
-      std::set<std::uint64_t> seen;
-      for (std::uint64_t sh : shingles(normalizeArabic(st.columnText(1))))
-        if (seen.insert(sh).second) index_[sh].push_back(id);
+      std::size_t k = rows_.size();
+      rows_.push_back({st.columnInt(0), static_cast<int>(st.columnInt(1)), wordRuns(normalizeArabic(st.columnText(3)))});
+      for (std::uint64_t r : rows_[k].runs) runIndex_[r].push_back(k);
+      for (const std::string& n : numbersOf(rows_[k].collection, st.columnText(2)))
+        byNumber_[{rows_[k].collection, n}].push_back(k);
     }
   }
 
-  std::optional<std::int64_t> match(const std::string& riyadMatn) const {
-    std::string first = riyadMatn.substr(0, riyadMatn.find('\n'));
-    std::vector<std::uint64_t> sh = shingles(normalizeArabic(first));
-    std::sort(sh.begin(), sh.end());
-    sh.erase(std::unique(sh.begin(), sh.end()), sh.end());
-    if (sh.size() < 4) return std::nullopt;
-    std::unordered_map<std::int64_t, int> hits;
-    for (std::uint64_t s : sh) {
-      auto it = index_.find(s);
-      // Formulas shared by hundreds of hadiths ("صلي الله عليه وسلم") say nothing.
-      if (it == index_.end() || it->second.size() > 200) continue;
-      for (std::int64_t id : it->second) ++hits[id];
+  // Share of the Riyad runs that a hadith carries.
+  static double carried(const std::vector<std::uint64_t>& riyad, const SahihRow& row) {
+    if (riyad.empty()) return 0.0;
+    std::size_t n = 0;
+    for (std::uint64_t r : riyad)
+      if (std::binary_search(row.runs.begin(), row.runs.end(), r)) ++n;
+    return static_cast<double>(n) / static_cast<double>(riyad.size());
+  }
+
+  const std::vector<std::size_t>* byNumber(int collection, const std::string& number) const {
+    auto it = byNumber_.find({collection, number});
+    return it == byNumber_.end() ? nullptr : &it->second;
+  }
+
+  // The hadith carrying most of the text; among equals (a text repeated under several
+  // chains) the first in reading order, Bukhari before Muslim.
+  std::optional<std::pair<std::size_t, double>> bestByText(const std::vector<std::uint64_t>& riyad) const {
+    std::unordered_map<std::size_t, int> hits;
+    for (std::uint64_t r : riyad) {
+      auto it = runIndex_.find(r);
+      if (it == runIndex_.end() || it->second.size() > 200) continue;
+      for (std::size_t k : it->second) ++hits[k];
     }
-    std::int64_t best = 0;
-    int bestHits = 0;
-    for (const auto& [id, n] : hits)
-      if (n > bestHits || (n == bestHits && id < best)) {
-        best = id;
-        bestHits = n;
-      }
-    if (bestHits * 10 < static_cast<int>(sh.size()) * 6) return std::nullopt;
+    std::optional<std::pair<std::size_t, double>> best;
+    for (const auto& [k, n] : hits) {
+      (void)n;
+      double c = carried(riyad, rows_[k]);
+      if (!best || c > best->second || (c == best->second && k < best->first)) best = std::make_pair(k, c);
+    }
     return best;
   }
 
+  const SahihRow& row(std::size_t k) const { return rows_[k]; }
+
  private:
-  static std::vector<std::uint64_t> shingles(const std::string& folded) {
-    std::vector<std::string> w = splitSpaces(folded);
-    std::vector<std::uint64_t> out;
-    for (std::size_t i = 0; i + 2 < w.size(); ++i)
-      out.push_back(std::hash<std::string>{}(w[i] + ' ' + w[i + 1] + ' ' + w[i + 2]));
+  // Bukhari: every number of a range "3667-3668"; Muslim: the number a report stands under.
+  static std::vector<std::string> numbersOf(int collection, const std::string& label) {
+    if (collection == 2) return {label.substr(0, label.find_first_of(". "))};
+    std::vector<std::string> out;
+    std::size_t dash = label.find('-');
+    if (dash == std::string::npos) return {label};
+    char* end = nullptr;
+    long a = std::strtol(label.c_str(), &end, 10), b = std::strtol(label.c_str() + dash + 1, &end, 10);
+    if (a > 0 && b >= a && b - a < 20)
+      for (long n = a; n <= b; ++n) out.push_back(std::to_string(n));
+    else
+      out.push_back(label.substr(0, dash));
     return out;
   }
-  std::unordered_map<std::uint64_t, std::vector<std::int64_t>> index_;
+
+  std::vector<SahihRow> rows_;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> runIndex_;
+  std::map<std::pair<int, std::string>, std::vector<std::size_t>> byNumber_;
 };
+
+// A takhrij number is trusted only when the hadith under it carries the Riyad text: a
+// footnote that points one hadith off (a drifted or mistyped number) must not send the
+// reader to a neighbour.
+constexpr double kCarriedByNumber = 0.3;
+// Without a number, the text alone must be carried in the greater part.
+constexpr double kCarriedByText = 0.6;
+// Too few runs to tell two hadiths apart.
+constexpr std::size_t kMinRuns = 3;
 
 }  // namespace
 
-void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report) {
-  std::unordered_map<std::string, std::int64_t> bukhari;
-  {
-    SqliteStmt st(db.handle(), "SELECT id, hadith_number FROM hadiths WHERE collection_id = 1 ORDER BY id");
-    while (st.step()) {
-      std::int64_t id = st.columnInt(0);
-      std::string n = st.columnText(1);
-      // A range "3667-3668" stands for each of its numbers.
-      std::size_t start = 0;
-      while (start <= n.size()) {
-        std::size_t dash = n.find('-', start);
-        std::string part = n.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
-        if (!part.empty()) bukhari.emplace(part, id);
-        if (dash == std::string::npos) break;
-        start = dash + 1;
-      }
-    }
+std::vector<std::string> muslimNumbersFromFootnotes(const std::string& footnotes) {
+  // "ومسلم 6/ 48 (1907)": the number right after volume and page is 'Abd al-Baqi's; the
+  // parenthesised numbers after it count the reports inside the book.
+  std::vector<std::string> numbers;
+  std::string t = stripTashkil(footnotes);
+  static const std::string kMuslim = "مسلم ";
+  std::size_t pos = 0;
+  while ((pos = t.find(kMuslim, pos)) != std::string::npos) {
+    std::size_t i = pos + kMuslim.size();
+    pos = i;
+    auto digits = [&](std::size_t& k) {
+      std::size_t from = k;
+      while (k < t.size() && isDigit(t[k])) ++k;
+      return k > from;
+    };
+    if (!digits(i) || i >= t.size() || t[i] != '/') continue;
+    ++i;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (!digits(i)) continue;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i >= t.size() || t[i] != '(') continue;
+    std::size_t from = ++i;
+    if (!digits(i) || i >= t.size() || t[i] != ')') continue;
+    numbers.push_back(t.substr(from, i - from));
   }
-  MuslimMatcher muslim(db);
+  return numbers;
+}
+
+void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report) {
+  SahihIndex sahih(db);
   SqliteStmt upd(db.handle(), "UPDATE hadiths SET linked_sahih_hadith_id = ? WHERE id = ?");
-  long long linked = 0, missing = 0, muslimLinked = 0, muslimUnsure = 0;
+  long long byNumber[3] = {0, 0, 0}, byText = 0, refused = 0, unlinked = 0, tooShort = 0;
+  std::vector<std::string> refusedList, unlinkedList;
   for (const BookInput& b : books)
     for (const HadithInput& h : b.hadiths) {
+      std::vector<std::uint64_t> runs = riyadRuns(h.matn);
+      // al-Bukhari's hadith is preferred when it carries the text (al-Nawawi names him
+      // first), else Muslim's.
+      std::optional<std::pair<std::size_t, double>> best;
+      bool hadNumber = false;
+      auto consider = [&](int collection, const std::vector<std::string>& numbers) {
+        if (best && best->second >= kCarriedByNumber) return;
+        for (const std::string& n : numbers) {
+          const std::vector<std::size_t>* rows = sahih.byNumber(collection, n);
+          if (!rows) continue;
+          hadNumber = true;
+          for (std::size_t k : *rows) {
+            double c = SahihIndex::carried(runs, sahih.row(k));
+            if (!best || c > best->second) best = std::make_pair(k, c);
+          }
+        }
+      };
+      consider(1, h.bukhariNumbers);
+      consider(2, h.muslimNumbers);
       std::optional<std::int64_t> target;
-      for (const std::string& n : h.bukhariNumbers) {
-        auto it = bukhari.find(n);
-        if (it != bukhari.end()) {
-          target = it->second;
-          break;
+      if (runs.size() < kMinRuns) {
+        ++tooShort;
+      } else if (best && best->second >= kCarriedByNumber) {
+        target = sahih.row(best->first).id;
+        ++byNumber[sahih.row(best->first).collection];
+      } else {
+        if (hadNumber) {
+          ++refused;
+          if (refusedList.size() < 40)
+            refusedList.push_back(h.number + " (" + (h.bukhariNumbers.empty() ? "" : "خ " + h.bukhariNumbers.front()) +
+                                  (h.muslimNumbers.empty() ? "" : " م " + h.muslimNumbers.front()) + ")");
+        }
+        auto text = sahih.bestByText(runs);
+        if (text && text->second >= kCarriedByText) {
+          target = sahih.row(text->first).id;
+          ++byText;
         }
       }
       if (target) {
-        ++linked;
-      } else if (!h.bukhariNumbers.empty()) {
-        ++missing;
-        report.warning(h.file, h.line, "Bukhari number of the takhrij not in the corpus", h.bukhariNumbers.front());
-      } else if (h.citesMuslim) {
-        target = muslim.match(h.matn);
-        if (target)
-          ++muslimLinked;
-        else
-          ++muslimUnsure;
+        upd.bind(1, *target).bind(2, h.id).run();
+      } else if (!h.bukhariNumbers.empty() || !h.muslimNumbers.empty() || h.citesMuslim) {
+        ++unlinked;
+        unlinkedList.push_back(h.number);
       }
-      if (target) upd.bind(1, *target).bind(2, h.id).run();
     }
-  report.section("Riyad links") << "  linked to Bukhari by takhrij number: " << linked
-                                << "\n  Bukhari number not found in the corpus: " << missing
-                                << "\n  Muslim only, linked by matn similarity: " << muslimLinked
-                                << "\n  Muslim only, no sure match (not linked): " << muslimUnsure << '\n';
+  auto& out = report.section("Riyad links");
+  out << "  by takhrij number, text confirmed: Bukhari " << byNumber[1] << ", Muslim " << byNumber[2]
+      << "\n  takhrij number refused (the hadith under it does not carry the text): " << refused
+      << "\n  linked by text alone: " << byText << "\n  too short to link: " << tooShort
+      << "\n  citing a Sahih but left unlinked: " << unlinked << '\n';
+  if (!refusedList.empty()) {
+    out << "  refused numbers (first 40):";
+    for (const std::string& r : refusedList) out << ' ' << r;
+    out << '\n';
+  }
+  if (!unlinkedList.empty()) {
+    out << "  unlinked Riyad numbers:";
+    for (const std::string& r : unlinkedList) out << ' ' << r;
+    out << '\n';
+  }
+  report.count("riyad linked by number", byNumber[1] + byNumber[2]);
+  report.count("riyad linked by text", byText);
 }
 
 }  // namespace nurvel::builder

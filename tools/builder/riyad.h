@@ -33,6 +33,7 @@ struct FahlHadith {
   std::size_t line = 0;
   std::string text;       // body without footnotes, footnote markers or page markers
   std::string footnotes;  // the editor's footnotes that belong to this hadith
+  std::string bab;        // the bab heading it stands under
 };
 
 // The numbered hadiths of al-Fahl's Shamela export, in order.
@@ -48,6 +49,8 @@ RiyadParts splitRiyadHadith(const std::string& text);
 // Bukhari numbers in the editor's takhrij ("أخرجه: البخاري 3/ 86 (2118)، ومسلم ...").
 std::vector<std::string> bukhariNumbersFromFootnotes(const std::string& footnotes);
 bool footnotesCiteMuslim(const std::string& footnotes);
+// 'Abd al-Baqi's Muslim numbers in the takhrij ("ومسلم 6/ 48 (1907)" -> 1907).
+std::vector<std::string> muslimNumbersFromFootnotes(const std::string& footnotes);
 
 // Checks each kitab's first number against al-Fahl's text by the opening words of the
 // hadith (a few heading numbers are mistyped) and corrects it within a small window.
@@ -56,9 +59,10 @@ void alignRiyadKitabs(std::vector<RiyadKitab>& kitabs, const std::vector<FahlHad
 
 std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& report);
 
-// Sets linked_sahih_hadith_id of the Riyad rows (ids already assigned in `books`): the
-// Bukhari hadith of the takhrij number, else, where only Muslim is named, the Muslim hadith
-// whose text holds the Riyad hadith.
+// Sets linked_sahih_hadith_id of the Riyad rows (ids already assigned in `books`) to the
+// Bukhari or Muslim hadith that carries the Riyad text: the editor's takhrij numbers name
+// the candidates, the text confirms them; without a confirmed number, the Sahih hadith that
+// carries most of the text; otherwise no link.
 void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report);
 
 }  // namespace nurvel::builder

@@ -13,7 +13,9 @@ namespace nurvel::builder {
 
 class SqliteDb {
  public:
-  explicit SqliteDb(const std::string& path);
+  enum class Mode { Create, ReadOnly };
+  // ReadOnly opens a source file that must exist and is never written.
+  explicit SqliteDb(const std::string& path, Mode mode = Mode::Create);
   ~SqliteDb();
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;

@@ -14,10 +14,12 @@ struct HadithInput {
   std::string sanad;
   std::string matn;
   std::optional<std::string> citation;
+  std::optional<std::string> bab;  // the chapter heading the hadith stands under
   std::string file;  // source position, for the report
   std::size_t line = 0;
-  // Riyad only: the Bukhari numbers of the editor's takhrij, and whether Muslim is named.
+  // Riyad only: the Sahih numbers of the editor's takhrij, and whether Muslim is named.
   std::vector<std::string> bukhariNumbers;
+  std::vector<std::string> muslimNumbers;  // 'Abd al-Baqi's
   bool citesMuslim = false;
 };
 

@@ -65,6 +65,7 @@ ordered_json toJson(const nurvel::HadithRecord& h) {
           {"primaryCompanionNameAr", orNull(h.primaryCompanionNameAr)},
           {"sourceCitationAr", orNull(h.sourceCitationAr)},
           {"linkedSahihHadithId", orNull(h.linkedSahihHadithId)},
+          {"babAr", orNull(h.babAr)},
           {"formattedReference", h.formattedReference()}};
 }
 

@@ -165,7 +165,7 @@ void generate(const fs::path& path, const LargeDatabaseSize& size) {
   }
   {
     auto insert = db.prepare(
-        "INSERT INTO hadiths VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)");
+        "INSERT INTO hadiths VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL)");
     auto fts = db.prepare("INSERT INTO hadiths_fts(rowid, matn, sanad) VALUES (?, ?, ?)");
     std::uniform_int_distribution<std::size_t> matnWords(25, 120);
     std::uniform_int_distribution<std::size_t> sanadWords(12, 30);

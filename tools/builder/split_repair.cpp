@@ -13,10 +13,11 @@ namespace {
 // All folded (normalizeArabic) forms.
 const std::set<std::string> kTransmission = {
     "حدثنا", "حدثني", "اخبرنا", "اخبرني", "انبانا", "انباني", "سمعت", "سمعنا", "وحدثنا", "وحدثني", "واخبرنا",
-    "واخبرني", "حدثناه", "وحدثناه", "حدثنيه", "وحدثنيه", "اخبرناه", "واخبرناه", "وسمعت", "ثنا"};
+    "واخبرني", "حدثناه", "وحدثناه", "حدثنيه", "وحدثنيه", "اخبرناه", "واخبرناه", "وسمعت", "ثنا", "قرات"};
 // Words that tie a narrator to what follows him.
 const std::set<std::string> kLink = {"قال", "قالت", "قالا", "قالوا", "يقول", "تقول", "يقولان", "يحدث", "يحدثه",
-                                     "يخبر", "حدثه", "اخبره", "اخبرهم", "انه", "انها", "انهم", "ان"};
+                                     "يخبر", "حدثه", "اخبره", "اخبرهم", "انه", "انها", "انهم", "ان",
+                                     "كلهم", "كلاهما", "جميعا"};
 // Words that end a name.
 const std::set<std::string> kNameEnd = {"عن", "ح", "رضي", "في", "من", "لما", "كان", "كنا", "اذا", "يوم", "حين",
                                         "بهذا", "بمثل", "مثل", "مثله", "بمثله", "نحوه", "بنحو", "بنحوه", "بمعني",
@@ -24,7 +25,7 @@ const std::set<std::string> kNameEnd = {"عن", "ح", "رضي", "في", "من", 
 // Openings of a name that are no name at all ("حدثني بعض أصحابنا", "سمعت منه").
 const std::set<std::string> kNotAName = {"بعض", "غير", "ناس", "رجل", "رجلا", "صاحب", "من", "ما", "منه", "هذا",
                                          "انه", "ان", "عمن", "الثقه", "شيخ"};
-const std::set<std::string> kFollowUp = {"بهذا", "بمثل", "بمثله", "نحوه", "بنحو", "بنحوه", "مثله", "بمعني"};
+const std::set<std::string> kFollowUp = {"بهذا", "بمثل", "بمثله", "نحوه", "بنحو", "بنحوه", "مثله", "بمعني", "باسناد"};
 constexpr std::size_t kMaxNameWords = 10;
 
 bool isProphetAt(const std::vector<std::string>& t, std::size_t i) {
@@ -35,20 +36,25 @@ bool isProphetAt(const std::vector<std::string>& t, std::size_t i) {
 
 const std::set<std::string> kFollowUpWords = {"بهذا", "الاسناد", "الاسنادين", "باسناده", "مثله", "نحوه",
                                               "بمثله", "بنحوه", "سواء", "بمثل", "بنحو", "بمعني", "مثل", "نحو",
-                                              "معني", "الحديث"};
+                                              "معني", "الحديث", "باسناد", "باسنادهم"};
 constexpr std::size_t kMaxFollowUpName = 5;
 
 // The end of "بهذا الإسناد نحو حديث فلان" starting at `i`.
 std::size_t followUpEnd(const std::vector<std::string>& t, std::size_t i) {
   while (i < t.size()) {
-    if (kFollowUpWords.count(t[i])) {
-      ++i;
-    } else if (t[i] == "حديث" || t[i] == "حديثه" || t[i] == "حديثهم" || t[i] == "حديثهما") {
+    const std::string& w = t[i];
+    const bool joined = w.rfind("و", 0) == 0 && kFollowUpWords.count(w.substr(std::string("و").size()));
+    if (w == "باسناد" || w == "حديث" || w == "وحديث") {
+      // "بإسناد الليث", "نحو حديث ابن علية": the man whose chain or wording is meant.
       std::size_t k = i + 1;
       while (k < t.size() && k - i <= kMaxFollowUpName && !kLink.count(t[k]) && t[k].rfind("و", 0) != 0 &&
              !kFollowUpWords.count(t[k]) && t[k] != "غير")
         ++k;
       i = k;
+    } else if (kFollowUpWords.count(w) || joined) {
+      ++i;
+    } else if (w == "حديثه" || w == "حديثهم" || w == "حديثهما" || w == "ومعني" || w == "وحديثه") {
+      ++i;
     } else {
       break;
     }
@@ -71,6 +77,7 @@ std::size_t chainEnd(const std::vector<std::string>& t, bool inName) {
     }
     std::size_t j = inName ? i : i + 1;
     inName = false;
+    if (t[i] == "قرات" && j < t.size() && t[j] == "علي") ++j;  // "قرأت على مالك"
     if (t[i] == "ح") {  // a switch to the next chain: "ح وحدثنا …"
       if (j < n && kTransmission.count(t[j])) {
         i = j;
@@ -80,7 +87,8 @@ std::size_t chainEnd(const std::vector<std::string>& t, bool inName) {
     }
     if (j >= n || isProphetAt(t, j) || kNotAName.count(t[j])) break;
     std::size_t k = j;
-    while (k < n && k - j < kMaxNameWords && !kNameEnd.count(t[k]) && !kLink.count(t[k]) && !kTransmission.count(t[k]))
+    while (k < n && k - j < kMaxNameWords && !kNameEnd.count(t[k]) && !kLink.count(t[k]) && !kTransmission.count(t[k]) &&
+           !kFollowUp.count(t[k]))
       ++k;
     if (k == j || k - j >= kMaxNameWords) break;
     if (k + 2 < n && t[k] == "رضي" && t[k + 1] == "الله") k += 3;  // رضي الله عنه/عنها/عنهما

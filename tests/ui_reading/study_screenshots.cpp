@@ -91,8 +91,11 @@ int main(int argc, char** argv) {
     break;
   }
 
-  // A many-chain tree as it opens, and saved as a picture.
-  env.nav().push(makeIsnadTreeScreen(ctx, byNumber(2, "6664")));
+  // A many-chain tree as it opens, and saved as a picture (by id: numbers may be renumbered,
+  // ids never change).
+  auto manyChains = db.getHadithById(206664);
+  if (!manyChains) throw std::runtime_error("no hadith with id 206664");
+  env.nav().push(makeIsnadTreeScreen(ctx, *manyChains));
   shot("study_tree_fitted.png");
   if (auto* page = dynamic_cast<IsnadTreeScreen*>(env.nav().top()); page && page->hasTree()) {
     page->saveTo(out / "study_tree_saved.png", TreeImageFormat::png);

@@ -257,7 +257,9 @@ void applyStandardNumbers(std::vector<LkBook>& books, const std::vector<Referenc
       }
     }
     finalNumber[i] = label;
-    lastLabel = label;
+    // A follow-up is filed under the report it follows in the book, not under a repeat
+    // placed out of order.
+    if (al.method[i] != AlignMethod::OutOfOrder) lastLabel = label;
   }
   for (int i = 0; i < n; ++i) {
     if (finalNumber[i] != rows[i].corpusNumber) {

@@ -10,6 +10,7 @@
 #include "builder.h"
 #include "core/arabic_norm.h"
 #include "sqlite_handle.h"
+#include "text_util.h"
 
 namespace fs = std::filesystem;
 namespace nb = nurvel::builder;
@@ -216,22 +217,9 @@ std::vector<std::string> openingWords(const std::string& s, std::size_t n) {
   return out;
 }
 
-std::u32string letters(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
 // One letter added, dropped or changed: the editions' slips in an ancestor's name.
 bool nearlySame(const std::string& a, const std::string& b) {
-  std::u32string x = letters(a), y = letters(b);
+  std::u32string x = nb::decodeUtf8(a), y = nb::decodeUtf8(b);
   if (x.size() == y.size()) {
     int d = 0;
     for (std::size_t i = 0; i < x.size(); ++i) d += x[i] != y[i];

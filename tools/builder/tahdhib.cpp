@@ -201,25 +201,12 @@ NameShape shapeOf(const std::string& text, std::size_t maxWords) {
   return s;
 }
 
-std::u32string codePointsOf(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 // Two spellings of one ancestor's name that the editions let slip ("شيبة" / "شبية", "بكر" /
 // "بكير"): one letter added, dropped, changed or two neighbours swapped, in a word of
 // some length. A father's name must be longer than a grandfather's to pass: "عمر" and
 // "عامر", "عمرو" and "عمر" are different men.
 bool sameWordSpelling(const std::string& x, const std::string& y, std::size_t minLetters) {
-  std::u32string a = codePointsOf(x), b = codePointsOf(y);
+  std::u32string a = decodeUtf8(x), b = decodeUtf8(y);
   if (std::min(a.size(), b.size()) < minLetters) return false;
   if (a.size() == b.size()) {
     std::vector<std::size_t> diff;

@@ -33,6 +33,9 @@ bool hasTashkil(std::string_view text);
 // Counts Unicode code points (for reports and length limits).
 std::size_t codePoints(std::string_view text);
 
+// The code points of a UTF-8 text, for comparing names letter by letter.
+std::u32string decodeUtf8(std::string_view text);
+
 // Reads a number written in Arabic words as Ibn Hajar writes years ("ست وأربعين",
 // "إحدى عشرة", "خمس ومائتين", "الخمسين") or in digits. `words` are folded
 // (normalizeArabic) tokens starting at the number; `used` receives how many were consumed.

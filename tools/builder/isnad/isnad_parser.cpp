@@ -544,8 +544,9 @@ std::vector<Token> cleanTokens(std::vector<Token> in) {
     }
     if (!skipped) out.push_back(std::move(in[i]));
   }
-  // A comma inside a name ("وابن، حجر", "محمد بن، بكر", "عبد الرحمن، بن سعد") is a slip of the
-  // source's punctuation: nothing ends after "بن" or before a "بن" written without alif.
+  // A comma inside a name ("وابن، حجر", "محمد بن، بكر", "عبد الرحمن، بن سعد", "عبد، الله") is a
+  // slip of the source's punctuation: nothing ends after "بن" or before a "بن" written without
+  // alif, and "عبد" does not end before the name it joins.
   std::vector<Token> kept;
   kept.reserve(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
@@ -553,6 +554,13 @@ std::vector<Token> cleanTokens(std::vector<Token> in) {
       const std::string& prev = kept.back().norm;
       bool nextSon = i + 1 < out.size() && out[i + 1].kind == Token::Word && (out[i + 1].norm == "بن" || out[i + 1].norm == "بنت");
       if (prev == "بن" || prev == "ابن" || prev == "وابن" || prev == "بنت" || nextSon) continue;
+      // "عبد، الله بن عمرو", "عبيد، الله بن معاذ": the two words of one name.
+      bool nextArticle = i + 1 < out.size() && out[i + 1].kind == Token::Word && out[i + 1].norm.rfind("ال", 0) == 0;
+      if ((prev == "عبد" || prev == "عبيد" || prev == "وعبد" || prev == "وعبيد") && nextArticle) continue;
+      // "سهيل بن أبي، صالح": a father's kunya; "حدثني أبي، حدثنا" keeps its comma.
+      bool afterSon = kept.size() >= 2 && kept[kept.size() - 2].kind == Token::Word &&
+                      (kept[kept.size() - 2].norm == "بن" || kept[kept.size() - 2].norm == "ابن");
+      if (afterSon && (prev == "ابي" || prev == "ابو") && i + 1 < out.size() && out[i + 1].kind == Token::Word) continue;
     }
     kept.push_back(std::move(out[i]));
   }

@@ -213,6 +213,11 @@ const std::vector<Usage>& usages() {
       // The Kufans' "إبراهيم" said alone is al-Nakha'i; al-Taymi they name with his nisba.
       {2615, "ابراهيم", 270}, {6908, "ابراهيم", 270},
       {6598, "عبد الوارث", 4251},  // Musaddad: 'Abd al-Warith b. Sa'id
+      // "سالم" of al-Zuhri, Nafi', Musa b. 'Uqba, Hanzala and 'Ubayd Allah al-'Umari is Ibn
+      // 'Umar's son ("الزهري عن سالم عن أبيه").
+      {6296, "سالم", 2176}, {7086, "سالم", 2176}, {6992, "سالم", 2176}, {1582, "سالم", 2176}, {4324, "سالم", 2176},
+      // The Meccans' "عطاء": Ibn Abi Rabah, from Ibn Jurayj and 'Amr b. Dinar.
+      {4193, "عطاء", 4591}, {5024, "عطاء", 4591},
   };
   return v;
 }
@@ -759,6 +764,42 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           }
   };
 
+  // "سالم عن ابن عمر", "حمزة عن ابن عمر", "عبد الله بن أبي قتادة" said "عبد الله": a name said
+  // alone under a man whose son bears it is that son, when he is the only such candidate.
+  auto applyFamily = [&] {
+    for (HadithWork& h : work)
+      for (size_t c = 0; c < h.slots.size(); ++c)
+        for (size_t L = 0; L + 1 < h.slots[c].size(); ++L)
+          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+            Slot& s = h.slots[c][L][k];
+            const Mention& m = h.parsed.chains[c].levels[L][k];
+            if (s.resolved >= 0 || s.cands.size() < 2 || m.relation != Relation::None) continue;
+            if (std::find(m.tokens.begin(), m.tokens.end(), "بن") != m.tokens.end()) continue;
+            const auto& above = h.slots[c][L + 1];
+            if (above.size() != 1 || above[0].resolved < 0) continue;
+            const NarratorEntry& father = index_.at(above[0].resolved);
+            if (father.forms.empty() || father.forms.front().ism.empty()) continue;
+            const NameParts& ff = father.forms.front();
+            int son = -1, sons = 0;
+            for (int cand : s.cands) {
+              const auto& cf = index_.at(cand).forms;
+              if (cf.empty() || cf.front().ancestors.empty()) continue;
+              // The mention is the son's own name, and his line is the father's line: son of
+              // X son of Y where the father is X son of Y.
+              const auto& anc = cf.front().ancestors;
+              if (cf.front().ism != joinTokens(m.tokens) || ff.ancestors.empty() || anc.size() < 2) continue;
+              if (anc[0] == ff.ism && anc[1] == ff.ancestors[0]) {
+                son = cand;
+                ++sons;
+              }
+            }
+            if (sons == 1 && compatible(above[0].resolved, son)) {
+              s.resolved = son;
+              s.cands = {son};
+            }
+          }
+  };
+
   // Two neighbours both left open ("محمد بن يوسف حدثنا سفيان"): the pair of men the corpus
   // and the lists join, when one pair stands far above every other.
   auto pairRound = [&] {
@@ -800,6 +841,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
   for (int round = 0; round < 12; ++round) {
     relations();
     applyUsage();
+    applyFamily();
     for (HadithWork& h : work) contextFilter(h);
     int n = evidenceRound(true);
     if (n == 0) n = evidenceRound(false);
@@ -823,12 +865,31 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
   for (int round = 0; round < 12; ++round) {
     relations();
     applyUsage();
+    applyFamily();
     for (HadithWork& h : work) contextFilter(h);
     int n = evidenceRound(true);
     if (n == 0) n = evidenceRound(false);
     n += pairRound();
     if (n == 0) break;
   }
+  // A student's own usage is reviewed knowledge and outweighs the corpus' guess, which may
+  // have settled the name before the student himself was known ('Amr b. Dinar's "عطاء" from
+  // Ibn 'Abbas is Ibn Abi Rabah, whom the corpus rarely names in full).
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = 1; L < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+          Slot& s = h.slots[c][L][k];
+          const auto& below = h.slots[c][L - 1];
+          if (s.resolved < 0 || below.size() != 1 || below[0].resolved < 0) continue;
+          const Mention& m = h.parsed.chains[c].levels[L][k];
+          int meant = usageFor(below[0].resolved, h.collection, m.tokens);
+          if (meant < 0 || meant == s.resolved) continue;
+          std::vector<int> fits = staticCandidates(m, h.collection);
+          if (std::find(fits.begin(), fits.end(), meant) == fits.end()) continue;
+          s.resolved = meant;
+          s.cands = {meant};
+        }
   // Fathers and grandfathers of the students resolved in the last round.
   relations();
   for (HadithWork& h : work) contextFilter(h);

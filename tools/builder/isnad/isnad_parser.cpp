@@ -275,6 +275,21 @@ struct Parser {
         j = k;
         continue;
       }
+      if (t == "صاحب" && word(j + 1)) {
+        // "هشام صاحب الدستوائي": the seller of Dastuwa cloth is his nisba; "صاحب رسول الله"
+        // and the like describe the man without naming him.
+        const std::string& n = w(j + 1);
+        label += ' ' + toks[j].orig + ' ' + toks[j + 1].orig;
+        if (n.size() > 4 && n.compare(0, 4, "ال") == 0 && n != "النبي" && plainNameWord(n)) {
+          m.tokens.push_back(n);
+          j += 2;
+          continue;
+        }
+        size_t ul = unitLen(j + 1);
+        for (size_t q = j + 2; q < j + 1 + ul; ++q) label += ' ' + toks[q].orig;
+        j += 1 + std::max<size_t>(ul, 1);
+        continue;
+      }
       if (t.size() > 4 && t.compare(0, 4, "ال") == 0 && t != "النبي" && plainNameWord(t)) {
         m.tokens.push_back(t);
         label += ' ' + toks[j].orig;
@@ -353,7 +368,9 @@ struct Parser {
     if (last && (conjWa || sibling) && (!anyConnector || sibling)) {
       cur->levels.back().push_back(std::move(m));
     } else {
-      if (cur->levels.empty() && qalaOnly) cur->suspended = true;
+      // "وعن الزهري" opening a chain: no compiler hears his teacher with "عن"; the chain
+      // continues an earlier one (the resolver joins it there).
+      if (cur->levels.empty() && (qalaOnly || m.via == "عن")) cur->suspended = true;
       lastWasQalaIntro = qalaOnly;
       cur->levels.push_back({std::move(m)});
     }
@@ -554,6 +571,9 @@ std::vector<Token> cleanTokens(std::vector<Token> in) {
       const std::string& prev = kept.back().norm;
       bool nextSon = i + 1 < out.size() && out[i + 1].kind == Token::Word && (out[i + 1].norm == "بن" || out[i + 1].norm == "بنت");
       if (prev == "بن" || prev == "ابن" || prev == "وابن" || prev == "بنت" || nextSon) continue;
+      // "هشام، صاحب الدستوائي", "نافع، مولى ابن عمر": the description goes on the name.
+      if (i + 1 < out.size() && out[i + 1].kind == Token::Word && (out[i + 1].norm == "صاحب" || out[i + 1].norm == "مولي"))
+        continue;
       // "عبد، الله بن عمرو", "عبيد، الله بن معاذ": the two words of one name.
       bool nextArticle = i + 1 < out.size() && out[i + 1].kind == Token::Word && out[i + 1].norm.rfind("ال", 0) == 0;
       if ((prev == "عبد" || prev == "عبيد" || prev == "وعبد" || prev == "وعبيد") && nextArticle) continue;

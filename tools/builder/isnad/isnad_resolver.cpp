@@ -1000,6 +1000,29 @@ void Resolver::finishHadith(HadithWork& h, const std::vector<ResolvedChain>* pre
     for (size_t j = h.chains.size(); j-- > k + 1;)
       if (graft(h.chains[k], h.chains[j])) break;
   }
+  // "وعن الزهري": a chain that opens with "عن" continues an earlier one, the man it names
+  // being on that chain; what stood below him there stands below him here. It is never the
+  // compiler's own teacher.
+  for (size_t k = 0; k < h.chains.size(); ++k) {
+    const Chain& pc = h.parsed.chains[k];
+    if (pc.levels.empty() || pc.levels.front().empty() || pc.levels.front().front().via != "عن") continue;
+    ResolvedChain& c = h.chains[k];
+    const ResolvedMention& first = c.levels.front().front();
+    auto below = [&](const ResolvedChain& from) -> bool {
+      for (size_t j = 1; j < from.levels.size(); ++j)
+        for (const ResolvedMention& x : from.levels[j])
+          if (sameMan(x, first)) {
+            c.levels.insert(c.levels.begin(), from.levels.begin(), from.levels.begin() + static_cast<long>(j));
+            return true;
+          }
+      return false;
+    };
+    bool found = false;
+    for (size_t j = k; j-- > 0 && !found;) found = below(h.chains[j]);
+    if (previous)
+      for (size_t j = previous->size(); j-- > 0 && !found;) found = below((*previous)[j]);
+    if (found) c.suspended = false;
+  }
   // "بهذا الإسناد": the chain goes on as the previous hadith's did above the man it ends with.
   for (size_t k = 0; k < h.chains.size(); ++k) {
     if (complete(h.chains[k]) || !h.parsed.chains[k].followUp || !previous) continue;

@@ -73,29 +73,27 @@ class Builder {
   void run() {
     db_.exec(kSchemaSql);
     db_.exec(kAuxSql);
-    db_.exec("BEGIN");
+    SqliteTransaction sources(db_.handle(), "sources");
     insertSources();
     insertCollections();
     loadLkCollection(1, "lk-hadith-corpus/Bukhari", NumberKind::Bukhari);
     loadLkCollection(2, "lk-hadith-corpus/Muslim", NumberKind::Muslim);
     loadRiyad();
     loadNarrators(opt_.dataDir, db_, report_, opt_.knownNamesPath, !opt_.sample);
-    db_.exec("COMMIT");
+    sources.commit();
 #ifdef NURVEL_HAS_ISNAD_STAGE
-    db_.exec("BEGIN");
     report_.section("Isnad stage");
     nurvel::isnad::buildIsnadTables(db_.handle(), report_.out());
-    db_.exec("COMMIT");
 #else
     report_.section("Isnad stage") << "  not built in; isnad tables left empty\n";
 #endif
-    db_.exec("BEGIN");
+    SqliteTransaction finish(db_.handle(), "lexicons_counts_indexes");
     loadLexicons(opt_.dataDir, db_, report_);
     updateCounts();
     fillFts();
     db_.exec(kIndexSql);
     if (!opt_.keepWorkTables) db_.exec(kDropAuxSql);
-    db_.exec("COMMIT");
+    finish.commit();
     printCounts();
     checkSizes();
   }

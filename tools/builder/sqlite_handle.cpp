@@ -21,13 +21,28 @@ void SqliteDb::close() {
   db_ = nullptr;
 }
 
-void SqliteDb::exec(const std::string& sql) {
+void execSql(sqlite3* db, const std::string& sql) {
   char* err = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
     std::string msg = err ? err : "unknown error";
     sqlite3_free(err);
     throw std::runtime_error("SQL failed: " + msg + " in: " + sql.substr(0, 200));
   }
+}
+
+void SqliteDb::exec(const std::string& sql) { execSql(db_, sql); }
+
+SqliteTransaction::SqliteTransaction(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {
+  execSql(db_, "SAVEPOINT " + name_);
+}
+
+SqliteTransaction::~SqliteTransaction() {
+  if (!done_) sqlite3_exec(db_, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+}
+
+void SqliteTransaction::commit() {
+  execSql(db_, "RELEASE " + name_);
+  done_ = true;
 }
 
 SqliteStmt::SqliteStmt(sqlite3* db, std::string_view sql) : db_(db) {

@@ -1,6 +1,7 @@
 #pragma once
-// Minimal RAII over the SQLite C API for the builder: one connection, prepared statements
-// that are reset after each step. Errors throw with SQLite's message and the statement.
+// Minimal RAII over the SQLite C API for the builder and its isnad stage: one connection,
+// prepared statements that are reset after each step, and scoped transactions. Errors throw
+// with SQLite's message and the statement.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 namespace nurvel::builder {
+
+// Runs statements that return no rows; throws with SQLite's message.
+void execSql(sqlite3* db, const std::string& sql);
 
 class SqliteDb {
  public:
@@ -59,6 +63,22 @@ class SqliteStmt {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+// All or nothing: a savepoint opened here is released by commit() and rolled back when the
+// scope is left without it (an exception on the way). Nests inside an open transaction.
+class SqliteTransaction {
+ public:
+  SqliteTransaction(sqlite3* db, std::string name);
+  ~SqliteTransaction();
+  SqliteTransaction(const SqliteTransaction&) = delete;
+  SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+  void commit();
+
+ private:
+  sqlite3* db_;
+  std::string name_;
+  bool done_ = false;
 };
 
 }  // namespace nurvel::builder

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/arabic_norm.h"
+#include "sqlite_handle.h"
 #include "isnad/isnad_parser.h"
 #include "isnad/isnad_resolver.h"
 #include "isnad/isnad_tree.h"
@@ -23,52 +24,12 @@
 namespace nurvel::isnad {
 namespace {
 
-class Stmt {
- public:
-  Stmt(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("isnad stage: ") + sqlite3_errmsg(db) + " in: " + sql);
-  }
-  ~Stmt() { sqlite3_finalize(s_); }
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  bool step() {
-    int rc = sqlite3_step(s_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw std::runtime_error(std::string("isnad stage: ") + sqlite3_errmsg(db_));
-  }
-  void run() {
-    step();
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
-  }
-  Stmt& bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); return *this; }
-  Stmt& bind(int i, const std::string& v) { sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); return *this; }
-  Stmt& bindNull(int i) { sqlite3_bind_null(s_, i); return *this; }
-  std::int64_t i64(int c) const { return sqlite3_column_int64(s_, c); }
-  bool null(int c) const { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
-  std::string text(int c) const {
-    auto p = sqlite3_column_text(s_, c);
-    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(s_, c)) : std::string();
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* s_ = nullptr;
-};
-
-void exec(sqlite3* db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string m = err ? err : "?";
-    sqlite3_free(err);
-    throw std::runtime_error("isnad stage: " + m);
-  }
-}
+using builder::execSql;
+using builder::SqliteStmt;
+using builder::SqliteTransaction;
 
 bool tableExists(sqlite3* db, const char* name) {
-  Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+  SqliteStmt s(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
   s.bind(1, std::string(name));
   return s.step();
 }
@@ -84,20 +45,20 @@ struct Specials {
 void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks& links) {
   std::unordered_map<std::int64_t, std::string> sigla;
   if (tableExists(db, "narrator_sigla")) {
-    Stmt s(db, "SELECT narrator_id, sigla FROM narrator_sigla");
-    while (s.step()) sigla[s.i64(0)] += " " + s.text(1);
+    SqliteStmt s(db, "SELECT narrator_id, sigla FROM narrator_sigla");
+    while (s.step()) sigla[s.columnInt(0)] += " " + s.columnText(1);
   }
-  Stmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar, death_hijri_num, external_id FROM narrators ORDER BY id");
+  SqliteStmt s(db, "SELECT id, display_name_ar, grade_tier, tabaqa_rank, name_ar, death_hijri_num, external_id FROM narrators ORDER BY id");
   std::vector<std::pair<std::int64_t, std::string>> names;
   while (s.step()) {
     NarratorEntry e;
-    e.id = s.i64(0);
-    e.display = s.text(1);
-    e.tier = s.text(2);
-    e.rank = s.null(3) ? 0 : static_cast<int>(s.i64(3));
-    std::string name = s.text(4);
-    e.death = s.null(5) ? 0 : static_cast<int>(s.i64(5));
-    if (std::string ext = s.text(6); ext.rfind("taqrib:", 0) == 0 && ext.size() > 7 &&
+    e.id = s.columnInt(0);
+    e.display = s.columnText(1);
+    e.tier = s.columnText(2);
+    e.rank = s.columnIsNull(3) ? 0 : static_cast<int>(s.columnInt(3));
+    std::string name = s.columnText(4);
+    e.death = s.columnIsNull(5) ? 0 : static_cast<int>(s.columnInt(5));
+    if (std::string ext = s.columnText(6); ext.rfind("taqrib:", 0) == 0 && ext.size() > 7 &&
                                      ext.find_first_not_of("0123456789", 7) == std::string::npos)
       e.taqrib = std::stoi(ext.substr(7));
     if (e.tier == "prophet") {
@@ -132,7 +93,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
   }
   for (auto& [id, name] : names) index.addForm(id, splitNormalizedTokens(normalizeArabic(name)));
   if (tableExists(db, "narrator_names")) {
-    Stmt n(db, "SELECT narrator_id, name_norm, kind FROM narrator_names ORDER BY narrator_id, rowid");
+    SqliteStmt n(db, "SELECT narrator_id, name_norm, kind FROM narrator_names ORDER BY narrator_id, rowid");
     // Only the forms the entry itself gives. The short display name and the bare nasab lose
     // the words that tell namesakes apart, and the cross-references ("### $$$") speak of other
     // men as often as of this one ("X عن رجل ..."), so they would put wrong men on chains.
@@ -141,23 +102,23 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     std::unordered_map<std::int64_t, std::string> fullText;
     for (auto& [id, name] : names) fullText[id] = " " + normalizeArabic(name) + " ";
     while (n.step()) {
-      std::string kind = n.text(2);
-      std::string form = normalizeArabic(n.text(1));
+      std::string kind = n.columnText(2);
+      std::string form = normalizeArabic(n.columnText(1));
       bool trusted = kind == "full" || kind == "kunya" || kind == "shuhra";
       if (kind == "alias" && !form.empty()) {
-        auto it = fullText.find(n.i64(0));
+        auto it = fullText.find(n.columnInt(0));
         trusted = it != fullText.end() && it->second.find(" " + form + " ") != std::string::npos &&
                   form.find(' ') == std::string::npos;
       }
-      if (trusted) index.addForm(n.i64(0), splitNormalizedTokens(form));
+      if (trusted) index.addForm(n.columnInt(0), splitNormalizedTokens(form));
     }
   }
   index.finish();
   if (tableExists(db, "narrator_tahdhib")) {
-    Stmt t(db, "SELECT narrator_id, teachers_text, students_text FROM narrator_tahdhib");
+    SqliteStmt t(db, "SELECT narrator_id, teachers_text, students_text FROM narrator_tahdhib");
     while (t.step()) {
-      int i = index.indexOf(t.i64(0));
-      if (i >= 0) links.add(i, normalizeArabic(t.text(1)), normalizeArabic(t.text(2)));
+      int i = index.indexOf(t.columnInt(0));
+      if (i >= 0) links.add(i, normalizeArabic(t.columnText(1)), normalizeArabic(t.columnText(2)));
     }
   }
   links.finish(index);
@@ -184,9 +145,9 @@ void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostr
   loadNarrators(db, index, sp, links);
   std::vector<HadithRow> rows;
   {
-    Stmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2) "
+    SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2) "
                "ORDER BY collection_id, hadith_order, id");
-    while (s.step()) rows.push_back({s.i64(0), static_cast<int>(s.i64(1)), s.text(2), s.text(3)});
+    while (s.step()) rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
   }
   Resolver resolver(index, links);
   std::vector<HadithWork> work;
@@ -262,9 +223,9 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
 
   std::vector<HadithRow> rows;
   {
-    Stmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2,3) "
+    SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2,3) "
                "ORDER BY collection_id, hadith_order, id");
-    while (s.step()) rows.push_back({s.i64(0), static_cast<int>(s.i64(1)), s.text(2), s.text(3)});
+    while (s.step()) rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
   }
 
   Resolver resolver(index, links);
@@ -284,18 +245,11 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
 
   // Writing. A savepoint makes the stage all or nothing, and nests inside the builder's own
   // transaction when it runs in one.
-  exec(db, "SAVEPOINT isnad_stage");
-  struct Guard {
-    sqlite3* db;
-    bool done = false;
-    ~Guard() {
-      if (!done) sqlite3_exec(db, "ROLLBACK TO isnad_stage; RELEASE isnad_stage", nullptr, nullptr, nullptr);
-    }
-  } guard{db};
-  exec(db, "DELETE FROM narrator_hadiths; DELETE FROM isnad_edges; DELETE FROM hadith_isnad_trees;");
-  Stmt insTree(db, "INSERT INTO hadith_isnad_trees(hadith_id, node_count, chain_count, max_depth, tree_json) VALUES(?,?,?,?,?)");
-  Stmt insNH(db, "INSERT INTO narrator_hadiths(narrator_id, hadith_id, collection_id, role) VALUES(?,?,?,?)");
-  Stmt setComp(db, "UPDATE hadiths SET primary_companion_id=? WHERE id=?");
+  SqliteTransaction transaction(db, "isnad_stage");
+  execSql(db, "DELETE FROM narrator_hadiths; DELETE FROM isnad_edges; DELETE FROM hadith_isnad_trees;");
+  SqliteStmt insTree(db, "INSERT INTO hadith_isnad_trees(hadith_id, node_count, chain_count, max_depth, tree_json) VALUES(?,?,?,?,?)");
+  SqliteStmt insNH(db, "INSERT INTO narrator_hadiths(narrator_id, hadith_id, collection_id, role) VALUES(?,?,?,?)");
+  SqliteStmt setComp(db, "UPDATE hadiths SET primary_companion_id=? WHERE id=?");
   std::map<std::pair<std::int64_t, std::int64_t>, long> edgeCounts;
   std::map<int, CollStats> stats;
   std::unordered_map<std::int64_t, std::array<std::int64_t, 4>> narratorCounts;
@@ -439,23 +393,22 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     }
   }
 
-  Stmt insEdge(db, "INSERT INTO isnad_edges(teacher_id, student_id, occurrence_count) VALUES(?,?,?)");
+  SqliteStmt insEdge(db, "INSERT INTO isnad_edges(teacher_id, student_id, occurrence_count) VALUES(?,?,?)");
   for (const auto& [k, n] : edgeCounts) {
     insEdge.bind(1, k.first).bind(2, k.second).bind(3, static_cast<std::int64_t>(n));
     insEdge.run();
   }
   // Counts from the rows just written (one row per narrator and hadith).
-  exec(db, "UPDATE narrators SET hadith_count_bukhari=0, hadith_count_muslim=0, hadith_count_riyad=0, hadith_count_total=0");
+  execSql(db, "UPDATE narrators SET hadith_count_bukhari=0, hadith_count_muslim=0, hadith_count_riyad=0, hadith_count_total=0");
   {
-    Stmt upd(db, "UPDATE narrators SET hadith_count_bukhari=?, hadith_count_muslim=?, hadith_count_riyad=?, "
+    SqliteStmt upd(db, "UPDATE narrators SET hadith_count_bukhari=?, hadith_count_muslim=?, hadith_count_riyad=?, "
                  "hadith_count_total=? WHERE id=?");
     for (const auto& [nid, c] : narratorCounts) {
       upd.bind(1, c[1]).bind(2, c[2]).bind(3, c[3]).bind(4, c[1] + c[2] + c[3]).bind(5, nid);
       upd.run();
     }
   }
-  exec(db, "RELEASE isnad_stage");
-  guard.done = true;
+  transaction.commit();
   auto t2 = std::chrono::steady_clock::now();
 
   auto pct = [](long a, long b) {

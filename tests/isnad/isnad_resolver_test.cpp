@@ -1,0 +1,105 @@
+// The resolver on a small narrator index of our own: no source data needed. Each sanad is
+// read as the builder reads it and every man on it must come out as the Taqrib number a
+// reader of the chain gives him.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/arabic_norm.h"
+#include "isnad/isnad_parser.h"
+#include "isnad/isnad_resolver.h"
+#include "isnad/narrator_index.h"
+
+namespace nurvel::isnad {
+namespace {
+
+struct Man {
+  int taqrib;
+  const char* name;
+  int rank;  // tabaqa; 1 the companions
+  int death;
+};
+
+// Namesakes on purpose: two Salims, two 'Ata's, two Hishams, two Sufyans.
+const Man kMen[] = {
+    {3721, "عبد الله بن يوسف التنيسي", 10, 218},
+    {3320, "عبد الله بن الزبير بن عيسى القرشي الأسدي الحميدي", 10, 219},
+    {6425, "مالك بن أنس بن مالك بن أبي عامر الأصبحي", 7, 179},
+    {7086, "نافع أبو عبد الله المدني مولى بن عمر", 3, 117},
+    {6296, "محمد بن مسلم بن عبيد الله بن عبد الله بن شهاب القرشي الزهري", 4, 125},
+    {2176, "سالم بن عبد الله بن عمر بن الخطاب القرشي العدوي", 3, 106},
+    {2270, "سالم بن أبي الجعد رافع الغطفاني", 3, 97},
+    {3490, "عبد الله بن عمر بن الخطاب العدوي", 1, 73},
+    {4888, "عمر بن الخطاب بن نفيل القرشي العدوي", 1, 23},
+    {7302, "هشام بن عروة بن الزبير بن العوام الأسدي", 5, 145},
+    {7299, "هشام بن أبي عبد الله سنبر الدستوائي", 7, 154},
+    {4561, "عروة بن الزبير بن العوام الأسدي", 3, 94},
+    {8633, "عائشة بنت أبي بكر الصديق", 1, 57},
+    {2451, "سفيان بن عيينة بن أبي عمران الهلالي", 8, 198},
+    {2445, "سفيان بن سعيد بن مسروق الثوري", 7, 161},
+    {5024, "عمرو بن دينار المكي الجمحي", 4, 126},
+    {4591, "عطاء بن أبي رباح القرشي المكي", 3, 114},
+    {4605, "عطاء بن يسار الهلالي المدني", 3, 94},
+    {3409, "عبد الله بن عباس بن عبد المطلب الهاشمي", 1, 68},
+};
+
+struct Case {
+  const char* what;
+  const char* sanad;
+  std::vector<int> men;  // Taqrib numbers from the compiler's teacher up
+};
+
+TEST(IsnadResolver, ChainsAsScholarsReadThem) {
+  NarratorIndex index;
+  for (const Man& m : kMen) {
+    NarratorEntry e;
+    e.id = 100 + m.taqrib;
+    e.taqrib = m.taqrib;
+    e.display = m.name;
+    e.tier = m.rank == 1 ? "sahabi" : "thiqah";
+    e.rank = m.rank;
+    e.death = m.death;
+    e.inBukhari = e.inMuslim = true;
+    index.add(std::move(e));
+  }
+  for (const Man& m : kMen) index.addForm(100 + m.taqrib, splitNormalizedTokens(normalizeArabic(m.name)));
+  index.finish();
+  TahdhibLinks links;
+  links.finish(index);
+  Resolver resolver(index, links);
+
+  const std::vector<Case> cases = {
+      {"plain", "حدثنا عبد الله بن يوسف، أخبرنا مالك، عن نافع، عن عبد الله بن عمر", {3721, 6425, 7086, 3490}},
+      {"al-Zuhri's Salim and his father", "حدثنا عبد الله بن يوسف، أخبرنا مالك، عن الزهري، عن سالم، عن أبيه",
+       {3721, 6425, 6296, 2176, 3490}},
+      {"the son under his father", "حدثنا عبد الله بن يوسف، أخبرنا مالك، عن سالم، عن ابن عمر",
+       {3721, 6425, 2176, 3490}},
+      {"Hisham from his father", "حدثنا عبد الله بن يوسف، أخبرنا مالك، عن هشام بن عروة، عن أبيه، عن عائشة",
+       {3721, 6425, 7302, 4561, 8633}},
+      {"al-Humaydi's Sufyan, 'Amr's 'Ata'", "حدثنا الحميدي، حدثنا سفيان، حدثنا عمرو، عن عطاء، عن ابن عباس",
+       {3320, 2451, 5024, 4591, 3409}},
+  };
+  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  std::vector<HadithWork> work;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    HadithWork h;
+    h.hadithId = static_cast<std::int64_t>(i + 1);
+    h.collection = 1;
+    h.parsed = parseSanad(cases[i].sanad, "", lexicon);
+    work.push_back(std::move(h));
+  }
+  resolver.resolveAll(work);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_FALSE(work[i].chains.empty());
+    std::vector<int> got;
+    for (const auto& level : work[i].chains.front().levels)
+      got.push_back(level.front().narrator >= 0 ? index.at(level.front().narrator).taqrib : 0);
+    EXPECT_EQ(got, cases[i].men);
+  }
+}
+
+}  // namespace
+}  // namespace nurvel::isnad

@@ -8,6 +8,7 @@
 #include "lexicons.h"
 #include "lk_corpus.h"
 #include "riyad.h"
+#include "folded_words.h"
 #include "taqrib.h"
 #include "text_util.h"
 
@@ -175,6 +176,15 @@ TEST(Taqrib, EntriesSplitIntoNameGradeTabaqaDeathAndSigla) {
     EXPECT_EQ(e.deathHijriNum.value_or(0), c.death);
     EXPECT_EQ(e.sigla, c.sigla);
   }
+}
+
+// A word list entry that is not in folded form could never match the folded text it is
+// compared with: the list refuses it.
+TEST(FoldedWords, RefuseAnEntryThatCouldNeverMatch) {
+  EXPECT_NO_THROW(nb::FoldedWords({"مماله", "ياين", "الاثبات"}));
+  EXPECT_THROW(nb::FoldedWords({"مماله", "ممالة"}), std::logic_error);
+  EXPECT_THROW(nb::FoldedWords({"يائين"}), std::logic_error);
+  EXPECT_THROW(nb::FoldedWords({"الأثبات"}), std::logic_error);
 }
 
 TEST(Taqrib, GradeTierMapping) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/arabic_norm.h"
+#include "folded_words.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
@@ -161,8 +162,8 @@ std::size_t pieceAt(const std::vector<std::string>& f, std::size_t i) {
   return 1;
 }
 
-const std::set<std::string>& plainWords() {
-  static const std::set<std::string> k = {"بن",   "بنت", "ابو",  "ام",   "مولي", "مولاهم", "ويقال", "يقال", "وقيل",
+const FoldedWords& plainWords() {
+  static const FoldedWords k = {"بن",   "بنت", "ابو",  "ام",   "مولي", "مولاهم", "ويقال", "يقال", "وقيل",
                                           "قيل",  "نزيل", "من",   "في",   "عن",   "هو",     "ثم",    "اخو",  "صاحب",
                                           "الله", "عبد",  "وهو",  "اسمه", "روي",  "ابن",    "سكن",   "وكان", "كان",
                                           "يكني", "الي",  "علي",  "ولد",  "وعنه", "قال",    "النبي", "رسول"};

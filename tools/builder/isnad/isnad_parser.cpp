@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/arabic_norm.h"
+#include "folded_words.h"
 
 namespace nurvel::isnad {
 namespace {
@@ -62,7 +63,7 @@ bool isFirstPersonVerb(const std::string& w) {
 
 // Words between the names that carry no narrator ("جميعا عن", "قالا حدثنا").
 bool isJoinWord(const std::string& w) {
-  static const std::unordered_set<std::string> s = {"جميعا", "كلاهما", "كلهم", "جميعهم", "كلاهم", "ايضا", "كلتاهما",
+  static const builder::FoldedWords s = {"جميعا", "كلاهما", "كلهم", "جميعهم", "كلاهم", "ايضا", "كلتاهما",
                                                     "قالا", "قالوا", "يعنيان", "فيما", "قرات", "قري",
                                                     "وانا", "اسمع", "كتب", "الي", "الينا", "واسناده",
                                                     // "جميعًا" folds without its alif; "وكان من أكبر بني عدي".
@@ -70,7 +71,7 @@ bool isJoinWord(const std::string& w) {
                                                     // "قال إسحاق أخبرنا وقال الآخرون حدثنا": the others
                                                     // of the joint teachers, not a narrator.
                                                     "الاخرون", "الاخران", "الاخر", "الاخرين", "الباقون",
-                                                    "كل", "هولاء", "هؤلاء"};
+                                                    "كل", "هولاء"};
   return s.count(w) > 0;
 }
 
@@ -464,7 +465,7 @@ struct Parser {
       if (isJoinWord(bare)) {
         // "ح وحدثنا ... كلهم عن هشام": every chain opened so far goes on from the next man.
         if (bare == "كلهم" || bare == "كلاهما" || bare == "جميعا" || bare == "جميعهم" || bare == "كلاهم" ||
-            bare == "كلتاهما" || bare == "جميع" || bare == "هولاء" || bare == "هؤلاء")
+            bare == "كلتاهما" || bare == "جميع" || bare == "هولاء")
           gatherNext = out.chains.size() > 1;
         ++i;
         continue;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "core/arabic_norm.h"
 
@@ -108,6 +109,24 @@ const std::vector<std::pair<const char*, const char*>>& famousNames() {
 }
 
 int rankOf(const NarratorEntry& e) { return e.rank; }
+
+// The resolver's tuning, by name. Tabaqat are Ibn Hajar's twelve generations.
+constexpr int kMaxTabaqaGap = 6;                 // a teacher at most this many tabaqat above his student
+constexpr int kLastTabaqaMeetingCompanions = 5;  // from the sixth on nobody met a companion
+constexpr int kCompilerTeacherFirstTabaqa = 8;   // the compilers' own teachers are of tabaqa 8 ...
+constexpr int kCompilerTeacherLastTabaqa = 11;   // ... to 11
+constexpr std::size_t kMaxCandidatesToWeigh = 30;  // a neighbour open among more tells nothing
+constexpr int kAttestedCap = 10;         // chains of the corpus counted for a pair, at most
+constexpr int kTahdhibLinkWeight = 3;    // what Tahdhib's lists naming the pair weigh
+constexpr int kClearMinStrength = 2;     // support needed for a clear choice (one chain may be a guess)
+constexpr int kDominantMinStrength = 6;  // support needed to win among rivals on as many sides ...
+constexpr int kDominanceRatio = 4;       // ... and how many times the best rival's
+constexpr std::size_t kPairMaxCandidates = 12;  // two open neighbours weighed together, at most
+constexpr int kMaxRounds = 12;           // rounds of the passes before they stop deciding anything
+
+// al-Bukhari's oldest teachers died in 212-215, Muslim's from 221 ('Abd Allah b. Numayr,
+// d. 199, is his teachers' teacher; his son Muhammad is Muslim's "ابن نمير").
+int earliestTeacherDeath(int collection) { return collection == 1 ? 205 : collection == 2 ? 215 : 0; }
 
 // al-Bukhari's "حدثنا محمد" names several of his teachers; which one, the man he reports
 // from tells: from 'Abda, Abu Mu'awiya, Ibn Fudayl and Makhlad b. Yazid it is Muhammad b.
@@ -330,6 +349,14 @@ bool TahdhibLinks::linked(int teacher, int student) const {
 Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : index_(index), links_(links) {
   // NURVEL_ISNAD_DEBUG=<hadith id> prints the evidence weighed for that hadith's mentions.
   if (const char* d = std::getenv("NURVEL_ISNAD_DEBUG"); d && *d) debugHadith_ = std::atoll(d);
+  // The tables are compared with folded mentions: an entry in another form could never match.
+  auto folded = [](const char* said) {
+    if (normalizeArabic(said) != said) throw std::logic_error(std::string("isnad table entry not in folded form: ") + said);
+  };
+  for (const auto& [said, meant] : famousNames()) folded(said);
+  for (const Usage& u : usages()) folded(u.said);
+  for (const UsageBySaid& u : usagesBySaid()) folded(u.said), folded(u.saidAbove);
+  for (const UsageByTeacher& u : usagesByTeacher()) folded(u.said);
   for (const auto& [said, meant] : famousNames()) {
     std::vector<int> c;
     for (int i : index_.byPrefix(normalizeArabic(meant)))
@@ -479,11 +506,11 @@ bool Resolver::compatible(int teacher, int student) const {
   const NarratorEntry& t = index_.at(teacher);
   const NarratorEntry& s = index_.at(student);
   int rt = rankOf(t), rs = rankOf(s);
-  if (rt && rs && (rt > rs || rs - rt > 6)) return false;
+  if (rt && rs && (rt > rs || rs - rt > kMaxTabaqaGap)) return false;
   if (s.sahabi() && !t.sahabi()) return false;
   // Those who heard the companions are of the tabaqat of the Successors, down to the
   // fifth (al-A'mash saw Anas); from the sixth on nobody met one.
-  if (t.sahabi() && rs > 5) return false;
+  if (t.sahabi() && rs > kLastTabaqaMeetingCompanions) return false;
   return true;
 }
 
@@ -502,17 +529,17 @@ void Resolver::contextFilter(HadithWork& h) const {
             if (L == 0) {
               // The compilers' own teachers are of tabaqa 8 to 11 (unless the chain is
               // suspended, "قال فلان", and starts higher up).
-              if (!chain.suspended && e.rank && (e.rank < 8 || e.rank > 11)) ok = false;
+              if (!chain.suspended && e.rank && (e.rank < kCompilerTeacherFirstTabaqa || e.rank > kCompilerTeacherLastTabaqa)) ok = false;
               // Nor did they die before the compiler could hear them: al-Bukhari's oldest
               // teachers died in 212-215, Muslim's from 221 ('Abd Allah b. Numayr, d. 199,
               // is his teachers' teacher; his son Muhammad is Muslim's "ابن نمير").
-              if (!chain.suspended && e.death && e.death < (h.collection == 1 ? 205 : h.collection == 2 ? 215 : 0)) ok = false;
+              if (!chain.suspended && e.death && e.death < earliestTeacherDeath(h.collection)) ok = false;
             } else {
               bool any = false, info = false;
               for (const Slot& s : levels[L - 1]) {
                 const std::vector<int> one{s.resolved};
                 const auto& sc = s.resolved >= 0 ? one : s.cands;
-                if (sc.empty() || sc.size() > 30) continue;
+                if (sc.empty() || sc.size() > kMaxCandidatesToWeigh) continue;
                 info = true;
                 for (int x : sc)
                   if (compatible(cand, x)) { any = true; break; }
@@ -524,7 +551,7 @@ void Resolver::contextFilter(HadithWork& h) const {
               for (const Slot& s : levels[L + 1]) {
                 const std::vector<int> one{s.resolved};
                 const auto& sc = s.resolved >= 0 ? one : s.cands;
-                if (sc.empty() || sc.size() > 30) continue;
+                if (sc.empty() || sc.size() > kMaxCandidatesToWeigh) continue;
                 info = true;
                 for (int x : sc)
                   if (compatible(x, cand)) { any = true; break; }
@@ -547,6 +574,12 @@ void Resolver::contextFilter(HadithWork& h) const {
   }
 }
 
+// The passes, in the order they run: candidates from the names alone; fathers and
+// grandfathers ("عن أبيه") through the son's line; the students' own usage; sons under their
+// fathers; the tabaqa order along the chain; the evidence of the corpus and Tahdhib's lists;
+// two open neighbours weighed together; then names that said alone mean one man; the same
+// rounds again; a student's usage over the corpus' earlier guess; and last, neighbours that
+// break the tabaqa order are undone.
 void Resolver::resolveAll(std::vector<HadithWork>& work) {
   for (HadithWork& h : work) {
     h.slots.clear();
@@ -656,7 +689,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
                 int side = 0;
                 for (const Slot& s : levels[L - 1])
                   if (s.resolved >= 0)
-                    side = std::max(side, std::min(attested(cand, s.resolved), 10) + (links_.linked(cand, s.resolved) ? 3 : 0));
+                    side = std::max(side, std::min(attested(cand, s.resolved), kAttestedCap) + (links_.linked(cand, s.resolved) ? kTahdhibLinkWeight : 0));
                 score += side > 0;
                 strength += side;
               }
@@ -664,7 +697,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
                 int side = 0;
                 for (const Slot& s : levels[L + 1])
                   if (s.resolved >= 0)
-                    side = std::max(side, std::min(attested(s.resolved, cand), 10) + (links_.linked(s.resolved, cand) ? 3 : 0));
+                    side = std::max(side, std::min(attested(s.resolved, cand), kAttestedCap) + (links_.linked(s.resolved, cand) ? kTahdhibLinkWeight : 0));
                 if (fatherAbove) {
                   std::vector<int> fc = relationCandidates(*fatherAbove, cand, h.collection);
                   if (fc.size() == 1 && fc[0] != cand && compatible(fc[0], cand) &&
@@ -716,8 +749,9 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             // as many sides, when the corpus speaks for him many times over (a stray wrong
             // link elsewhere must not block the pair the corpus attests thirty times).
             // One chain elsewhere is too little: it may itself be a wrong guess.
-            bool clear = bestScore > second && (second == 0 || bestScore == sides) && (bestStrength >= 2 || best == famous);
-            bool dominant = bestScore > 0 && bestScore == second && bestStrength >= 6 && bestStrength >= 4 * rivalStrength;
+            bool clear = bestScore > second && (second == 0 || bestScore == sides) && (bestStrength >= kClearMinStrength || best == famous);
+            bool dominant = bestScore > 0 && bestScore == second && bestStrength >= kDominantMinStrength &&
+                            bestStrength >= kDominanceRatio * rivalStrength;
             if (best >= 0 && bestScore > 0 && (clear || dominant))
               decided.push_back({&t, best});
           }
@@ -812,12 +846,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           Slot& s = levels[L][0];
           Slot& t = levels[L + 1][0];
           if (s.resolved >= 0 || t.resolved >= 0 || s.cands.size() < 2 || t.cands.size() < 2) continue;
-          if (s.cands.size() > 12 || t.cands.size() > 12) continue;
+          if (s.cands.size() > kPairMaxCandidates || t.cands.size() > kPairMaxCandidates) continue;
           int best = 0, second = 0, bs = -1, bt = -1;
           for (int a : s.cands)
             for (int b : t.cands) {
               if (!compatible(b, a)) continue;
-              int w = std::min(attested(b, a), 10) + (links_.linked(b, a) ? 3 : 0);
+              int w = std::min(attested(b, a), kAttestedCap) + (links_.linked(b, a) ? kTahdhibLinkWeight : 0);
               if (w > best) {
                 second = best;
                 best = w;
@@ -827,7 +861,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
                 second = w;
               }
             }
-          if (bs >= 0 && best >= 6 && best >= 4 * second) {
+          if (bs >= 0 && best >= kDominantMinStrength && best >= kDominanceRatio * second) {
             s.resolved = bs;
             s.cands = {bs};
             t.resolved = bt;
@@ -838,7 +872,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
     return decidedPairs;
   };
 
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < kMaxRounds; ++round) {
     relations();
     applyUsage();
     applyFamily();
@@ -862,7 +896,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           s.resolved = it->second;
           s.cands = {it->second};
         }
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < kMaxRounds; ++round) {
     relations();
     applyUsage();
     applyFamily();
@@ -908,7 +942,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             }
       if (!levels.empty() && !h.parsed.chains.empty())
         for (Slot& s : levels[0])
-          if (s.resolved >= 0 && index_.at(s.resolved).rank && index_.at(s.resolved).rank < 8 &&
+          if (s.resolved >= 0 && index_.at(s.resolved).rank && index_.at(s.resolved).rank < kCompilerTeacherFirstTabaqa &&
               !h.parsed.chains[&levels - &h.slots[0]].suspended)
             undo.push_back(&s);
       for (Slot* s : undo) {

@@ -119,12 +119,23 @@ std::string databasePath() {
   return NURVEL_DB_ASSET_PATH;
 }
 
-TEST(IsnadSample, HandCheckedChains) {
+using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+
+// The database the sample is read from, opened read-only; empty when there is none.
+Database openSampleDatabase() {
   std::string path = databasePath();
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no database at " << path;
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, sqlite3_close);
+  if (!std::filesystem::exists(path) || sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return Database(nullptr, sqlite3_close);
+  }
+  return Database(db, sqlite3_close);
+}
+
+TEST(IsnadSample, HandCheckedChains) {
+  Database guard = openSampleDatabase();
+  if (!guard) GTEST_SKIP() << "no database at " << databasePath();
+  sqlite3* db = guard.get();
   auto scalar = [&](const char* sql) {
     sqlite3_stmt* s = nullptr;
     long v = -1;
@@ -192,11 +203,9 @@ constexpr std::int64_t kMuslimThirteenChains = 206664;
 // The drawn trees of the multi-chain hadiths: a chain that does not reach the Prophet ﷺ never
 // puts its top among the companions, and "ح وحدثنا ... كلهم عن هشام" chains meet at Hisham.
 TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
-  std::string path = databasePath();
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no database at " << path;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, sqlite3_close);
+  Database guard = openSampleDatabase();
+  if (!guard) GTEST_SKIP() << "no database at " << databasePath();
+  sqlite3* db = guard.get();
   sqlite3_stmt* q = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db,
                                "SELECT h.collection_id, h.hadith_number, t.tree_json, "
@@ -245,11 +254,9 @@ TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
 // The random sample: every man resolved must be the right one (a wrong narrator misleads the
 // reader), and most named men are resolved.
 TEST(IsnadSample, RandomChainsReadByHand) {
-  std::string path = databasePath();
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no database at " << path;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, sqlite3_close);
+  Database guard = openSampleDatabase();
+  if (!guard) GTEST_SKIP() << "no database at " << databasePath();
+  sqlite3* db = guard.get();
   sqlite3_stmt* q = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db,
                                "SELECT n.external_id FROM hadith_isnad_trees t, json_each(t.tree_json, '$.nodes') j"

@@ -274,3 +274,22 @@ TEST(HadithCard, AClickOnTheCardBodyIsATap) {
   uitest::pumpFor(50ms);
   EXPECT_EQ(on.taps, 1);
 }
+
+TEST(HadithCard, BookLineCarriesTheBabCutAtAWord) {
+  uitest::UiTestEnv env;
+  auto record = recordOf(env.db(), fixture::kHadithNiyyat);
+  record.bookTitleAr = "كتاب الإيمان";
+  record.babAr = "باب الحياء من الإيمان";
+  {
+    CardOnPage on(env, record);
+    EXPECT_EQ(on.card->bookTitleLabel().get_text(), "كتاب الإيمان — باب الحياء من الإيمان");
+  }
+  std::string longBab = "باب";
+  for (int i = 0; i < 40; ++i) longBab += " بيان";
+  record.babAr = longBab;
+  CardOnPage on(env, record);
+  const std::string shown = on.card->bookTitleLabel().get_text();
+  EXPECT_EQ(shown.rfind("كتاب الإيمان — باب بيان", 0), 0u);
+  EXPECT_EQ(shown.substr(shown.size() - std::string("بيان…").size()), "بيان…") << shown;
+  EXPECT_LT(shown.size(), record.bookTitleAr.size() + longBab.size());
+}

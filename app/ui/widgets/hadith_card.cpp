@@ -24,6 +24,20 @@
 namespace nurvel::ui {
 namespace {
 
+// The book, and the bab where there is one: a long bab is cut at a word so the card keeps
+// its shape (the hadith page shows it whole).
+std::string bookAndBab(const HadithRecord& r) {
+  constexpr std::size_t kBabUnits = 90;
+  if (!r.babAr || r.babAr->empty()) return r.bookTitleAr;
+  std::string bab = *r.babAr;
+  if (utf16Length(bab) > kBabUnits) {
+    std::string cut(utf16Prefix(bab, kBabUnits));
+    if (std::size_t space = cut.rfind(' '); space != std::string::npos && space > cut.size() / 2) cut.resize(space);
+    bab = cut + "…";
+  }
+  return r.bookTitleAr + " — " + bab;
+}
+
 constexpr const char* kCopiedText = "تم نسخ الحديث مع مصدره";
 constexpr std::chrono::milliseconds kCopiedDuration{2000};
 
@@ -112,7 +126,7 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   header_.pack_end(actions_, Gtk::PACK_SHRINK);
   card_.pack_start(header_, Gtk::PACK_SHRINK);
 
-  bookTitle_.set_text(record_.bookTitleAr);
+  bookTitle_.set_text(bookAndBab(record_));
   bookTitle_.get_style_context()->add_class("card-book-title");
   bookTitle_.set_xalign(0);
   bookTitle_.set_line_wrap(true);

@@ -295,7 +295,21 @@ fs::path AssetInstaller::prepare(const ProgressCallback& onProgress, bool replac
     const std::string name = entry.path().filename().string();
     if (name.rfind(kTemporaryPrefix, 0) == 0) ::unlink(entry.path().c_str());
   }
-  if (replace || replacementReason()) copyAsset(onProgress);
+  bool copy = replace;
+  if (!copy) {
+    try {
+      copy = replacementReason().has_value();
+    } catch (const AssetError&) {
+      // No asset to compare with (a package half replaced, say): a copy SQLite can read is
+      // still better than no program; without one the missing asset is the error.
+      struct stat own {};
+      const bool usable = ::lstat(workingCopy().c_str(), &own) == 0 && S_ISREG(own.st_mode) &&
+                          ::access((directory_ / kDamagedMarkName).c_str(), F_OK) != 0 &&
+                          !sqliteOpenProblem(workingCopy());
+      if (!usable) throw;
+    }
+  }
+  if (copy) copyAsset(onProgress);
   return workingCopy();
 }
 

@@ -51,9 +51,9 @@ class AssetInstaller {
 
   // Makes the working copy sound and current and returns its path. While copying it reports
   // kPreparingText, then "<kPreparingText> N %" whenever the whole percentage grows. With
-  // `replace` the copy is made whatever the present one looks like. Throws AssetError when the
-  // asset is missing and AssetInstallError when the copy cannot be written; the working copy
-  // stays as it was in both cases.
+  // `replace` the copy is made whatever the present one looks like. When the asset is missing,
+  // a working copy that SQLite can read is kept and used; otherwise AssetError is thrown.
+  // AssetInstallError when the copy cannot be written; the working copy stays as it was.
   std::filesystem::path prepare(const ProgressCallback& onProgress, bool replace = false);
 
   // Why prepare() would replace the present working copy, or absent when it would keep it.

@@ -186,6 +186,19 @@ TEST_F(AssetInstallerTest, AMissingAssetLeavesTheWorkingCopyUntouched) {
   EXPECT_EQ(testsupport::readFile(workingCopy()), "short copy");
 }
 
+TEST_F(AssetInstallerTest, AMissingAssetKeepsASoundCopyInUse) {
+  installSoundCopy();
+  fs::remove(assetDb_);
+  auto db = open();
+  EXPECT_FALSE(copied());
+  EXPECT_EQ(db.getHadithById(1)->id, 1);
+  // Unless a run found that copy damaged: then there is nothing sound to open.
+  db.dispose();
+  AssetInstaller::markDamaged(support());
+  EXPECT_THROW(open(), AssetError);
+  EXPECT_EQ(testsupport::readFile(workingCopy()), assetBytes_);
+}
+
 TEST_F(AssetInstallerTest, AnAssetThatIsNoDatabaseFailsWhenOpened) {
   testsupport::writeFile(assetDb_, std::string(2 * 1048576, 'n'));
   try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <functional>
 
 namespace nurvel {
 namespace {
@@ -223,26 +224,10 @@ TextRun spanForWord(std::string_view word, const std::vector<std::string>& query
   return {std::string(word), false};
 }
 
-std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_view query) {
+std::vector<TextRun> markWords(std::string_view text, const std::function<bool(std::string_view)>& matches) {
   std::vector<TextRun> runs;
   if (text.empty()) return runs;
-  std::vector<std::string> tokens = splitNormalizedTokens(normalizeArabic(query));
-  if (tokens.empty()) {
-    runs.push_back({std::string(text), false});
-    return runs;
-  }
-  // Every display word is compared with every token: a pasted page of one word repeated would
-  // cost thousands of comparisons per word. The same set, each token once, with the last one
-  // (the prefix) still last, marks exactly the same words.
-  const std::string last = tokens.back();
-  tokens.pop_back();
-  std::vector<std::string> unique;
-  std::unordered_set<std::string> seen{last};
-  for (auto& token : tokens) {
-    if (seen.insert(token).second) unique.push_back(std::move(token));
-  }
-  unique.push_back(last);
-  tokens = std::move(unique);
+  auto word = [&](std::string_view w) { runs.push_back({std::string(w), matches(w)}); };
   std::size_t cursor = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -258,12 +243,31 @@ std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_vi
       if (!isEcmaWhitespace(w.cp)) break;
       pos += w.len;
     }
-    if (cursor < wsStart) runs.push_back(spanForWord(text.substr(cursor, wsStart - cursor), tokens));
+    if (cursor < wsStart) word(text.substr(cursor, wsStart - cursor));
     runs.push_back({std::string(text.substr(wsStart, pos - wsStart)), false});
     cursor = pos;
   }
-  if (cursor < text.size()) runs.push_back(spanForWord(text.substr(cursor), tokens));
+  if (cursor < text.size()) word(text.substr(cursor));
   return runs;
+}
+
+std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_view query) {
+  if (text.empty()) return {};
+  std::vector<std::string> tokens = splitNormalizedTokens(normalizeArabic(query));
+  if (tokens.empty()) return {{std::string(text), false}};
+  // Every display word is compared with every token: a pasted page of one word repeated would
+  // cost thousands of comparisons per word. The same set, each token once, with the last one
+  // (the prefix) still last, marks exactly the same words.
+  const std::string last = tokens.back();
+  tokens.pop_back();
+  std::vector<std::string> unique;
+  std::unordered_set<std::string> seen{last};
+  for (auto& token : tokens) {
+    if (seen.insert(token).second) unique.push_back(std::move(token));
+  }
+  unique.push_back(last);
+  tokens = std::move(unique);
+  return markWords(text, [&](std::string_view w) { return spanForWord(w, tokens).highlighted; });
 }
 
 std::string trimEcmaWhitespace(std::string_view text) {

@@ -3,6 +3,7 @@
 // highlighting all go through these functions. Lengths are counted in UTF-16 code units,
 // the way the rest of the program counts text.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ struct TextRun {
 // Splits display text into words and whitespace runs, marking the words that match the
 // query. Toolkit-free: screens turn the runs into styled text.
 std::vector<TextRun> buildHighlightedSpans(std::string_view text, std::string_view query);
+
+// Splits display text into words and whitespace runs as buildHighlightedSpans does, marking
+// the words for which `matches` is true.
+std::vector<TextRun> markWords(std::string_view text, const std::function<bool(std::string_view)>& matches);
 
 // The highlight decision for one display word (text between whitespace runs).
 TextRun spanForWord(std::string_view word, const std::vector<std::string>& queryTokens);

@@ -90,4 +90,58 @@ bool wordMatchesStems(std::string_view word, const std::vector<std::string>& key
   return false;
 }
 
+std::vector<TextRun> buildStemHighlightedSpans(std::string_view text, const std::vector<std::string>& keys) {
+  return markWords(text, [&](std::string_view word) { return !keys.empty() && wordMatchesStems(word, keys); });
+}
+
+std::vector<TextRun> buildQueryHighlightedSpans(std::string_view text, std::string_view query) {
+  const std::vector<std::string> tokens = splitNormalizedTokens(normalizeArabic(query));
+  std::vector<std::string> keys;
+  for (const QueryStems& g : queryStems(query)) keys.insert(keys.end(), g.keys.begin(), g.keys.end());
+  if (tokens.empty()) return buildHighlightedSpans(text, query);
+  return markWords(text, [&](std::string_view word) {
+    return spanForWord(word, tokens).highlighted || wordMatchesStems(word, keys);
+  });
+}
+
+std::string passageAround(std::string_view text, std::string_view query, std::size_t maxUnits) {
+  static constexpr std::string_view kEllipsis = "...";
+  const std::vector<TextRun> runs = buildQueryHighlightedSpans(text, query);
+  // Byte offsets of the run starts, and the first marked word.
+  std::size_t offset = 0;
+  std::size_t firstRun = runs.size();
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    starts.push_back(offset);
+    if (firstRun == runs.size() && runs[i].highlighted) firstRun = i;
+    offset += runs[i].text.size();
+  }
+  auto opening = [&]() {
+    if (utf16Length(text) <= maxUnits) return std::string(text);
+    return std::string(utf16Prefix(text, maxUnits)) + std::string(kEllipsis);
+  };
+  if (firstRun == runs.size()) return opening();
+  // A few words of what leads up to the match stay in view.
+  const std::size_t leadUnits = maxUnits / 5;
+  std::size_t begin = firstRun;
+  std::size_t lead = 0;
+  while (begin > 0 && lead + utf16Length(runs[begin - 1].text) <= leadUnits) {
+    lead += utf16Length(runs[begin - 1].text);
+    --begin;
+  }
+  while (begin > 0 && begin < runs.size() && !runs[begin].text.empty() && isEcmaWhitespace(static_cast<unsigned char>(runs[begin].text[0]))) ++begin;
+  if (begin == 0 || utf16Length(text.substr(0, starts[firstRun])) + utf16Length(runs[firstRun].text) <= maxUnits - leadUnits) {
+    return opening();
+  }
+  const std::string_view rest = text.substr(starts[begin]);
+  std::string out(kEllipsis);
+  out += ' ';
+  if (utf16Length(rest) <= maxUnits) return out + std::string(rest);
+  // Cut after the last whole word that fits.
+  std::string_view cut = utf16Prefix(rest, maxUnits);
+  const std::size_t space = cut.find_last_of(" \n");
+  if (space != std::string_view::npos && space > 0) cut = cut.substr(0, space);
+  return out + std::string(cut) + " " + std::string(kEllipsis);
+}
+
 }  // namespace nurvel

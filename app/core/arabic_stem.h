@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/arabic_norm.h"
+
 namespace nurvel {
 
 // The stem keys of one folded word: the Snowball stem, and when the word opens with the
@@ -30,5 +32,17 @@ std::string stemGroupExpression(const QueryStems& group);
 
 // True when one of the keys of the display word `word` is among `keys`.
 bool wordMatchesStems(std::string_view word, const std::vector<std::string>& keys);
+
+// Display text split as buildHighlightedSpans splits it, the words holding one of `keys` marked.
+std::vector<TextRun> buildStemHighlightedSpans(std::string_view text, const std::vector<std::string>& keys);
+
+// The words of the query marked in `text` as buildHighlightedSpans marks them, and also the
+// words that share a stem with a query word ("المعازف" in a text that says "بالمعازف").
+std::vector<TextRun> buildQueryHighlightedSpans(std::string_view text, std::string_view query);
+
+// At most `maxUnits` UTF-16 units of `text` around the first word the query marks (as
+// buildQueryHighlightedSpans marks it), cut between words, with "..." where text was left out
+// at either end. The text's opening when no word is marked or the first one is near the start.
+std::string passageAround(std::string_view text, std::string_view query, std::size_t maxUnits);
 
 }  // namespace nurvel

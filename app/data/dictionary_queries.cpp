@@ -1,5 +1,7 @@
 #include "data/dictionary_queries.h"
 
+#include <algorithm>
+
 namespace nurvel {
 
 namespace {
@@ -10,6 +12,71 @@ constexpr const char* kEntrySelect =
     "e.root_ar AS root_ar, e.definition_ar AS definition_ar, e.entry_order AS entry_order";
 
 bool endsWithStar(const std::string& expression) { return !expression.empty() && expression.back() == '*'; }
+
+// The letters that make the derived forms of a root (سألتمونيها): a root is read off a word by
+// leaving out only these.
+bool isAugmentLetter(char32_t cp) {
+  switch (cp) {
+    case U'س': case U'ء': case U'ا': case U'ل': case U'ت': case U'م': case U'و': case U'ن': case U'ي': case U'ه':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::u32string toCodePoints(const std::string& word) {
+  std::u32string out;
+  for (std::size_t i = 0; i < word.size();) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+    for (std::size_t k = 1; k < len && i + k < word.size(); ++k) cp = (cp << 6) | (word[i + k] & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+std::string toUtf8(const std::u32string& letters) {
+  std::string out;
+  for (char32_t cp : letters) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else {
+      // Arabic letters are all two bytes long.
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The roots a folded word can be built on: every choice of three or four of its letters, in
+// order, that leaves out augment letters only ("المعازف" → عزف, "مغبون" → غبن), after a
+// leading و ف ب ك that is a word of its own.
+void addRootCandidates(const std::string& word, std::vector<std::string>& out) {
+  std::u32string letters = toCodePoints(word);
+  if (letters.size() >= 5 && (letters[0] == U'و' || letters[0] == U'ف' || letters[0] == U'ب' || letters[0] == U'ك')) {
+    addRootCandidates(toUtf8(letters.substr(1)), out);
+  }
+  if (letters.size() < 3 || letters.size() > 12) return;
+  for (std::size_t size : {std::size_t{3}, std::size_t{4}}) {
+    if (letters.size() < size) continue;
+    std::vector<bool> keep(letters.size(), false);
+    std::fill(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(size), true);
+    do {
+      std::u32string root;
+      bool augmentOnly = true;
+      for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (keep[i]) root.push_back(letters[i]);
+        else augmentOnly = augmentOnly && isAugmentLetter(letters[i]);
+      }
+      if (!augmentOnly) continue;
+      std::string candidate = toUtf8(root);
+      if (std::find(out.begin(), out.end(), candidate) == out.end()) out.push_back(std::move(candidate));
+    } while (std::prev_permutation(keep.begin(), keep.end()));
+  }
+}
 
 DictionaryEntry mapDictionaryEntryRow(const sqlite::Statement& row) {
   DictionaryEntry e;
@@ -106,6 +173,27 @@ void DictionaryQueries::executeFts(const std::string& expression, std::optional<
   }
 }
 
+void DictionaryQueries::executeRoots(const std::string& query, std::optional<std::int64_t> dictionaryId,
+                                     std::vector<DictionaryEntry>& into, std::unordered_set<std::int64_t>& seen) {
+  std::vector<std::string> roots;
+  const std::vector<std::string> words = splitNormalizedTokens(normalizeArabic(query));
+  for (std::size_t i = 0; i < words.size() && i < 3; ++i) addRootCandidates(words[i], roots);
+  if (roots.empty()) return;
+  std::string list = "[";
+  for (const std::string& root : roots) list += (list.size() > 1 ? ",\"" : "\"") + root + "\"";
+  list += "]";
+  auto stmt = cache_.prepare(QueryText(std::string(kEntrySelect) +
+                                       " FROM dictionary_entries e JOIN dictionaries d ON d.id = e.dictionary_id")
+                                 .add(" WHERE e.root_ar IN (SELECT value FROM json_each(?))", list)
+                                 .addIf(dictionaryId, " AND e.dictionary_id = ?")
+                                 .add(" ORDER BY e.dictionary_id, e.entry_order LIMIT ?", kSearchLimit));
+  std::vector<DictionaryEntry> rows;
+  while (stmt.step()) rows.push_back(mapDictionaryEntryRow(stmt));
+  for (auto& entry : rows) {
+    if (seen.insert(entry.id).second) into.push_back(std::move(entry));
+  }
+}
+
 std::vector<DictionaryEntry> DictionaryQueries::search(const std::string& query,
                                                        std::optional<std::int64_t> dictionaryId) {
   const std::string first = buildSafeFtsQuery(query, true);
@@ -117,6 +205,8 @@ std::vector<DictionaryEntry> DictionaryQueries::search(const std::string& query,
     const std::string exact = buildSafeFtsQuery(query, false);
     if (!exact.empty()) executeFts(exact, dictionaryId, result, seen);
   }
+  // The entry of the word's root ("المعازف" → عزف), before the looser fallbacks.
+  executeRoots(query, dictionaryId, result, seen);
   if (result.size() < kPrefixFallbackThreshold) {
     if (auto stripped = stripLightArabicPrefixes(query)) {
       const std::string fallback = buildSafeFtsQuery(*stripped, true);

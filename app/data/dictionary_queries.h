@@ -31,6 +31,9 @@ class DictionaryQueries {
   std::vector<DictionaryEntry> search(const std::string& query, std::optional<std::int64_t> dictionaryId);
 
  private:
+  // The entries of the roots the query's words can be built on.
+  void executeRoots(const std::string& query, std::optional<std::int64_t> dictionaryId,
+                    std::vector<DictionaryEntry>& into, std::unordered_set<std::int64_t>& seen);
   void executeFts(const std::string& expression, std::optional<std::int64_t> dictionaryId,
                   std::vector<DictionaryEntry>& into, std::unordered_set<std::int64_t>& seen);
 

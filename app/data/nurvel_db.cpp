@@ -77,6 +77,14 @@ std::vector<BookInfo> NurvelDatabase::getBooks(std::int64_t collectionId) { retu
 
 std::vector<CollectionInfo> NurvelDatabase::getCollections() { return hadiths().collections(); }
 
+std::vector<FoundHadith> NurvelDatabase::findHadiths(const std::string& query, std::optional<std::int64_t> collectionId) {
+  return finder().find(query, collectionId);
+}
+
+std::vector<HadithParallel> NurvelDatabase::getHadithParallels(std::int64_t hadithId) {
+  return finder().parallels(hadithId);
+}
+
 // ---- narrators ----
 
 std::vector<NarratorRecord> NurvelDatabase::searchNarrators(const std::string& query,

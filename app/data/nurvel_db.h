@@ -16,6 +16,7 @@
 
 #include "data/asset_installer.h"
 #include "data/dictionary_queries.h"
+#include "data/hadith_finder.h"
 #include "data/hadith_queries.h"
 #include "data/models.h"
 #include "data/narrator_queries.h"
@@ -92,6 +93,13 @@ class NurvelDatabase {
   // are left out.
   std::vector<HadithRecord> getHadithsByIds(const std::vector<std::int64_t>& ids);
   std::vector<BookInfo> getBooks(std::int64_t collectionId);
+
+  // The half-remembered hadith: reference hits, then the exact results of searchHadiths, then
+  // close matches of the stem index, each hadith once and marked with its kind.
+  std::vector<FoundHadith> findHadiths(const std::string& query,
+                                       std::optional<std::int64_t> collectionId = std::nullopt);
+  // The other places of the same report, by collection and reading order.
+  std::vector<HadithParallel> getHadithParallels(std::int64_t hadithId);
   std::vector<CollectionInfo> getCollections();
 
   // Narrators and isnad trees. An empty tier behaves as no tier.
@@ -120,6 +128,7 @@ class NurvelDatabase {
  private:
   explicit NurvelDatabase(sqlite::Connection connection) : cache_(std::move(connection)) {}
   HadithQueries hadiths() { return HadithQueries(cache_, summaries_); }
+  HadithFinder finder() { return HadithFinder(cache_, summaries_); }
   NarratorQueries narrators() { return NarratorQueries(cache_, summaries_); }
   DictionaryQueries dictionary() { return DictionaryQueries(cache_); }
 

@@ -114,6 +114,24 @@ CREATE TABLE sources (
 CREATE VIRTUAL TABLE hadiths_fts USING fts5(matn, sanad, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
 CREATE VIRTUAL TABLE narrators_fts USING fts5(name, display_name, other_names, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
 CREATE VIRTUAL TABLE dictionary_fts USING fts5(headword, root, definition, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
+-- The tolerant tier: each matn and each lexicon entry as stem keys (core/arabic_stem.h), so a
+-- clitic, the article, a plural or a case ending typed otherwise still meets the text. Stems are
+-- whole words, so no prefix indexes. common_stems lists the stems found in so many hadiths that
+-- they tell none apart (من، في، قال): a hadith need not cover them to be a close match.
+CREATE VIRTUAL TABLE hadiths_stem_fts USING fts5(matn, content='', tokenize='unicode61 remove_diacritics 0');
+CREATE VIRTUAL TABLE dictionary_stem_fts USING fts5(headword, definition, content='', tokenize='unicode61 remove_diacritics 0');
+CREATE TABLE common_stems (
+  stem TEXT PRIMARY KEY,
+  hadith_count INTEGER NOT NULL
+) WITHOUT ROWID;
+-- "Where else": the other places of the same report, each pair stored both ways.
+-- shared_runs: how many runs of three content words the two matns share.
+CREATE TABLE hadith_parallels (
+  hadith_id INTEGER NOT NULL,
+  parallel_id INTEGER NOT NULL,
+  shared_runs INTEGER NOT NULL,
+  PRIMARY KEY (hadith_id, parallel_id)
+) WITHOUT ROWID;
 )SQL";
 
 inline constexpr const char* kIndexSql = R"SQL(

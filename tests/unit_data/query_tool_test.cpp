@@ -194,6 +194,31 @@ TEST(QueryTool, CitePrintsThePastedText) {
   EXPECT_EQ(query({"cite", "424242"}).out, "");
 }
 
+TEST(QueryTool, FindHadithsSaysWhichKindEachResultIs) {
+  const Result reference = query({"find-hadiths", "مسلم ٣٥"});
+  EXPECT_EQ(reference.status, 0) << reference.err;
+  const auto found = reference.objects();
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0]["id"], 9);
+  EXPECT_EQ(found[0]["matchKind"], "reference");
+  std::vector<std::string> keys = kHadithKeys;
+  keys.push_back("matchKind");
+  EXPECT_EQ(keysOf(found[0]), keys);
+
+  std::vector<std::pair<std::int64_t, std::string>> close;
+  for (const auto& o : query({"find-hadiths", "الحياء شعبة"}).objects()) close.emplace_back(o["id"], o["matchKind"]);
+  EXPECT_EQ(close, (std::vector<std::pair<std::int64_t, std::string>>{{30, "close"}, {9, "close"}}));
+  EXPECT_EQ(query({"find-hadiths", "الحياء شعبة", "--collection", "2"}).lines().size(), 1u);
+  EXPECT_EQ(query({"find-hadiths", "إنما الأعمال"}).objects().at(0)["matchKind"], "exact");
+
+  const auto places = query({"parallels", "30"}).objects();
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(places[0]["id"], 9);
+  EXPECT_EQ(places[0]["sharedRuns"], 4);
+  EXPECT_EQ(query({"parallels", "2"}).out, "");
+  EXPECT_EQ(query({"parallels", "x"}).status, 1);
+}
+
 TEST(QueryTool, NothingFoundPrintsNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"hadith", "123456"}, {"hadith-by-number", "1", "   "}, {"narrator", "999"},

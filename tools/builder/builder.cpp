@@ -15,11 +15,13 @@
 #include "lk_corpus.h"
 #include "narrator_ids.h"
 #include "narrator_stage.h"
+#include "parallels.h"
 #include "riyad.h"
 #include "sqlite_handle.h"
 #include "sources.h"
 #include "split_repair.h"
 #include "standard_numbers.h"
+#include "stem_index.h"
 #include "stage_types.h"
 #include "text_util.h"
 
@@ -91,6 +93,8 @@ class Builder {
     loadLexicons(opt_.dataDir, db_, report_);
     updateCounts();
     fillFts();
+    fillStemIndexes(db_, report_);
+    buildParallels(db_, report_);
     db_.exec(kIndexSql);
     if (!opt_.keepWorkTables) db_.exec(kDropAuxSql);
     finish.commit();

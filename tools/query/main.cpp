@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  text:        normalize TEXT | strip TEXT | fts-query TEXT [--no-prefix] | highlight TEXT QUERY\n"
     "  hadiths:     search-hadiths TEXT [--collection N] | hadith ID | hadith-by-number COLLECTION NUMBER\n"
     "               hadiths-by-ids ID... | book-hadiths BOOK_ID OFFSET | collections | books COLLECTION\n"
+    "               find-hadiths TEXT [--collection N] | parallels HADITH_ID\n"
     "  narrators:   search-narrators TEXT [--tier T] | narrator ID | narrator-hadiths ID [--collection N]\n"
     "               teachers ID | students ID | tree HADITH_ID\n"
     "  citation:    cite HADITH_ID [--sanad]   (plain text, as the copy button copies it)\n"
@@ -203,6 +204,8 @@ const std::map<std::string, CommandShape>& commands() {
       {"fts-query", {1, 1, {}, {"--no-prefix"}, false}},
       {"highlight", {2, 2, {}, {}, false}},
       {"search-hadiths", {1, 1, {"--collection"}, {}, true}},
+      {"find-hadiths", {1, 1, {"--collection"}, {}, true}},
+      {"parallels", {1, 1, {}, {}, true}},
       {"hadith", {1, 1, {}, {}, true}},
       {"hadith-by-number", {2, 2, {}, {}, true}},
       {"hadiths-by-ids", {1, SIZE_MAX, {}, {}, true}},
@@ -303,6 +306,24 @@ int run(int argc, char** argv) {
 
   if (command == "search-hadiths") {
     printAll(db.searchHadiths(p[0], a.integerOption("--collection")));
+  } else if (command == "find-hadiths") {
+    for (const nurvel::FoundHadith& found : db.findHadiths(p[0], a.integerOption("--collection"))) {
+      ordered_json object = toJson(found.hadith);
+      object["matchKind"] = nurvel::matchKindName(found.kind);
+      print(object);
+    }
+  } else if (command == "parallels") {
+    std::map<std::int64_t, std::int64_t> sharedRuns;
+    std::vector<std::int64_t> ids;
+    for (const nurvel::HadithParallel& parallel : db.getHadithParallels(parseInteger(p[0], "HADITH_ID"))) {
+      sharedRuns[parallel.hadithId] = parallel.sharedRuns;
+      ids.push_back(parallel.hadithId);
+    }
+    for (const nurvel::HadithRecord& record : db.getHadithsByIds(ids)) {
+      ordered_json object = toJson(record);
+      object["sharedRuns"] = sharedRuns[record.id];
+      print(object);
+    }
   } else if (command == "hadith") {
     printOne(db.getHadithById(parseInteger(p[0], "ID")));
   } else if (command == "hadith-by-number") {

@@ -1,0 +1,195 @@
+// The half-remembered hadith on the real database. The queries were written before the
+// tolerant tier was tuned; the parallels are measured against the footnotes of al-Fahl's Riyad
+// edition, which give the numbers of the same hadith in al-Bukhari and Muslim.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "build_report.h"
+#include "core/arabic_norm.h"
+#include "data/nurvel_db.h"
+#include "riyad.h"
+#include "text_util.h"
+
+namespace fs = std::filesystem;
+
+namespace nurvel {
+namespace {
+
+bool isFullDatabase(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return false;
+  try {
+    auto db = NurvelDatabase::openAtPath(path);
+    for (const CollectionInfo& c : db.getCollections()) {
+      if (c.id == 1) return c.hadithCount >= 7000;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+class RealFind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!isFullDatabase(NURVEL_DB_ASSET)) GTEST_SKIP() << "no full database at " << NURVEL_DB_ASSET;
+    db_.emplace(NurvelDatabase::openAtPath(NURVEL_DB_ASSET));
+  }
+  std::optional<NurvelDatabase> db_;
+};
+
+struct Query {
+  std::string text;
+  std::set<std::int64_t> expected;
+};
+
+std::vector<Query> readQueries() {
+  std::ifstream in(NURVEL_FIND_QUERIES);
+  std::vector<Query> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto tab = line.find('\t');
+    Query q{line.substr(0, tab), {}};
+    std::stringstream ids(line.substr(tab + 1));
+    for (std::string id; std::getline(ids, id, ',');) q.expected.insert(std::stoll(id));
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
+TEST_F(RealFind, HalfRememberedQueriesFindTheirHadithAmongTheFirstFive) {
+  const std::vector<Query> queries = readQueries();
+  ASSERT_GE(queries.size(), 40u);
+  int inFive = 0, first = 0, firstOrItsPlaces = 0, exactInFive = 0;
+  for (const Query& q : queries) {
+    const auto found = db_->findHadiths(q.text);
+    std::vector<std::int64_t> top;
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i) top.push_back(found[i].hadith.id);
+    const bool hit = std::any_of(top.begin(), top.end(), [&](std::int64_t id) { return q.expected.count(id) != 0; });
+    EXPECT_TRUE(hit) << q.text;
+    inFive += hit;
+    if (found.empty()) continue;
+    const bool firstHit = q.expected.count(found[0].hadith.id) != 0;
+    first += firstHit;
+    bool viaPlaces = firstHit;
+    for (const HadithParallel& p : db_->getHadithParallels(found[0].hadith.id)) viaPlaces |= q.expected.count(p.hadithId) != 0;
+    firstOrItsPlaces += viaPlaces;
+    std::vector<std::int64_t> exact;
+    for (const auto& f : db_->searchHadiths(q.text)) exact.push_back(f.id);
+    exactInFive += std::any_of(exact.begin(), exact.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(5, exact.size())),
+                               [&](std::int64_t id) { return q.expected.count(id) != 0; });
+  }
+  std::printf("half-remembered queries: %zu\n  searchHadiths, hadith among the first five: %d\n"
+              "  findHadiths, hadith among the first five: %d\n  findHadiths, hadith first: %d\n"
+              "  findHadiths, hadith first or among the places chipped on the first card: %d\n",
+              queries.size(), exactInFive, inFive, first, firstOrItsPlaces);
+}
+
+TEST_F(RealFind, TheIssuesFiveQueriesAndReferences) {
+  struct Case {
+    const char* query;
+    std::int64_t id;
+  };
+  // Bukhari 10, 71, 631, 893 and 9 (ids, which never change).
+  const Case cases[] = {{"المسلم من سلم الناس من لسانه", 100010},
+                        {"من يرد الله به خير يفقهه في الدين", 100071},
+                        {"صلوا كما رايتموني اصلي", 100626},
+                        {"كلكم راع وكلكم مسؤول عن رعيته", 100884},
+                        {"الحياء شعبة", 100009}};
+  for (const Case& c : cases) {
+    const auto found = db_->findHadiths(c.query);
+    std::vector<std::int64_t> top;
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i) top.push_back(found[i].hadith.id);
+    EXPECT_NE(std::find(top.begin(), top.end(), c.id), top.end()) << c.query;
+  }
+  for (const char* query : {"خ 6018", "البخاري 24", "مسلم 1907", "٢٤"}) {
+    const auto found = db_->findHadiths(query);
+    ASSERT_FALSE(found.empty()) << query;
+    EXPECT_EQ(found[0].kind, MatchKind::reference) << query;
+  }
+  EXPECT_EQ(db_->findHadiths("خ 6018").at(0).hadith.hadithNumber, "6018");
+}
+
+// "مسلم 1/ 47 (45)": Muslim's numbers in the editor's takhrij.
+std::vector<std::string> muslimNumbersFromFootnotes(const std::string& footnotes) {
+  std::vector<std::string> numbers;
+  const std::string t = stripTashkil(footnotes);
+  static const std::string kMuslim = "مسلم ";
+  static const char* kStops[] = {"البخاري", "أبو داود", "الترمذي", "النسائي", "ابن ماجه", "أحمد", "مالك", "\n"};
+  for (std::size_t pos = 0; (pos = t.find(kMuslim, pos)) != std::string::npos;) {
+    std::size_t i = pos + kMuslim.size();
+    pos = i;
+    if (i >= t.size() || t[i] < '0' || t[i] > '9') continue;
+    std::size_t end = t.size();
+    for (const char* s : kStops) end = std::min(end, t.find(s, i));
+    for (std::size_t k = i; k < end; ++k) {
+      if (t[k] != '(') continue;
+      std::size_t j = k + 1;
+      std::string n;
+      while (j < end && t[j] >= '0' && t[j] <= '9') n.push_back(t[j++]);
+      if (!n.empty() && j < end && t[j] == ')') numbers.push_back(n);
+    }
+  }
+  return numbers;
+}
+
+TEST_F(RealFind, ParallelsAgainstTheTakhrijOfRiyad) {
+  const fs::path fahl = fs::path(NURVEL_DATA_DIR) / "openarabic-0700ah/0676Nawawi.RiyadSalihin.Shamela0002348-ara1.txt";
+  if (!fs::exists(fahl)) GTEST_SKIP() << "no Riyad source at " << fahl;
+  std::ostringstream sink;
+  builder::BuildReport report(sink);
+  const auto hadiths = builder::parseFahlRiyad(builder::readFile(fahl.string()), fahl.string(), report);
+
+  // Per side: pairs named by the footnote and found, named and missed, found and not named.
+  struct Tally {
+    long named = 0, found = 0, extra = 0, resolved = 0;
+  } bukhari, muslim;
+  long agreedNamed = 0, agreedShown = 0;
+  for (const auto& h : hadiths) {
+    const std::vector<std::string> b = builder::bukhariNumbersFromFootnotes(h.footnotes);
+    const std::vector<std::string> m = muslimNumbersFromFootnotes(h.footnotes);
+    if (b.empty() || m.empty()) continue;
+    const auto riyad = db_->getHadithByCollectionAndNumber(3, std::to_string(h.number));
+    if (!riyad) continue;
+    const auto places = db_->getHadithParallels(riyad->id);
+    auto tally = [&](Tally& t, std::int64_t collection, const std::vector<std::string>& numbers) {
+      std::set<std::int64_t> named;
+      for (const std::string& n : numbers) {
+        if (auto hit = db_->getHadithByCollectionAndNumber(collection, n)) named.insert(hit->id);
+      }
+      t.resolved += static_cast<long>(named.size());
+      for (const HadithParallel& p : places) {
+        if (p.collectionId != collection) continue;
+        if (named.count(p.hadithId) != 0) ++t.found;
+        else ++t.extra;
+      }
+      t.named += static_cast<long>(named.size());
+    };
+    tally(bukhari, 1, b);
+    tally(muslim, 2, m);
+    ++agreedNamed;
+    agreedShown += isAgreedUpon(3, places) ? 1 : 0;
+  }
+  auto line = [](const char* side, const Tally& t) {
+    std::printf("  %s: places named %ld, found %ld (recall %.1f %%), other places found %ld (precision %.1f %%)\n",
+                side, t.named, t.found, t.named ? 100.0 * t.found / t.named : 0.0, t.extra,
+                t.found + t.extra ? 100.0 * t.found / (t.found + t.extra) : 0.0);
+  };
+  std::printf("Riyad hadiths whose takhrij names al-Bukhari and Muslim: %ld\n", agreedNamed);
+  line("al-Bukhari", bukhari);
+  line("Muslim", muslim);
+  std::printf("  shown as agreed upon (a place in each Sahih): %ld (%.1f %%)\n", agreedShown,
+              agreedNamed ? 100.0 * agreedShown / agreedNamed : 0.0);
+  ASSERT_GT(agreedNamed, 300);
+  EXPECT_GE(static_cast<double>(agreedShown), 0.9 * static_cast<double>(agreedNamed));
+}
+
+}  // namespace
+}  // namespace nurvel

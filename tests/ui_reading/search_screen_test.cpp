@@ -362,3 +362,113 @@ TEST(SearchScreen, PendingPauseDiesWithTheSection) {
   timers.advance(1s);  // nothing left to fire
   EXPECT_EQ(focus.target(), nullptr);
 }
+
+namespace {
+
+// The list's headings ("نتائج قريبة" ...), in order.
+std::vector<std::string> headingsOf(LazyCardList& list) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(list.widgetAt(i))) out.push_back(label->get_text());
+  }
+  return out;
+}
+
+// The text under each bold run of a label set by setRichText.
+std::vector<std::string> boldWordsOf(Gtk::Label& label) {
+  std::vector<std::string> out;
+  const std::string text = label.get_text();
+  PangoAttrIterator* it = pango_attr_list_get_iterator(gtk_label_get_attributes(label.gobj()));
+  do {
+    auto* weight = reinterpret_cast<PangoAttrInt*>(pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT));
+    int start = 0, end = 0;
+    pango_attr_iterator_range(it, &start, &end);
+    if (weight != nullptr && weight->value >= 700 && end > start && static_cast<std::size_t>(start) < text.size()) {
+      out.push_back(text.substr(start, std::min<std::size_t>(end, text.size()) - start));
+    }
+  } while (pango_attr_iterator_next(it));
+  pango_attr_iterator_destroy(it);
+  return out;
+}
+
+std::vector<std::int64_t> idsOf(const std::vector<HadithCard*>& cards) {
+  std::vector<std::int64_t> out;
+  for (auto* c : cards) out.push_back(c->record().id);
+  return out;
+}
+
+}  // namespace
+
+TEST(SearchScreen, CloseMatchesFollowUnderTheirHeadingWithTheirWordsHighlighted) {
+  SearchFixture f;
+  // "الحياء" alone is in no text (they say "والحياء"): no exact result, two close ones.
+  f.search("الحياء شعبة");
+  f.screen->resultList().buildAll();
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::results);
+  EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: 0 ", 0), 0u) << f.screen->resultLineText();
+  EXPECT_EQ(headingsOf(f.screen->resultList()), (std::vector<std::string>{kCloseMatchesHeading}));
+  ASSERT_EQ(idsOf(f.screen->cards()), (std::vector<std::int64_t>{30, 9}));
+  // The matn's words that share a stem with the query are the bold ones: "شعبة والحياء شعبة".
+  EXPECT_EQ(boldWordsOf(f.screen->cards()[0]->matnLabel()), (std::vector<std::string>{"شعبة", "والحياء", "شعبة"}));
+}
+
+TEST(SearchScreen, AFewExactResultsAreFollowedByCloseOnesAndAFullScreenIsNot) {
+  SearchFixture f;
+  f.search("إنما الأعمال بالنية");  // no exact result: the texts say بالنيات
+  f.screen->resultList().buildAll();
+  EXPECT_EQ(idsOf(f.screen->cards()), (std::vector<std::int64_t>{5, 1}));
+  f.search("الصلاة");  // sixty exact results fill the screen
+  EXPECT_FALSE(f.screen->closeMatchesShown());
+  EXPECT_TRUE(headingsOf(f.screen->resultList()).empty());
+}
+
+TEST(SearchScreen, AReferenceIsTheFirstCardUnderItsHeading) {
+  SearchFixture f;
+  f.search("مسلم ٣٥");
+  f.screen->resultList().buildAll();
+  ASSERT_FALSE(f.screen->cards().empty());
+  EXPECT_EQ(f.screen->cards()[0]->record().id, 9);
+  ASSERT_FALSE(headingsOf(f.screen->resultList()).empty());
+  EXPECT_EQ(headingsOf(f.screen->resultList())[0], kReferenceHeading);
+  EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: ", 0), 0u);
+}
+
+TEST(SearchScreen, CardsChipTheOtherPlacesOfTheReportAndOpenThem) {
+  SearchFixture f;
+  f.search("البخاري 9");
+  f.screen->resultList().buildAll();
+  ASSERT_FALSE(f.screen->cards().empty());
+  HadithCard* card = f.screen->cards()[0];
+  ASSERT_EQ(card->record().id, 30);
+  EXPECT_TRUE(card->placesShown());
+  EXPECT_TRUE(card->agreedUponShown());
+  std::vector<std::string> chips;
+  Chip* muslim = nullptr;
+  for (Gtk::Widget* cell : card->placesRow().get_children()) {
+    auto* child = dynamic_cast<Gtk::FlowBoxChild*>(cell)->get_child();
+    if (auto* chip = dynamic_cast<Chip*>(child)) {
+      chips.push_back(chip->text());
+      muslim = chip;
+    } else if (auto* pill = dynamic_cast<Pill*>(child)) {
+      chips.push_back(pill->text());
+    }
+  }
+  EXPECT_EQ(chips, (std::vector<std::string>{"متفق عليه", "مسلم 35"}));
+  const auto depth = f.env.nav().depth();
+  muslim->clicked();
+  uitest::pump();
+  ASSERT_EQ(f.env.nav().depth(), depth + 1);
+  auto* detail = dynamic_cast<HadithDetailScreen*>(f.env.nav().top());
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->record().id, 9);
+  // The page lists every place, with "متفق عليه" first.
+  ASSERT_NE(detail->parallelsRow(), nullptr);
+  EXPECT_EQ(detail->parallelsRow()->get_children().size(), 2u);
+  // A hadith in one place only has no chips.
+  f.env.nav().pop();
+  uitest::pump();
+  f.search("البخاري 2");
+  f.screen->resultList().buildAll();
+  ASSERT_FALSE(f.screen->cards().empty());
+  EXPECT_FALSE(f.screen->cards()[0]->placesShown());
+}

@@ -83,6 +83,8 @@ HadithDetailModel HadithDetailModel::load(NurvelDatabase& db, const AppSettings&
   m.treeAvailable = ownTree || m.linked.has_value();
   m.previous = db.getAdjacentHadith(record.id, -1);
   m.next = db.getAdjacentHadith(record.id, +1);
+  m.parallels = db.getHadithParallels(record.id);
+  m.agreedUpon = isAgreedUpon(record.collectionId, m.parallels);
   return m;
 }
 
@@ -317,6 +319,7 @@ void HadithDetailScreen::rebuild() {
   for (Gtk::Widget* c : content_.get_children()) delete c;
   treeButton_ = companionButton_ = sourceButton_ = dictionaryButton_ = nullptr;
   sanadLabel_ = matnLabel_ = citationLabel_ = babLabel_ = referenceLabel_ = nullptr;
+  parallelsRow_ = nullptr;
 
   content_.pack_start(*makeTextLabel(record_.bookTitleAr, "detail-book-title"), Gtk::PACK_SHRINK);
   if (record_.babAr && !record_.babAr->empty()) {
@@ -369,6 +372,20 @@ void HadithDetailScreen::rebuild() {
   if (auto line = HadithDetailModel::citationLine(record_)) {
     citationLabel_ = makeTextLabel(*line, "detail-citation");
     content_.pack_start(*citationLabel_, Gtk::PACK_SHRINK);
+  }
+  if (!model_.parallels.empty()) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    box->get_style_context()->add_class("detail-parallels");
+    box->pack_start(*makeTextLabel(kDetailParallelsHeading, "detail-parallels-heading"), Gtk::PACK_SHRINK);
+    parallelsRow_ = Gtk::make_managed<ChipWrap>(8);
+    HadithCard::appendParallelChips(*parallelsRow_, model_.parallels, model_.agreedUpon, model_.parallels.size(),
+                                    [c](std::int64_t id) {
+                                      if (auto other = c->db.getHadithById(id)) {
+                                        c->nav.push(makeHadithDetailScreen(*c, *other));
+                                      }
+                                    });
+    box->pack_start(*parallelsRow_, Gtk::PACK_SHRINK);
+    content_.pack_start(*box, Gtk::PACK_SHRINK);
   }
   content_.show_all();
 }

@@ -18,6 +18,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include "data/hadith_finder.h"
 #include "data/models.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
@@ -42,6 +43,7 @@ inline constexpr const char* kDetailNextLabel = "الحديث التالي";
 inline constexpr const char* kDetailCopyMenuTooltip = "خيارات النسخ";
 inline constexpr const char* kDetailCopyPlainItem = "نسخ النص مع التخريج";
 inline constexpr const char* kDetailCopySanadItem = "نسخ مع السند كاملاً";
+inline constexpr const char* kDetailParallelsHeading = "وأخرجه:";
 
 // Everything the page looks up and decides on each build; no display needed.
 struct HadithDetailModel {
@@ -52,6 +54,9 @@ struct HadithDetailModel {
   // The neighbours in the collection's reading order (absent at either end).
   std::optional<HadithRecord> previous;
   std::optional<HadithRecord> next;
+  // The other places of the same report, and whether al-Bukhari and Muslim both have it.
+  std::vector<HadithParallel> parallels;
+  bool agreedUpon = false;
 
   static HadithDetailModel load(NurvelDatabase& db, const AppSettings& settings, const HadithRecord& record);
 
@@ -104,6 +109,8 @@ class HadithDetailScreen : public Page {
   Gtk::Label* citationLabel() const { return citationLabel_; }
   Gtk::Label* babLabel() const { return babLabel_; }
   Gtk::Label* referenceLabel() const { return referenceLabel_; }
+  // The "وأخرجه" chips, present when the report stands elsewhere too.
+  ChipWrap* parallelsRow() const { return parallelsRow_; }
   Gtk::Box& content() { return content_; }
 
  protected:
@@ -140,6 +147,7 @@ class HadithDetailScreen : public Page {
   Gtk::Label* citationLabel_ = nullptr;
   Gtk::Label* babLabel_ = nullptr;
   Gtk::Label* referenceLabel_ = nullptr;
+  ChipWrap* parallelsRow_ = nullptr;
 };
 
 std::unique_ptr<Page> makeHadithDetailScreen(UiContext& ctx, const HadithRecord& record);

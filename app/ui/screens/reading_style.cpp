@@ -16,6 +16,12 @@ std::string readingCss() {
       ".welcome-title { font-size: 22px; font-weight: bold; }\n"
       ".welcome-heading { font-size: 15px; font-weight: bold; }\n"
       ".search-chip-scroller scrollbar { opacity: 0; min-height: 0; }\n"
+      ".search-list-heading { font-size: 16px; font-weight: bold; color: @nv_primary; }\n"
+      // The other places of a report, on the cards and the hadith page.
+      ".parallel-chip { padding: 1px 10px; }\n"
+      ".parallel-chip label { font-size: 13.5px; }\n"
+      ".agreed-upon label, .agreed-upon image { color: @nv_primary; font-weight: bold; }\n"
+      ".detail-parallels-heading { font-size: 14px; font-weight: bold; color: @nv_primary; }\n"
       // Buttons shared by the pages.
       ".outlined-button { background-image: none; background-color: transparent; box-shadow: none;"
       " border: 1px solid @nv_outline; border-radius: 20px; padding: 8px 20px; text-shadow: none; }\n"

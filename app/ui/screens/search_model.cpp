@@ -76,7 +76,18 @@ std::string searchResultLine(std::size_t count, std::int64_t elapsedMs) {
 }
 
 SearchModel::SearchModel(SearchFn search, TimerSource& timers)
-    : search_(std::move(search)), debounce_(Debouncer::kTypingPause, timers) {}
+    : SearchModel(
+          FindFn([search = std::move(search)](const std::string& text, std::optional<std::int64_t> collectionId) {
+            std::vector<FoundHadith> found;
+            for (HadithRecord& record : search(text, collectionId)) {
+              found.push_back({std::move(record), MatchKind::exact, 0, 0, {}});
+            }
+            return found;
+          }),
+          timers) {}
+
+SearchModel::SearchModel(FindFn find, TimerSource& timers)
+    : find_(std::move(find)), debounce_(Debouncer::kTypingPause, timers) {}
 
 void SearchModel::queryChanged(const std::string& text) {
   // The debouncer belongs to this model: when the section goes away the pending search goes
@@ -89,19 +100,31 @@ void SearchModel::runSearch(const std::string& text) {
   error_ = nullptr;
   if (trimmed.empty()) {
     results_.clear();
+    referenceCount_ = 0;
+    close_.clear();
     elapsedMs_ = 0;
     lastDuration_ = std::chrono::nanoseconds{0};
   } else {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<HadithRecord> found;
+    std::vector<FoundHadith> found;
     try {
-      found = search_(trimmed, collectionFilter_);
+      found = find_(trimmed, collectionFilter_);
     } catch (...) {
       error_ = std::current_exception();
     }
     const auto stop = std::chrono::steady_clock::now();
     ++searchCalls_;
-    results_ = std::move(found);
+    results_.clear();
+    referenceCount_ = 0;
+    close_.clear();
+    for (FoundHadith& f : found) {
+      if (f.kind == MatchKind::close) {
+        close_.push_back(std::move(f));
+        continue;
+      }
+      if (f.kind == MatchKind::reference) ++referenceCount_;
+      results_.push_back(std::move(f.hadith));
+    }
     lastDuration_ = stop - start;
     elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(lastDuration_).count();
   }

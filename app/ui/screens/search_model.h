@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/hadith_finder.h"
 #include "data/models.h"
 #include "ui/widgets/debounce.h"
 
@@ -31,6 +32,8 @@ inline constexpr const char* kWelcomeText =
     "اكتب بضع كلمات من الحديث كما تنطقها بدون تشكيل، وسيبحث التطبيق في صحيح البخاري وصحيح مسلم ورياض "
     "الصالحين معاً في أجزاء من الثانية.";
 inline constexpr const char* kWelcomeExamplesHeading = "أمثلة سريعة للتجربة:";
+inline constexpr const char* kReferenceHeading = "الحديث بالرقم المكتوب";
+inline constexpr const char* kCloseMatchesHeading = "نتائج قريبة";
 
 const std::array<SearchCollectionChoice, 4>& searchCollectionChoices();
 const std::array<const char*, 5>& searchExamples();
@@ -46,7 +49,13 @@ class SearchModel {
   using SearchFn =
       std::function<std::vector<HadithRecord>(const std::string& text, std::optional<std::int64_t> collectionId)>;
 
+  // The whole finding: references, exact results and close matches, each marked.
+  using FindFn =
+      std::function<std::vector<FoundHadith>(const std::string& text, std::optional<std::int64_t> collectionId)>;
+
+  // Exact results only.
   explicit SearchModel(SearchFn search, TimerSource& timers = mainLoopTimers());
+  explicit SearchModel(FindFn find, TimerSource& timers = mainLoopTimers());
 
   // Run after every finished search (the screen redraws then).
   void setOnSearched(std::function<void()> onSearched) { onSearched_ = std::move(onSearched); }
@@ -67,7 +76,12 @@ class SearchModel {
   void setCollectionFilter(std::optional<std::int64_t> id) { collectionFilter_ = id; }
   std::optional<std::int64_t> collectionFilter() const { return collectionFilter_; }
 
+  // The references and exact results, references first (what the result line counts).
   const std::vector<HadithRecord>& results() const { return results_; }
+  // How many of results() are reference hits.
+  std::size_t referenceCount() const { return referenceCount_; }
+  // The close matches, best first.
+  const std::vector<FoundHadith>& closeResults() const { return close_; }
   std::int64_t elapsedMs() const { return elapsedMs_; }
   // The same duration before truncation (for measurements).
   std::chrono::nanoseconds lastSearchDuration() const { return lastDuration_; }
@@ -82,11 +96,13 @@ class SearchModel {
   static bool hasQuery(std::string_view fieldText) { return !trimQuery(fieldText).empty(); }
 
  private:
-  SearchFn search_;
+  FindFn find_;
   Debouncer debounce_;
   std::function<void()> onSearched_;
   std::optional<std::int64_t> collectionFilter_;
   std::vector<HadithRecord> results_;
+  std::size_t referenceCount_ = 0;
+  std::vector<FoundHadith> close_;
   std::int64_t elapsedMs_ = 0;
   std::chrono::nanoseconds lastDuration_{0};
   std::uint64_t generation_ = 0;

@@ -15,6 +15,21 @@ namespace {
 constexpr int kColumnWidth = 780;
 constexpr int kCardGap = 12;
 
+// A heading between the cards ("نتائج قريبة"), read out as a heading by screen readers.
+Gtk::Label* makeListHeading(const char* text) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->get_style_context()->add_class("search-list-heading");
+  label->set_xalign(0);
+  label->set_margin_top(8);
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(label->gobj())), ATK_ROLE_HEADING);
+  label->show();
+  return label;
+}
+
+constexpr int kListHeadingHeight = 40;
+// Close matches are listed below fewer exact cards than this when the section has no height yet.
+constexpr std::size_t kScreenfulOfCards = 4;
+
 Gtk::Label* makeLabel(const char* text, const char* cssClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->get_style_context()->add_class(cssClass);
@@ -29,8 +44,9 @@ Gtk::Label* makeLabel(const char* text, const char* cssClass) {
 SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& timers)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       ctx_(ctx),
-      model_([&db = ctx.db](const std::string& text,
-                            std::optional<std::int64_t> collection) { return db.searchHadiths(text, collection); },
+      model_(SearchModel::FindFn([&db = ctx.db](const std::string& text, std::optional<std::int64_t> collection) {
+               return db.findHadiths(text, collection);
+             }),
              timers),
       topColumn_(kColumnWidth),
       top_(Gtk::ORIENTATION_VERTICAL, 10),
@@ -216,7 +232,10 @@ void SearchScreen::rebuild() {
   if (hasQuery) resultLine_.set_text(searchResultLine(model_.results().size(), model_.elapsedMs()));
 
   BodyMode mode = BodyMode::welcome;
-  if (hasQuery) mode = model_.results().empty() ? BodyMode::noResult : BodyMode::results;
+  if (hasQuery) {
+    const bool any = !model_.results().empty() || (!model_.closeResults().empty() && closeMatchesShown());
+    mode = any ? BodyMode::results : BodyMode::noResult;
+  }
   if (hasQuery && model_.error()) {
     mode = BodyMode::failed;
     // Once per failed search: the root hears of it (damage is recorded for the next start).
@@ -245,19 +264,60 @@ bool SearchScreen::cardsOutdated(bool show, const std::string& query) const {
   return cardsGeneration_ != model_.generation() || cardsQuery_ != query;
 }
 
+bool SearchScreen::closeMatchesShown() const {
+  // "Fewer than a screenful": the exact cards leave part of the visible height empty.
+  const auto& exact = model_.results();
+  const int height = const_cast<Gtk::ScrolledWindow&>(scroller_).get_allocated_height();
+  const int width = const_cast<LazyCardList&>(resultList_).get_allocated_width();
+  if (height <= 1 || width <= 1) return exact.size() < kScreenfulOfCards;
+  int used = 0;
+  for (const HadithRecord& record : exact) {
+    used += estimateHadithCardHeight(record, ctx_.settings.fontSize(), ctx_.settings.showSanadInResults(), width) +
+            kCardGap;
+    if (used >= height) return false;
+  }
+  return true;
+}
+
 void SearchScreen::rebuildCards(bool show, const std::string& query) {
   if (!cardsOutdated(show, query)) return;
   if (!show) {
     clearCards();
     return;
   }
-  auto records = std::make_shared<const std::vector<HadithRecord>>(model_.results());
+  // The list: the reference hits under their heading, the exact results, then the close
+  // matches under theirs. An item is a card or a heading.
+  struct Item {
+    const char* heading = nullptr;
+    const HadithRecord* record = nullptr;
+    const std::vector<std::string>* stems = nullptr;
+  };
+  auto results = std::make_shared<const std::vector<HadithRecord>>(model_.results());
+  auto close = std::make_shared<const std::vector<FoundHadith>>(
+      closeMatchesShown() ? model_.closeResults() : std::vector<FoundHadith>{});
+  auto items = std::make_shared<std::vector<Item>>();
+  for (std::size_t i = 0; i < results->size(); ++i) {
+    if (i == 0 && model_.referenceCount() > 0) items->push_back({kReferenceHeading, nullptr, nullptr});
+    items->push_back({nullptr, &(*results)[i], nullptr});
+  }
+  for (std::size_t i = 0; i < close->size(); ++i) {
+    if (i == 0) items->push_back({kCloseMatchesHeading, nullptr, nullptr});
+    items->push_back({nullptr, &(*close)[i].hadith, &(*close)[i].matchedKeys});
+  }
   UiContext* c = &ctx_;
   resultList_.reset(
-      records->size(),
-      [c, records, query](std::size_t i) -> Gtk::Widget* { return HadithCard::makeManaged(*c, (*records)[i], query); },
-      [c, records](std::size_t i, int width) {
-        return estimateHadithCardHeight((*records)[i], c->settings.fontSize(), c->settings.showSanadInResults(), width);
+      items->size(),
+      [c, items, results, close, query](std::size_t i) -> Gtk::Widget* {
+        const Item& item = (*items)[i];
+        if (item.heading != nullptr) return makeListHeading(item.heading);
+        HadithCard* card = HadithCard::makeManaged(*c, *item.record, query);
+        if (item.stems != nullptr) card->setStemHighlight(*item.stems);
+        return card;
+      },
+      [c, items](std::size_t i, int width) {
+        const Item& item = (*items)[i];
+        if (item.heading != nullptr) return kListHeadingHeight;
+        return estimateHadithCardHeight(*item.record, c->settings.fontSize(), c->settings.showSanadInResults(), width);
       });
   cardsGeneration_ = model_.generation();
   cardsQuery_ = query;

@@ -50,6 +50,8 @@ class SearchScreen : public Gtk::Box {
   bool resultLineShown() const { return resultLine_.get_visible(); }
   std::string resultLineText() const { return resultLine_.get_text(); }
   std::vector<HadithCard*> cards() const;
+  // Whether the close matches are listed: the exact results fill less than the visible height.
+  bool closeMatchesShown() const;
 
   const SearchModel& model() const { return model_; }
   Gtk::Entry& field() { return field_; }

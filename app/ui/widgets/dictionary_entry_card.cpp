@@ -9,6 +9,7 @@
 #include <gtkmm/stylecontext.h>
 
 #include "core/arabic_norm.h"
+#include "core/arabic_stem.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -120,6 +121,10 @@ DictionaryEntryCard::DictionaryEntryCard(DictionaryEntry entry, AppSettings& set
   show_all();
 }
 
+std::string DictionaryEntryCard::cardPassage(const std::string& definition, const std::string& query) {
+  return passageAround(definition, query, kDefinitionLimit);
+}
+
 std::string DictionaryEntryCard::cardDefinition(const std::string& definition) {
   if (utf16Length(definition) <= kDefinitionLimit) return definition;
   return std::string(utf16Prefix(definition, kDefinitionLimit)) + "...";
@@ -162,7 +167,9 @@ void DictionaryEntryCard::build() {
   RunStyle highlight;
   highlight.weight = 700;
   highlight.background = withOpacity(theme.scheme.secondary, 0.28);
-  definition_.setRichText(buildHighlightedSpans(cardDefinition(entry_.definitionAr), query_), base, highlight);
+  // The passage where the query's words stand, not the entry's opening: a word looked up by its
+  // root is often far into the entry.
+  definition_.setRichText(buildQueryHighlightedSpans(cardPassage(entry_.definitionAr, query_), query_), base, highlight);
 }
 
 void DictionaryEntryCard::copyToClipboard() {

@@ -1,7 +1,7 @@
 #pragma once
 // The card of one lexicon entry in the lists of the dictionary section: the lexicon's badge,
-// the root, a copy button, the headword and the definition (cut to 420 UTF-16 units) with the
-// query words highlighted. A click anywhere but on the copy button runs onTap.
+// the root, a copy button, the headword and 420 UTF-16 units of the definition around the
+// query's words, highlighted. A click anywhere but on the copy button runs onTap.
 //
 // The card does not watch the settings store: its list calls build() on every notice, so a
 // list of sixty cards costs one watch, not sixty.
@@ -42,6 +42,9 @@ class DictionaryEntryCard : public TappableCard {
 
   // The rules, as plain functions.
   static std::string cardDefinition(const std::string& definition);  // the 420-unit cut
+  // What the card shows: 420 units around the first word the query marks (by its folded form
+  // or its stem), or the opening (cardDefinition) when that word is near the start or absent.
+  static std::string cardPassage(const std::string& definition, const std::string& query);
   static std::uint32_t dictionaryColor(const std::string& slug);
   // The dictionary colour, or the theme's primary colour in a dark theme (the dictionary
   // colours are too dark to read on a dark surface).

@@ -10,10 +10,12 @@
 #include <gtkmm/clipboard.h>
 
 #include "core/arabic_norm.h"
+#include "core/arabic_stem.h"
 #include "core/preferences_store.h"
 #include "core/reading_history.h"
 #include "core/theme.h"
 #include "data/citation.h"
+#include "data/nurvel_db.h"
 #include "ui/navigator.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -92,7 +94,8 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
       refChip_(Gtk::ORIENTATION_HORIZONTAL, 0),
       actions_(Gtk::ORIENTATION_HORIZONTAL, 0),
       sanadBox_(Gtk::ORIENTATION_VERTICAL, 0),
-      badges_(8) {
+      badges_(8),
+      places_(6) {
   get_style_context()->add_class("hadith-card-tap");
 
   card_.get_style_context()->add_class("card");
@@ -152,12 +155,16 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
 
   card_.pack_start(badges_, Gtk::PACK_SHRINK);
   buildBadges();
+  places_.get_style_context()->add_class("parallel-places");
+  card_.pack_start(places_, Gtk::PACK_SHRINK);
 
   add(card_);
   show_all();
   sanadBox_.set_no_show_all(true);
   isnadButton_.set_no_show_all(true);
   badges_.set_no_show_all(true);
+  places_.set_no_show_all(true);
+  places_.set_visible(false);
   isnadButton_.set_visible(showsIsnadButtonFor(record_));
   badges_.set_visible(badgesShown());
   rebuild();
@@ -171,7 +178,7 @@ Glib::RefPtr<Gdk::Pixbuf> HadithCard::filledBookmarkIcon(int size, std::uint32_t
 HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, const std::string& query,
                                     std::optional<bool> showSanad) {
   UiContext* c = &ctx;
-  return Gtk::make_managed<HadithCard>(
+  auto* card = Gtk::make_managed<HadithCard>(
       record, ctx.settings, query, showSanad,
       [c, record, query = std::string(query)]() {
         // A result opened from a search makes that search worth finding again.
@@ -182,7 +189,63 @@ HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, 
         c->nav.push(makeHadithDetailScreen(*c, record));
       },
       [c, record]() { c->nav.push(makeIsnadTreeScreen(*c, record)); });
+  card->setParallels(ctx.db.getHadithParallels(record.id), [c](std::int64_t id) {
+    if (auto other = c->db.getHadithById(id)) c->nav.push(makeHadithDetailScreen(*c, *other));
+  });
+  return card;
 }
+
+void HadithCard::setStemHighlight(std::vector<std::string> keys) {
+  stemKeys_ = std::move(keys);
+  rebuild();
+}
+
+std::string HadithCard::parallelLabel(const HadithParallel& parallel) {
+  const char* name = parallel.collectionId == 1   ? "البخاري"
+                     : parallel.collectionId == 2 ? "مسلم"
+                     : parallel.collectionId == 3 ? "رياض الصالحين"
+                                                  : parallel.collectionSlug.c_str();
+  return std::string(name) + " " + parallel.hadithNumber;
+}
+
+void HadithCard::appendParallelChips(ChipWrap& row, const std::vector<HadithParallel>& parallels, bool agreedUpon,
+                                     std::size_t maxChips, const std::function<void(std::int64_t)>& open) {
+  if (agreedUpon) {
+    auto* agreed = Gtk::make_managed<Pill>(kAgreedUponText, "emblem-ok-symbolic", 15);
+    agreed->get_style_context()->add_class("agreed-upon");
+    row.append(*agreed);
+  }
+  const std::size_t shown = std::min(parallels.size(), maxChips);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const HadithParallel& p = parallels[i];
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, parallelLabel(p));
+    chip->get_style_context()->add_class("parallel-chip");
+    chip->get_style_context()->add_class(collectionClass(p.collectionSlug));
+    chip->set_tooltip_text("وأخرجه: " + parallelLabel(p));
+    chip->signal_clicked().connect([open, id = p.hadithId]() {
+      if (open) open(id);
+    });
+    row.append(*chip);
+  }
+  if (parallels.size() > shown) {
+    // The rest are listed on the page of the hadith.
+    auto* rest = Gtk::make_managed<Pill>("+" + std::to_string(parallels.size() - shown));
+    rest->set_tooltip_text("بقية المواضع في صفحة الحديث");
+    row.append(*rest);
+  }
+}
+
+void HadithCard::setParallels(std::vector<HadithParallel> parallels, std::function<void(std::int64_t)> open) {
+  places_.clear();
+  agreedUpon_ = isAgreedUpon(record_.collectionId, parallels);
+  // Al-Nawawi's own "متفق عليه" is already on the card as the citation badge.
+  const bool citedSo = record_.sourceCitationAr && record_.sourceCitationAr->find(kAgreedUponText) != std::string::npos;
+  appendParallelChips(places_, parallels, agreedUpon_ && !citedSo, kMaxParallelChips, open);
+  places_.show_all();
+  places_.set_visible(!parallels.empty());
+}
+
+bool HadithCard::placesShown() const { return places_.get_visible(); }
 
 std::string HadithCard::clipboardText(const HadithRecord& record) { return formatCitation(record); }
 
@@ -238,7 +301,10 @@ void HadithCard::rebuild() {
   RunStyle highlight;
   highlight.weight = 700;
   highlight.background = withOpacity(theme.scheme.secondary, 0.28);
-  setRichText(matn_, buildHighlightedSpans(record_.matnAr, query_), base, highlight);
+  setRichText(matn_,
+              stemKeys_.empty() ? buildHighlightedSpans(record_.matnAr, query_)
+                                : buildStemHighlightedSpans(record_.matnAr, stemKeys_),
+              base, highlight);
 
   const bool bookmarked = settings_.isBookmarked(record_.id);
   if (bookmarked) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
@@ -20,6 +21,7 @@
 #include <gtkmm/label.h>
 
 #include "core/app_settings.h"
+#include "data/hadith_finder.h"
 #include "data/models.h"
 #include "ui/app_context.h"
 #include "ui/settings_watch.h"
@@ -27,6 +29,8 @@
 #include "ui/widgets/paragraph_label.h"
 
 namespace nurvel::ui {
+
+inline constexpr const char* kAgreedUponText = "متفق عليه";
 
 class HadithCard : public TappableCard {
  public:
@@ -41,6 +45,21 @@ class HadithCard : public TappableCard {
 
   // Re-reads the settings store (also run on every notice).
   void rebuild();
+
+  // A close match: the words holding one of these stem keys are highlighted instead of the
+  // words of the query.
+  void setStemHighlight(std::vector<std::string> keys);
+  // The other places of the same report, as chips ("مسلم 36") that run `open` with their
+  // hadith id, and "متفق عليه" when al-Bukhari and Muslim both have it. The first few places
+  // get a chip; the page of the hadith lists them all.
+  void setParallels(std::vector<HadithParallel> parallels, std::function<void(std::int64_t)> open);
+  static constexpr std::size_t kMaxParallelChips = 5;
+  // "البخاري 6117", "مسلم 36", "رياض الصالحين 12".
+  static std::string parallelLabel(const HadithParallel& parallel);
+  // Fills `row`: "متفق عليه" when `agreedUpon`, then a chip per place (at most `maxChips`, the
+  // rest counted in a "+N" pill) that runs `open` with the place's hadith id.
+  static void appendParallelChips(ChipWrap& row, const std::vector<HadithParallel>& parallels, bool agreedUpon,
+                                  std::size_t maxChips, const std::function<void(std::int64_t)>& open);
 
   const HadithRecord& record() const { return record_; }
 
@@ -65,6 +84,9 @@ class HadithCard : public TappableCard {
   Gtk::Button& copyButton() { return copyButton_; }
   Gtk::Button& bookmarkButton() { return bookmarkButton_; }
   ChipWrap& badgeRow() { return badges_; }
+  ChipWrap& placesRow() { return places_; }
+  bool placesShown() const;
+  bool agreedUponShown() const { return agreedUpon_; }
 
   // Copies the hadith with its reference and shows the 2-second snack-bar (the copy button).
   void copyToClipboard();
@@ -94,6 +116,9 @@ class HadithCard : public TappableCard {
   ParagraphLabel sanad_;
   ParagraphLabel matn_;
   ChipWrap badges_;
+  ChipWrap places_;
+  bool agreedUpon_ = false;
+  std::vector<std::string> stemKeys_;
   SettingsWatch watch_;
 };
 

@@ -61,15 +61,16 @@ TEST_F(DictionaryQueries, SearchStatementCountsAndResults) {
       {"ُ ّ", std::nullopt, 0, {}, 0},
       // One letter: no star, so no exact retry; nothing to strip.
       {"ب", std::nullopt, 1, {}, 0},
-      // Three or more found: no fallback.
-      {"خير", std::nullopt, 1, {}, 3},
-      // Nothing for the prefix, nothing for the exact retry, then the stripped word.
-      {"والكتاب", std::nullopt, 3, {}, 2},
-      {"والكتاب", 2, 3, {2}, 1},
-      // Unknown word: prefix, exact retry, then a stripped form that also finds nothing.
-      {"والزززز", std::nullopt, 3, {}, 0},
-      // Unknown word with nothing to strip: only the two statements.
-      {"زززز", std::nullopt, 2, {}, 0},
+      // Three or more found, then the entries of the roots it can be built on: no fallback.
+      {"خير", std::nullopt, 2, {}, 3},
+      // Nothing for the prefix, nothing for the exact retry, no root entry, then the stripped
+      // word.
+      {"والكتاب", std::nullopt, 4, {}, 2},
+      {"والكتاب", 2, 4, {2}, 1},
+      // Unknown word: prefix, exact retry, roots, then a stripped form that also finds nothing.
+      {"والزززز", std::nullopt, 4, {}, 0},
+      // Unknown word with nothing to strip: the two statements and the roots.
+      {"زززز", std::nullopt, 3, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
@@ -169,6 +170,14 @@ TEST_F(DictionaryQueries, Dictionaries) {
   EXPECT_EQ(all[0].authorDeathHijri, 606);
   EXPECT_EQ(all[0].entryCount, 78);
   EXPECT_FALSE(all[2].authorDeathHijri);
+}
+
+TEST_F(DictionaryQueries, AWordFindsTheEntryOfItsRoot) {
+  // "الكتابة" is no headword and no definition holds it: its root كتب is found by leaving out
+  // the article and the feminine ending, which are augment letters.
+  EXPECT_EQ(idsOf(db_.searchDictionary("الكتابة", 1)), (std::vector<std::int64_t>{1}));
+  // Leaving out a letter that is no augment letter gives no root: "حربج" is not حرج.
+  EXPECT_TRUE(db_.searchDictionary("حربج").empty());
 }
 
 }  // namespace

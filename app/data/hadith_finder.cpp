@@ -46,19 +46,6 @@ std::string numberToken(std::string_view token) {
   return whole + "." + sub;
 }
 
-std::vector<std::string_view> splitOnSpace(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find(' ', start);
-    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    if (stop > start) out.push_back(text.substr(start, stop - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 const char* matchKindName(MatchKind kind) {
@@ -77,7 +64,7 @@ std::optional<HadithReference> parseHadithReference(std::string_view query) {
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
   }
   for (std::size_t pos = 0; (pos = text.find("\xC2\xA0", pos)) != std::string::npos;) text.replace(pos, 2, " ");
-  const std::vector<std::string_view> tokens = splitOnSpace(text);
+  const std::vector<std::string> tokens = splitNormalizedTokens(text);
   if (tokens.empty()) return std::nullopt;
   const std::string number = numberToken(tokens.back());
   if (number.empty()) return std::nullopt;

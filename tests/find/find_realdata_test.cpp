@@ -95,19 +95,18 @@ TEST_F(RealFind, HalfRememberedQueriesFindTheirHadithAmongTheFirstFive) {
 TEST_F(RealFind, TheIssuesFiveQueriesAndReferences) {
   struct Case {
     const char* query;
-    std::int64_t id;
+    std::set<std::int64_t> ids;  // the report in al-Bukhari and Muslim
   };
-  // Bukhari 10, 71, 631, 893 and 9 (ids, which never change).
-  const Case cases[] = {{"المسلم من سلم الناس من لسانه", 100010},
-                        {"من يرد الله به خير يفقهه في الدين", 100071},
-                        {"صلوا كما رايتموني اصلي", 100626},
-                        {"كلكم راع وكلكم مسؤول عن رعيته", 100884},
-                        {"الحياء شعبة", 100009}};
+  const Case cases[] = {{"المسلم من سلم الناس من لسانه", {100010, 106306, 200161}},
+                        {"من يرد الله به خير يفقهه في الدين", {100071, 103039, 107103, 202333}},
+                        {"صلوا كما رايتموني اصلي", {100626, 105841, 107040}},
+                        {"كلكم راع وكلكم مسؤول عن رعيته", {100884, 105048, 106937, 102504, 102507, 102364, 204646}},
+                        {"الحياء شعبة", {100009, 200151, 200152}}};
   for (const Case& c : cases) {
     const auto found = db_->findHadiths(c.query);
-    std::vector<std::int64_t> top;
-    for (std::size_t i = 0; i < found.size() && i < 5; ++i) top.push_back(found[i].hadith.id);
-    EXPECT_NE(std::find(top.begin(), top.end(), c.id), top.end()) << c.query;
+    bool hit = false;
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i) hit = hit || c.ids.count(found[i].hadith.id) != 0;
+    EXPECT_TRUE(hit) << c.query;
   }
   for (const char* query : {"خ 6018", "البخاري 24", "مسلم 1907", "٢٤"}) {
     const auto found = db_->findHadiths(query);

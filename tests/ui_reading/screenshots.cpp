@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -105,6 +106,26 @@ int main(int argc, char** argv) {
   run(std::chrono::milliseconds(300));
   search.scroller().get_vadjustment()->set_value(6000);
   shoot(window, out / "search-scrolled.png");
+  // The half-remembered hadith: close matches, a reference, the other places of a report.
+  for (const auto& [query, file] : {std::pair<const char*, const char*>{"من يرد الله به خير يفقهه في الدين", "search-close.png"},
+                                    {"خ 6018", "search-reference.png"},
+                                    {"الحياء شعبة", "search-close-places.png"}}) {
+    search.field().set_text(query);
+    timers.advance(std::chrono::milliseconds(180));
+    run(std::chrono::milliseconds(300));
+    shoot(window, out / file);
+  }
+  if (auto agreed = db.getHadithByCollectionAndNumber(1, "9")) {
+    nav.push(ui::makeHadithDetailScreen(ctx, *agreed));
+    run(std::chrono::milliseconds(300));
+    auto* detail = static_cast<ui::HadithDetailScreen*>(nav.top());
+    if (detail->parallelsRow() != nullptr) {
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(detail->content().get_parent()->get_parent()->get_parent());
+      if (scroller != nullptr) scroller->get_vadjustment()->set_value(scroller->get_vadjustment()->get_upper());
+    }
+    shoot(window, out / "detail-parallels.png");
+    nav.pop();
+  }
 
   // The hadith pages of the first result of each collection.
   for (std::int64_t collection : {1, 3}) {

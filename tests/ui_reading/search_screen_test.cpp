@@ -11,6 +11,7 @@
 #include "ui/screens/search_screen.h"
 #include "ui/widgets/focus_node.h"
 #include "ui/widgets/hadith_card.h"
+#include "ui/widgets/pill.h"
 
 using namespace nurvel;
 using namespace nurvel::ui;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -156,7 +157,34 @@ void buildParallels(SqliteDb& db, BuildReport& report) {
       collectionOf[sel.columnInt(0)] = sel.columnInt(1);
     }
   }
-  const std::vector<ParallelPair> pairs = findParallels(texts);
+  std::vector<ParallelPair> pairs = findParallels(texts);
+  // Riyad al-Salihin quotes the Sahihs in its own words, often one narration of several: the
+  // places of its source in the other Sahih are its places too (a Riyad hadith matched to
+  // al-Bukhari's wording also stands where Muslim has that report).
+  {
+    std::map<std::int64_t, std::vector<std::pair<std::int64_t, int>>> places;
+    for (const ParallelPair& p : pairs) {
+      places[p.a].emplace_back(p.b, p.sharedRuns);
+      places[p.b].emplace_back(p.a, p.sharedRuns);
+    }
+    auto isSahih = [&](std::int64_t id) { return collectionOf[id] == 1 || collectionOf[id] == 2; };
+    std::set<std::pair<std::int64_t, std::int64_t>> known;
+    for (const ParallelPair& p : pairs) known.emplace(p.a, p.b);
+    std::vector<ParallelPair> added;
+    for (const auto& [riyad, own] : places) {
+      if (collectionOf[riyad] != 3) continue;
+      for (const auto& [source, runs] : own) {
+        if (!isSahih(source)) continue;
+        for (const auto& [other, otherRuns] : places[source]) {
+          if (!isSahih(other) || collectionOf[other] == collectionOf[source]) continue;
+          const std::pair<std::int64_t, std::int64_t> key{std::min(riyad, other), std::max(riyad, other)};
+          if (known.insert(key).second) added.push_back({key.first, key.second, otherRuns});
+        }
+      }
+    }
+    report.count("parallels through a Sahih place", static_cast<long long>(added.size()));
+    pairs.insert(pairs.end(), added.begin(), added.end());
+  }
   SqliteStmt ins(db.handle(), "INSERT INTO hadith_parallels(hadith_id, parallel_id, shared_runs) VALUES (?,?,?)");
   std::map<std::pair<std::int64_t, std::int64_t>, long long> byCollections;
   for (const ParallelPair& p : pairs) {
@@ -165,7 +193,8 @@ void buildParallels(SqliteDb& db, BuildReport& report) {
     ++byCollections[{collectionOf[p.a], collectionOf[p.b]}];
   }
   std::ostream& out = report.section("Parallels (where else)");
-  out << "  pairs: " << pairs.size() << '\n';
+  out << "  pairs: " << pairs.size() << " (Riyad hadiths given the other Sahih's place of their source: "
+      << report.get("parallels through a Sahih place") << ")\n";
   for (const auto& [collections, count] : byCollections) {
     out << "  collection " << collections.first << " with " << collections.second << ": " << count << '\n';
   }

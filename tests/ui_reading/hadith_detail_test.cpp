@@ -93,17 +93,17 @@ TEST(HadithDetail, OnwardButtonsByHadith) {
 TEST(HadithDetail, RiyadHadithNeverReadsItsOwnTree) {
   ReadingEnv env;
   // Hadith 8: Riyad, no link, no companion: the page reads only its two neighbours in the
-  // reading order.
+  // reading order and its other places.
   auto record = env.hadith(8);
   auto before = env.db().statementsRun();
   auto model = HadithDetailModel::load(env.db(), env.settings(), record);
-  EXPECT_EQ(env.db().statementsRun(), before + 2);
+  EXPECT_EQ(env.db().statementsRun(), before + 3);
   EXPECT_FALSE(model.treeAvailable);
   // Hadith 5 has a tree row of its own; only the link counts.
   record = env.hadith(5);
   before = env.db().statementsRun();
   model = HadithDetailModel::load(env.db(), env.settings(), record);
-  EXPECT_EQ(env.db().statementsRun(), before + 4);  // companion, linked hadith, two neighbours
+  EXPECT_EQ(env.db().statementsRun(), before + 5);  // companion, linked hadith, two neighbours, places
   EXPECT_TRUE(model.treeAvailable);
 }
 

@@ -141,6 +141,9 @@ CREATE INDEX idx_hadiths_collection_number ON hadiths(collection_id, hadith_numb
 CREATE INDEX idx_hadiths_collection_order ON hadiths(collection_id, hadith_order);
 CREATE INDEX idx_narrators_count ON narrators(hadith_count_total DESC, id);
 CREATE INDEX idx_narrators_tier ON narrators(grade_tier, hadith_count_total DESC, id);
+-- Opening the database reads one short summary of every narrator; with this index it reads
+-- those five columns instead of every row with its biography.
+CREATE INDEX idx_narrators_summary ON narrators(id, display_name_ar, tabaqa_ar, death_hijri, grade_tier);
 CREATE INDEX idx_edges_teacher ON isnad_edges(teacher_id, occurrence_count DESC);
 CREATE INDEX idx_edges_student ON isnad_edges(student_id, occurrence_count DESC);
 CREATE INDEX idx_narrator_hadiths ON narrator_hadiths(narrator_id, collection_id, hadith_id);

@@ -95,6 +95,7 @@ class Builder {
     fillFts();
     fillStemIndexes(db_, report_);
     buildParallels(db_, report_);
+    optimizeFts();
     db_.exec(kIndexSql);
     if (!opt_.keepWorkTables) db_.exec(kDropAuxSql);
     finish.commit();
@@ -273,6 +274,16 @@ class Builder {
             .bind(3, normalizeArabic(sel.columnText(2)))
             .bind(4, normalizeArabic(sel.columnText(3)))
             .run();
+    }
+  }
+
+  // Rows inserted one by one leave each index in several segments (eight for the hadiths), and
+  // every query reads and merges all of them; merged into one, the shipped file answers the
+  // median query about 1.5 times faster and is smaller. The file is never written again, so
+  // this is done once here.
+  void optimizeFts() {
+    for (const char* table : {"hadiths_fts", "narrators_fts", "dictionary_fts"}) {
+      db_.exec(std::string("INSERT INTO ") + table + "(" + table + ") VALUES('optimize')");
     }
   }
 

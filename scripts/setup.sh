@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package the project needs. Safe to run again: apt skips what is there.
 set -euo pipefail
 PKGS=(
@@ -11,6 +12,8 @@ PKGS=(
   xvfb xauth xdotool imagemagick x11-utils
   dbus-x11 at-spi2-core adwaita-icon-theme gnome-icon-theme hicolor-icon-theme librsvg2-common
   language-pack-gnome-ar-base locales
+  curl ca-certificates unzip zip jq
+  desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -18,6 +18,14 @@ NurvelDatabase NurvelDatabase::openAtPath(const fs::path& path) {
     // table) is only noticed here; say so in terms of opening.
     throw sqlite::Error("Error opening the database \"" + path.string() + "\": " + e.what(), e.code());
   }
+  // Read outside the statement count: it is part of opening, not a query the program asks.
+  // Files from before the mark have no build_info table and are full builds.
+  try {
+    auto edition = db.cache_.connection().prepare("SELECT value FROM build_info WHERE key = 'edition'");
+    db.sample_ = edition.step() && edition.getText("value") == "sample";
+  } catch (const sqlite::Error&) {
+    db.sample_ = false;
+  }
   return db;
 }
 

@@ -73,6 +73,9 @@ class NurvelDatabase {
   bool isOpen() const { return cache_.isOpen(); }
 
   const std::unordered_map<std::int64_t, NarratorSummary>& narratorSummaries() const { return summaries_; }
+  // True when the builder marked the file as the small sample built from its own fixtures
+  // (build_info 'edition' = 'sample'); a file without the mark counts as full.
+  bool isSample() const { return sample_; }
   // How many SQL statements this connection has prepared and run since opening (the summary
   // preload included); lets tests see that a query ran no statement, or exactly one retry.
   std::uint64_t statementsRun() const { return cache_.statementsRun(); }
@@ -134,6 +137,7 @@ class NurvelDatabase {
 
   StatementCache cache_;
   NarratorSummaries summaries_;
+  bool sample_ = false;
 };
 
 }  // namespace nurvel

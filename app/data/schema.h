@@ -107,6 +107,13 @@ CREATE TABLE sources (
   licence TEXT,
   used_for TEXT
 );
+-- Facts about the build itself. key 'edition': 'full' (built from the public sources) or
+-- 'sample' (the builder's own small fixtures), so the program can tell the user which one
+-- they have.
+CREATE TABLE build_info (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
 -- The indexed text is folded with normalizeArabic before it is inserted, so the tokenizer
 -- only has to split on spaces. The tables are contentless: the displayed text lives in the
 -- plain tables and is joined by rowid, which keeps the file small. prefix='2 3' makes the

@@ -77,6 +77,9 @@ class Builder {
     db_.exec(kAuxSql);
     SqliteTransaction sources(db_.handle(), "sources");
     insertSources();
+    SqliteStmt(db_.handle(), "INSERT INTO build_info(key, value) VALUES ('edition', ?)")
+        .bind(1, opt_.sample ? "sample" : "full")
+        .run();
     insertCollections();
     loadLkCollection(1, "lk-hadith-corpus/Bukhari", NumberKind::Bukhari);
     loadLkCollection(2, "lk-hadith-corpus/Muslim", NumberKind::Muslim);

@@ -1,9 +1,9 @@
-// nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--known-names FILE] [--keep-work-tables]
+// nurvel-build-db [--data DIR | --sample] [--out FILE] [--report FILE] [--known-names FILE] [--keep-work-tables]
 //
 // The data directory is taken from --data, else from the environment variable
-// NURVEL_DATA_DIR, else from the directory configured at build time. When that directory
-// does not exist the builder makes the small sample database from the fixtures of the
-// repository, so that a fresh clone without the source texts still builds and runs.
+// NURVEL_DATA_DIR. A directory named either way must exist: a mistyped path is an error, never
+// a quiet fall-back to the sample. --sample builds the small sample database from the
+// repository's own fixtures and marks it as the sample, so the program can say so.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +13,6 @@
 
 #include "builder.h"
 
-#ifndef NURVEL_DEFAULT_DATA_DIR
-#define NURVEL_DEFAULT_DATA_DIR ""
-#endif
 #ifndef NURVEL_KNOWN_NAMES_FILE
 #define NURVEL_KNOWN_NAMES_FILE ""
 #endif
@@ -25,7 +22,7 @@
 
 namespace {
 int usage() {
-  std::cerr << "usage: nurvel-build-db [--data DIR] [--out FILE] [--report FILE] [--sample] [--known-names FILE]"
+  std::cerr << "usage: nurvel-build-db [--data DIR | --sample] [--out FILE] [--report FILE] [--known-names FILE]"
                " [--keep-work-tables]\n";
   return 2;
 }
@@ -56,18 +53,23 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (data.empty()) {
+  if (data.empty() && !forceSample) {
     const char* env = std::getenv("NURVEL_DATA_DIR");
-    data = env && *env ? env : NURVEL_DEFAULT_DATA_DIR;
+    if (env && *env) data = env;
   }
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (forceSample || data.empty() || !fs::is_directory(data, ec)) {
-    if (!forceSample)
-      std::cout << "nurvel-build-db: data directory '" << data
-                << "' not found; building the sample database from the repository's fixtures\n";
+  if (forceSample) {
     opt.dataDir = NURVEL_SAMPLE_DATA_DIR;
     opt.sample = true;
+  } else if (data.empty()) {
+    std::cerr << "nurvel-build-db: no data directory: give --data DIR (or NURVEL_DATA_DIR), or --sample for the "
+                 "sample database\n";
+    return usage();
+  } else if (!fs::is_directory(data, ec)) {
+    std::cerr << "nurvel-build-db: the data directory '" << data
+              << "' does not exist (bash scripts/fetch-data.sh DIR downloads the sources)\n";
+    return 1;
   } else {
     opt.dataDir = data;
   }

@@ -5,7 +5,9 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/app_paths.h"
@@ -18,10 +20,9 @@ namespace {
 constexpr const char* kWindowTitle = "Sarvel Hadith";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
-// Relative to the working directory: first the copy in the bundle's engine assets, then the
-// source tree's own file.
-constexpr const char* kBundledIconPath = "data/nurvel_assets/assets/icon/app_icon.png";
-constexpr const char* kFallbackIconPath = "assets/icon/app_icon.png";
+// The bundle's own icon folder, searched after the icon theme so that a program run from the
+// build tree has its icon too; installed, the icon comes from hicolor.
+constexpr const char* kBundleIconDir = "data/nurvel_assets/assets/icon";
 
 }  // namespace
 
@@ -75,14 +76,13 @@ void my_application_activate(GApplication* application) {
 
   gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
 
-  // A missing icon is not worth a message: the window simply has none. (GTK logs a warning
-  // itself when given no error to fill, hence the error is taken and dropped each time.)
-  GError* icon_error = nullptr;
-  if (!gtk_window_set_icon_from_file(window, kBundledIconPath, &icon_error)) {
-    g_clear_error(&icon_error);
-    gtk_window_set_icon_from_file(window, kFallbackIconPath, &icon_error);
-    g_clear_error(&icon_error);
-  }
+  // By name, as the desktop entry names it, wherever the program was started from.
+  const auto bundleIcons = nurvel::engine::executableDirectory() / kBundleIconDir;
+  std::error_code ec;
+  if (std::filesystem::is_directory(bundleIcons, ec))
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), bundleIcons.c_str());
+  gtk_window_set_default_icon_name(nurvel::kApplicationId);
+  gtk_window_set_icon_name(window, nurvel::kApplicationId);
 
   auto project = nurvel::engine::Project::forRunningExecutable();
   project.setEntrypointArguments(entrypoint_arguments(self->entrypoint_arguments_));

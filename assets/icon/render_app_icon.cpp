@@ -3,7 +3,9 @@
 // rather than a binary in the repository.
 //
 // Usage: render_app_icon OUTPUT.png [SIZE]
+//        render_app_icon OUTPUT.svg        (the scalable icon, on the 512 grid)
 
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -134,27 +136,52 @@ void star(cairo_t* cr) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png [SIZE]\n", argv[0]);
-    return 2;
-  }
-  const int size = argc > 2 ? std::atoi(argv[2]) : 512;
-  if (size < 16 || size > 4096) {
-    std::fprintf(stderr, "render_app_icon: size must be between 16 and 4096\n");
-    return 2;
-  }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-  cairo_t* cr = cairo_create(surface);
+namespace {
+
+void draw(cairo_t* cr, double size) {
   cairo_scale(cr, size / kDesign, size / kDesign);
   background(cr);
   book(cr);
   star(cr);
-  cairo_destroy(cr);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, argv[1]);
-  cairo_surface_destroy(surface);
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [SIZE] | OUTPUT.svg\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  cairo_status_t status;
+  if (endsWith(out, ".svg")) {
+    cairo_surface_t* surface = cairo_svg_surface_create(out.c_str(), kDesign, kDesign);
+    cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr, kDesign);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+  } else {
+    const int size = argc > 2 ? std::atoi(argv[2]) : 512;
+    if (size < 16 || size > 4096) {
+      std::fprintf(stderr, "render_app_icon: size must be between 16 and 4096\n");
+      return 2;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr, size);
+    cairo_destroy(cr);
+    status = cairo_surface_write_to_png(surface, out.c_str());
+    cairo_surface_destroy(surface);
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "render_app_icon: cannot write %s: %s\n", argv[1], cairo_status_to_string(status));
+    std::fprintf(stderr, "render_app_icon: cannot write %s: %s\n", out.c_str(), cairo_status_to_string(status));
     return 1;
   }
   return 0;

@@ -3,6 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#ifndef NURVEL_INSTALLED_ASSETS_FROM_BUNDLE
+#define NURVEL_INSTALLED_ASSETS_FROM_BUNDLE "../../share/sarvel-hadith"
+#endif
+
 namespace nurvel::engine {
 
 std::filesystem::path executableDirectory() {
@@ -14,7 +18,12 @@ std::filesystem::path executableDirectory() {
 
 Project Project::forRunningExecutable() {
   const auto dir = executableDirectory();
-  return Project(dir / "lib" / "libnurvel_app.so", dir / "data" / "nurvel_assets");
+  auto assets = dir / "data" / "nurvel_assets";
+  std::error_code ec;
+  // Installed, the architecture-independent data lives apart from the program files
+  // (share/sarvel-hadith beside lib/sarvel-hadith); the build tree's bundle keeps it inside.
+  if (!std::filesystem::is_directory(assets, ec)) assets = (dir / NURVEL_INSTALLED_ASSETS_FROM_BUNDLE).lexically_normal();
+  return Project(dir / "lib" / "libnurvel_app.so", assets);
 }
 
 Project::Project(std::filesystem::path applicationLibrary, std::filesystem::path assetsDirectory)

@@ -56,7 +56,14 @@ extern "C" void nurvel_app_main(nurvel::engine::AppContext* context) {
   int w = 0, h = 0;
   gtk_window_get_default_size(window, &w, &h);
   report("default_size=" + std::to_string(w) + "x" + std::to_string(h));
-  report(std::string("icon=") + (gtk_window_get_icon(window) ? "1" : "0"));
+  // The icon is named, and the name must resolve in the icon theme (or it is no icon at all).
+  const char* iconName = gtk_window_get_icon_name(window);
+  report(std::string("icon_name=") + (iconName ? iconName : ""));
+  // (Looked up as the window does: has_icon ignores icons outside a theme's folders.)
+  GtkIconInfo* icon = iconName ? gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), iconName, 48, GtkIconLookupFlags(0))
+                               : nullptr;
+  report(std::string("icon=") + (icon ? "1" : "0"));
+  if (icon) g_object_unref(icon);
   std::string plugins;
   for (const auto& name : context->registry.pluginNames()) plugins += (plugins.empty() ? "" : ",") + name;
   report("plugins=" + plugins);

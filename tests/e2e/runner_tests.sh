@@ -78,7 +78,8 @@ check "shown after the first frame" 1 "$(value "$R" shown)"
 check "plain title without GNOME Shell" "Sarvel Hadith" "$(value "$R" title)"
 check "no header bar without GNOME Shell" none "$(value "$R" titlebar)"
 check "default size" 1280x720 "$(value "$R" default_size)"
-check "icon from the bundle's assets" 1 "$(value "$R" icon)"
+check "icon set by name" org.sarvel.hadith "$(value "$R" icon_name)"
+check "icon found (the bundle's icon folder)" 1 "$(value "$R" icon)"
 check "plug-ins in order" NurvelSqlitePlugin,NurvelUrlOpenerPlugin "$(value "$R" plugins)"
 check "SQLite with FTS5 usable" 1 "$(value "$R" sqlite)"
 check "URL opener registered" 1 "$(value "$R" opener)"
@@ -87,13 +88,13 @@ check "argument count" 6 "$(value "$R" argc)"
 check "arguments untouched" $'--flag\ntwo words\n\n--help\n--gapplication-service\nمرحبا' \
   "$(grep '^arg=' "$R" | cut -d= -f2-)"
 
-# 2. From a directory holding neither icon path: no icon, nothing else changes.
+# 2. Started from another directory: the icon does not depend on where the program starts.
 R="$TMP/r2"
 run_probe "$R" "$TMP/empty"
-check "exit status (no icon)" 0 "$STATUS"
-check "no icon outside the bundle" 0 "$(value "$R" icon)"
-check "nothing reported about the missing icon" "" "$(grep -i icon "$R.err")"
-check "shown without an icon" 1 "$(value "$R" shown)"
+check "exit status (elsewhere)" 0 "$STATUS"
+check "icon found when started elsewhere" 1 "$(value "$R" icon)"
+check "nothing reported about the icon" "" "$(grep -i icon "$R.err")"
+check "shown when started elsewhere" 1 "$(value "$R" shown)"
 check "no arguments" 0 "$(value "$R" argc)"
 
 # 3. Under GNOME Shell on X11: a header bar with a close button.

@@ -10,8 +10,9 @@ namespace nurvel::engine {
 // arguments its entry point receives.
 class Project {
  public:
-  // The bundle the running executable belongs to:
-  //   <dir of executable>/lib/libnurvel_app.so and <dir of executable>/data/nurvel_assets.
+  // The bundle the running executable belongs to: <dir of executable>/lib/libnurvel_app.so,
+  // and <dir of executable>/data/nurvel_assets when it exists (the build tree), else the
+  // installed data directory (<prefix>/share/sarvel-hadith for <prefix>/lib/sarvel-hadith).
   static Project forRunningExecutable();
 
   Project(std::filesystem::path applicationLibrary, std::filesystem::path assetsDirectory);

@@ -9,8 +9,12 @@
 
 #include "builder.h"
 #include "core/arabic_norm.h"
+#include "data/nurvel_db.h"
 #include "sqlite_handle.h"
 #include "text_util.h"
+#ifdef NURVEL_TEST_WITH_APP
+#include "ui/screens/search_model.h"
+#endif
 
 namespace fs = std::filesystem;
 namespace nb = nurvel::builder;
@@ -306,4 +310,12 @@ TEST_F(RealData, KnownNamesFindTheirManFirst) {
   EXPECT_EQ(text(db(), "SELECT display_name_ar FROM narrators WHERE external_id = 'taqrib:6296'"), "الزهري");
   EXPECT_EQ(text(db(), "SELECT shuhra_ar FROM narrators WHERE external_id = 'taqrib:5787'"), "غندر");
   EXPECT_EQ(text(db(), "SELECT substr(name_ar, 1, 7) FROM narrators WHERE external_id = 'taqrib:6296'"), "محمد بن");
+
+TEST_F(RealData, IsMarkedFullAndAnswersTheWelcomeExamples) {
+  auto db = nurvel::NurvelDatabase::openAtPath(path_);
+  EXPECT_FALSE(db.isSample());
+#ifdef NURVEL_TEST_WITH_APP
+  for (const char* example : nurvel::ui::searchExamples(false))
+    EXPECT_FALSE(db.searchHadiths(example).empty()) << "nothing found for the example " << example;
+#endif
 }

@@ -7,8 +7,12 @@
 #include <sstream>
 
 #include "builder.h"
+#include "data/nurvel_db.h"
 #include "sqlite_handle.h"
 #include "text_util.h"
+#ifdef NURVEL_TEST_WITH_APP
+#include "ui/screens/search_model.h"
+#endif
 
 namespace fs = std::filesystem;
 namespace nb = nurvel::builder;
@@ -162,4 +166,34 @@ TEST(SampleBuild, ABrokenSourceFailsAndLeavesThePreviousFileAlone) {
   }
   EXPECT_EQ(nb::readFile(out.string()), "previous database");
   EXPECT_FALSE(fs::exists(out.string() + ".tmp"));
+}
+
+// The program tells the user when they have the sample: the builder marks it, the database
+// reads the mark, and the welcome card's examples are searches the sample answers.
+TEST(SampleBuild, IsMarkedAsTheSample) {
+  TempDir dir;
+  fs::path out = dir.path() / "nurvel.sqlite";
+  buildSample(out);
+  {
+    auto db = nurvel::NurvelDatabase::openAtPath(out);
+    EXPECT_TRUE(db.isSample());
+#ifdef NURVEL_TEST_WITH_APP
+    for (const char* example : nurvel::ui::searchExamples(true))
+      EXPECT_FALSE(db.searchHadiths(example).empty()) << "the sample finds nothing for the example " << example;
+#endif
+  }
+  struct Case {
+    const char* change;
+    bool sample;
+  } cases[] = {
+      {"UPDATE build_info SET value = 'full' WHERE key = 'edition'", false},
+      {"DELETE FROM build_info", false},
+      {"DROP TABLE build_info", false},  // a file built before the mark existed
+  };
+  for (const auto& c : cases) {
+    fs::path copy = dir.path() / "copy.sqlite";
+    fs::copy_file(out, copy, fs::copy_options::overwrite_existing);
+    nb::SqliteDb(copy.string()).exec(c.change);
+    EXPECT_EQ(nurvel::NurvelDatabase::openAtPath(copy).isSample(), c.sample) << c.change;
+  }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Credits of the public sources the database is built from; written to the `sources`
-// table and repeated in README_DATA.md.
+// table (the program's About data) and repeated in the README's data section.
 #include <vector>
 
 namespace nurvel::builder {

@@ -41,11 +41,14 @@ const std::array<SearchCollectionChoice, 4>& searchCollectionChoices() {
   return choices;
 }
 
-const std::array<const char*, 5>& searchExamples() {
+const std::array<const char*, 5>& searchExamples(bool sampleDatabase) {
   static const std::array<const char*, 5> examples{
       "إنما الأعمال بالنيات", "لا يؤمن أحدكم", "المسلم من سلم", "الحياء من الإيمان", "من حسن إسلام المرء",
   };
-  return examples;
+  static const std::array<const char*, 5> sampleExamples{
+      "إنما الأعمال بالنيات", "لا يؤمن أحدكم", "الحياء من الإيمان", "الدين النصيحة", "يسروا ولا تعسروا",
+  };
+  return sampleDatabase ? sampleExamples : examples;
 }
 
 std::string trimQuery(std::string_view text) {

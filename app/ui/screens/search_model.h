@@ -35,8 +35,16 @@ inline constexpr const char* kWelcomeExamplesHeading = "أمثلة سريعة ل
 inline constexpr const char* kReferenceHeading = "الحديث بالرقم المكتوب";
 inline constexpr const char* kCloseMatchesHeading = "نتائج قريبة";
 
+// Shown on the welcome card, in one line, when the database is the small sample the build
+// makes without the source texts; the commands stay left to right inside the Arabic line.
+inline constexpr const char* kSampleNoticeText =
+    "هذه قاعدة بيانات تجريبية صغيرة، فيها أحاديث قليلة فقط. للقاعدة الكاملة شغّل "
+    "\u2066bash scripts/fetch-data.sh\u2069 ثم \u2066bash scripts/run.sh\u2069";
+
 const std::array<SearchCollectionChoice, 4>& searchCollectionChoices();
-const std::array<const char*, 5>& searchExamples();
+// The example searches of the welcome card: famous hadiths for the full database, and for the
+// sample hadiths that the sample holds (every one of them finds something there).
+const std::array<const char*, 5>& searchExamples(bool sampleDatabase = false);
 
 // Leading and trailing white space removed (the characters JavaScript-like trims remove).
 std::string trimQuery(std::string_view text);

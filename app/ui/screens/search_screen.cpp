@@ -143,6 +143,12 @@ void SearchScreen::buildWelcome() {
   welcome_.get_style_context()->add_class("card");
   welcome_.get_style_context()->add_class("welcome-card");
   welcome_.pack_start(*makeLabel(kWelcomeTitle, "welcome-title"), Gtk::PACK_SHRINK);
+  const bool sample = ctx_.db.isSample();
+  if (sample) {
+    auto* notice = makeLabel(kSampleNoticeText, "welcome-heading");
+    notice->set_name("sample-notice");
+    welcome_.pack_start(*notice, Gtk::PACK_SHRINK);
+  }
   auto* text = makeLabel("", "welcome-text");
   RunStyle style;
   style.sizePx = 16;
@@ -151,7 +157,7 @@ void SearchScreen::buildWelcome() {
   welcome_.pack_start(*text, Gtk::PACK_SHRINK);
   welcome_.pack_start(*makeLabel(kWelcomeExamplesHeading, "welcome-heading"), Gtk::PACK_SHRINK);
   auto* examples = Gtk::make_managed<ChipWrap>(8);
-  for (const char* example : searchExamples()) {
+  for (const char* example : searchExamples(sample)) {
     auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, example, "system-search-symbolic");
     const std::string text = example;
     chip->signal_clicked().connect([this, text]() { selectExample(text); });

@@ -310,6 +310,7 @@ TEST_F(RealData, KnownNamesFindTheirManFirst) {
   EXPECT_EQ(text(db(), "SELECT display_name_ar FROM narrators WHERE external_id = 'taqrib:6296'"), "الزهري");
   EXPECT_EQ(text(db(), "SELECT shuhra_ar FROM narrators WHERE external_id = 'taqrib:5787'"), "غندر");
   EXPECT_EQ(text(db(), "SELECT substr(name_ar, 1, 7) FROM narrators WHERE external_id = 'taqrib:6296'"), "محمد بن");
+}
 
 TEST_F(RealData, IsMarkedFullAndAnswersTheWelcomeExamples) {
   auto db = nurvel::NurvelDatabase::openAtPath(path_);

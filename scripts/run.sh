@@ -26,6 +26,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display; starting the program on a private X server for a screenshot"
   exec bash scripts/screenshot.sh -R -b "$BUNDLE" -o "$BUILD_DIR/screenshots/sarvel-hadith.png" -- "$@"
 fi
-# The window icon is looked up relative to the working directory: start from the bundle.
-cd "$BUNDLE"
-exec ./nurvel_runner "$@"
+exec "$BUNDLE/nurvel_runner" "$@"

@@ -112,8 +112,7 @@ else
 fi
 
 LOG="$(mktemp)"
-# The runner loads its window icon relative to the working directory: start it from the bundle.
-(cd "$BUNDLE" && exec ./nurvel_runner "${PROGRAM_ARGS[@]}") >"$LOG" 2>&1 &
+"$BUNDLE/nurvel_runner" "${PROGRAM_ARGS[@]}" >"$LOG" 2>&1 &
 RUNNER_PID=$!
 
 # The window exists (hidden) before the first frame; only a visible one counts.

@@ -30,6 +30,12 @@ const std::vector<SourceCredit>& sourceCredits() {
       {"المجموع المغيث في غريبي القرآن والحديث لأبي موسى المديني", "ed. 'Abd al-Karim al-'Azbawi (Sham19Y 17124)",
        "github.com/OpenITI/0600AH @ 53e19cdffca70f2e2c0c4189961d353ed330b738",
        "no licence file in the repository; OpenITI releases are reported under CC BY-NC-SA 4.0 (non-commercial, share-alike; not verified)", "lexicon 2 (mughith)"},
+      {"الترقيم المعتمد: صحيح البخاري وصحيح مسلم (hadith-api)",
+       "fawazahmed0/hadith-api Arabic editions (text from sunnah.com, grades from al-maktaba.org), SQLite packaging; "
+       "Muhammad Fu'ad 'Abd al-Baqi's numbers for Muslim from eng-muslim.min.json",
+       "github.com/IsmailHosenIsmailJames/compressed_hadith_sqlite @ 4d317faf; github.com/fawazahmed0/hadith-api",
+       "no licence stated for the texts (unknown); the packaging's own layout is MIT",
+       "standard hadith numbers of collections 1 and 2"},
   };
   return k;
 }

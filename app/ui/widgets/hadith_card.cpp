@@ -239,7 +239,9 @@ void HadithCard::setParallels(std::vector<HadithParallel> parallels, std::functi
   places_.clear();
   agreedUpon_ = isAgreedUpon(record_.collectionId, parallels);
   // Al-Nawawi's own "متفق عليه" is already on the card as the citation badge.
-  const bool citedSo = record_.sourceCitationAr && record_.sourceCitationAr->find(kAgreedUponText) != std::string::npos;
+  // The citation is stored vocalised ("مُتَّفَقٌ عَلَيْهِ"), so it is compared without its marks.
+  const bool citedSo =
+      record_.sourceCitationAr && stripTashkil(*record_.sourceCitationAr).find(kAgreedUponText) != std::string::npos;
   appendParallelChips(places_, parallels, agreedUpon_ && !citedSo, kMaxParallelChips, open);
   places_.show_all();
   places_.set_visible(!parallels.empty());

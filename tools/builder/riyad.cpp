@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/arabic_norm.h"
+#include "text_align.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
@@ -467,15 +468,8 @@ std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& r
 
 namespace {
 
-std::vector<std::uint64_t> wordRuns(const std::string& folded) {
-  std::vector<std::string> w = splitSpaces(folded);
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = 0; i + 2 < w.size(); ++i)
-    out.push_back(std::hash<std::string>{}(w[i] + ' ' + w[i + 1] + ' ' + w[i + 2]));
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
+// Three-word runs, as the alignment of the numbered editions compares texts.
+std::vector<std::uint64_t> wordRuns(const std::string& folded) { return makeAlignText(folded).runs; }
 
 // The hadith proper: al-Nawawi's explanations follow the first paragraph.
 std::vector<std::uint64_t> riyadRuns(const std::string& matn) {

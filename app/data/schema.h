@@ -131,6 +131,29 @@ CREATE TABLE common_stems (
   stem TEXT PRIMARY KEY,
   hadith_count INTEGER NOT NULL
 ) WITHOUT ROWID;
+-- Verdicts of named scholars on the hadiths of the Sunan and the Muwatta (al-Bukhari and
+-- Muslim get none: their status is the collection's). scholar_order orders a hadith's verdicts
+-- as its page lists them; 0 is the verdict the card shows and the grade filter reads.
+-- scholar_source and grade_source are the source's own words, scholar_ar and grade_ar their
+-- Arabic; grade_class is 'sahih', 'hasan', 'daif', 'mawdu' or 'other'.
+CREATE TABLE hadith_grades (
+  hadith_id INTEGER NOT NULL,
+  scholar_order INTEGER NOT NULL,
+  scholar_ar TEXT NOT NULL,
+  scholar_source TEXT NOT NULL,
+  grade_ar TEXT NOT NULL,
+  grade_source TEXT NOT NULL,
+  grade_class TEXT NOT NULL,
+  PRIMARY KEY (hadith_id, scholar_order)
+) WITHOUT ROWID;
+-- How many hadiths of each collection a narrator's name stands in; the per-collection count
+-- columns of narrators keep the first three collections filled as before.
+CREATE TABLE narrator_collection_counts (
+  narrator_id INTEGER NOT NULL,
+  collection_id INTEGER NOT NULL,
+  hadith_count INTEGER NOT NULL,
+  PRIMARY KEY (narrator_id, collection_id)
+) WITHOUT ROWID;
 -- "Where else": the other places of the same report, each pair stored both ways.
 -- shared_runs: how many runs of three content words the two matns share.
 CREATE TABLE hadith_parallels (
@@ -154,6 +177,7 @@ CREATE INDEX idx_narrators_summary ON narrators(id, display_name_ar, tabaqa_ar, 
 CREATE INDEX idx_edges_teacher ON isnad_edges(teacher_id, occurrence_count DESC);
 CREATE INDEX idx_edges_student ON isnad_edges(student_id, occurrence_count DESC);
 CREATE INDEX idx_narrator_hadiths ON narrator_hadiths(narrator_id, collection_id, hadith_id);
+CREATE INDEX idx_hadith_grades_class ON hadith_grades(scholar_order, grade_class, hadith_id);
 CREATE INDEX idx_dict_entries ON dictionary_entries(dictionary_id, letter_ar, entry_order);
 CREATE INDEX idx_dict_letter ON dictionary_entries(letter_ar, dictionary_id, entry_order);
 )SQL";

@@ -5,11 +5,13 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "core/app_paths.h"
 #include "generated_plugin_registrant.h"
 #include "nurvel/engine/project.h"
@@ -96,8 +98,8 @@ void my_application_activate(GApplication* application) {
   gtk_widget_realize(GTK_WIDGET(view->gobj()));
 
   register_plugins(view);
-
-  gtk_widget_grab_focus(GTK_WIDGET(view->gobj()));
+  // No widget is given the focus here: the view is no control, and the application's
+  // shortcuts work from the window; the first Tab goes to the application's first control.
 }
 
 gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
@@ -105,9 +107,20 @@ gboolean my_application_local_command_line(GApplication* application, gchar*** a
   MyApplication* self = MY_APPLICATION(application);
   // The program name is not an argument of the application library. (A program can be started
   // with an empty argument vector, without even a name: then there is nothing to skip.)
-  g_strfreev(self->entrypoint_arguments_);
   char** args = *arguments;
-  self->entrypoint_arguments_ = g_strdupv(args && args[0] ? args + 1 : args);
+  std::vector<std::string> given;
+  for (char** arg = args && args[0] ? args + 1 : args; arg && *arg; ++arg) given.emplace_back(*arg);
+  g_autofree gchar* program = g_path_get_basename(args && args[0] ? args[0] : "nurvel_runner");
+  const auto line = nurvel::runner::parseCommandLine(given, program);
+  if (line.action != nurvel::runner::CommandLine::Action::run) {
+    // Answered on the terminal; no window, no registration.
+    std::fputs(line.message.c_str(), line.action == nurvel::runner::CommandLine::Action::error ? stderr : stdout);
+    *exit_status = line.exitStatus;
+    return TRUE;
+  }
+  g_strfreev(self->entrypoint_arguments_);
+  self->entrypoint_arguments_ = g_new0(char*, line.passOn.size() + 1);
+  for (std::size_t i = 0; i < line.passOn.size(); ++i) self->entrypoint_arguments_[i] = g_strdup(line.passOn[i].c_str());
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(application, nullptr, &error)) {

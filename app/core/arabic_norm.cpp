@@ -4,59 +4,10 @@
 #include <unordered_set>
 #include <functional>
 
+#include "core/utf8.h"
+
 namespace nurvel {
 namespace {
-
-// One decoded character: its code point (U+FFFD for a malformed byte) and its byte span.
-struct Decoded {
-  char32_t cp;
-  std::size_t len;
-};
-
-// Decodes one UTF-8 sequence at `pos`. A malformed or truncated sequence yields U+FFFD over
-// one byte, so every byte of the input is consumed exactly once and nothing is lost.
-Decoded decodeAt(std::string_view s, std::size_t pos) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t need;
-  char32_t cp;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    need = 1; cp = b0 & 0x1F; min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    need = 2; cp = b0 & 0x0F; min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    need = 3; cp = b0 & 0x07; min = 0x10000;
-  } else {
-    return {0xFFFD, 1};
-  }
-  if (pos + need >= s.size()) return {0xFFFD, 1};  // truncated sequence
-  for (std::size_t i = 1; i <= need; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
-  return {cp, need + 1};
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // [\u064B-\u065F\u0670\u06D6-\u06ED] and the tatweel: the marks that never change which
 // word is meant.
@@ -100,9 +51,9 @@ std::string stripTashkil(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const Decoded d = decodeAt(text, pos);
-    if (!isStripped(d.cp)) out.append(text.substr(pos, d.len));
-    pos += d.len;
+    const Utf8Char d = decodeUtf8(text, pos);
+    if (!isStripped(d.cp)) out.append(text.substr(pos, d.length));
+    pos += d.length;
   }
   return out;
 }
@@ -116,8 +67,8 @@ std::string foldText(std::string_view text, Fold foldLetter) {
   out.reserve(text.size());
   bool pendingSeparator = false;
   for (std::size_t pos = 0; pos < text.size();) {
-    const Decoded d = decodeAt(text, pos);
-    pos += d.len;
+    const Utf8Char d = decodeUtf8(text, pos);
+    pos += d.length;
     // Marks are removed before anything else, so they never split a word.
     if (isStripped(d.cp)) continue;
     const char32_t cp = foldLetter(d.cp);
@@ -161,9 +112,9 @@ std::vector<std::string> splitNormalizedTokens(std::string_view normalized) {
 std::size_t utf16Length(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    const Decoded d = decodeAt(text, pos);
+    const Utf8Char d = decodeUtf8(text, pos);
     units += d.cp >= 0x10000 && d.cp != 0xFFFD ? 2 : 1;
-    pos += d.len;
+    pos += d.length;
   }
   return units;
 }
@@ -172,11 +123,11 @@ std::string_view utf16Prefix(std::string_view text, std::size_t maxUnits) {
   std::size_t units = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Decoded d = decodeAt(text, pos);
+    const Utf8Char d = decodeUtf8(text, pos);
     const std::size_t w = d.cp >= 0x10000 && d.cp != 0xFFFD ? 2 : 1;
     if (units + w > maxUnits) break;
     units += w;
-    pos += d.len;
+    pos += d.length;
   }
   return text.substr(0, pos);
 }
@@ -231,17 +182,17 @@ std::vector<TextRun> markWords(std::string_view text, const std::function<bool(s
   std::size_t cursor = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Decoded d = decodeAt(text, pos);
+    const Utf8Char d = decodeUtf8(text, pos);
     if (!isEcmaWhitespace(d.cp)) {
-      pos += d.len;
+      pos += d.length;
       continue;
     }
     // A maximal whitespace run starts here.
     const std::size_t wsStart = pos;
     while (pos < text.size()) {
-      const Decoded w = decodeAt(text, pos);
+      const Utf8Char w = decodeUtf8(text, pos);
       if (!isEcmaWhitespace(w.cp)) break;
-      pos += w.len;
+      pos += w.length;
     }
     if (cursor < wsStart) word(text.substr(cursor, wsStart - cursor));
     runs.push_back({std::string(text.substr(wsStart, pos - wsStart)), false});
@@ -274,12 +225,12 @@ std::string trimEcmaWhitespace(std::string_view text) {
   std::size_t begin = text.size();
   std::size_t end = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    const Decoded d = decodeAt(text, pos);
+    const Utf8Char d = decodeUtf8(text, pos);
     if (!isEcmaWhitespace(d.cp)) {
       begin = std::min(begin, pos);
-      end = pos + d.len;
+      end = pos + d.length;
     }
-    pos += d.len;
+    pos += d.length;
   }
   if (begin >= end) return {};
   return std::string(text.substr(begin, end - begin));

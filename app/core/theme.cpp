@@ -1,5 +1,8 @@
 #include "core/theme.h"
 
+#include "core/colour.h"
+#include "data/models.h"
+
 namespace nurvel {
 
 AppTheme AppThemes::build(Brightness brightness, std::uint32_t text, std::uint32_t border,
@@ -17,12 +20,13 @@ AppTheme AppThemes::build(Brightness brightness, std::uint32_t text, std::uint32
   s.surfaceContainerHighest = raised;
   // The roles the palettes do not name follow the brightness: light themes put white on the
   // accent and a deep red for errors, the dark theme a near-black green on its light accent
-  // and a softer red that stays readable on dark surfaces.
+  // and a softer red that stays readable on dark surfaces. White on that softer red would be
+  // 2.8:1 (the badge count), so the dark theme writes on it in a near-black red.
   const bool dark = brightness == Brightness::dark;
   s.onPrimary = dark ? 0xFF0A241C : 0xFFFFFFFF;
   s.onSecondary = 0xFFFFFFFF;
   s.error = dark ? 0xFFF87171 : 0xFFB91C1C;
-  s.onError = 0xFFFFFFFF;
+  s.onError = dark ? 0xFF450A0A : 0xFFFFFFFF;
   return theme;
 }
 
@@ -45,6 +49,43 @@ std::uint32_t collectionColor(const std::string& slug) {
   if (slug == "bukhari") return 0xFF1B5E4A;
   if (slug == "muslim") return 0xFF1D4E89;
   return 0xFF8C5A1B;
+}
+
+const std::string& themeFontFamily() {
+  static const std::string family = AppTheme{}.fontFamily;
+  return family;
+}
+
+std::uint32_t collectionChipFill(const std::string& slug, const ColorScheme& scheme) {
+  return composite(withOpacity(collectionColor(slug), 0.12), scheme.surface);
+}
+
+std::uint32_t collectionChipTextColor(const std::string& slug, const ColorScheme& scheme) {
+  // The collection colours are too dark to read on a dark surface; the dark theme writes the
+  // reference in its accent instead (the chip's fill and border keep the collection colour).
+  const std::uint32_t wanted = scheme.brightness == Brightness::dark ? scheme.primary : collectionColor(slug);
+  return withContrast(wanted, collectionChipFill(slug, scheme), scheme.onSurface);
+}
+
+std::uint32_t tierBadgeFill(const std::string& tier, const ColorScheme& scheme) {
+  return composite(withOpacity(gradeTierColor(tier), 0.14), scheme.surface);
+}
+
+std::uint32_t tierBadgeTextColor(const std::string& tier, const ColorScheme& scheme) {
+  return tierBadgeTextColor(tier, scheme.surface, scheme.onSurface);
+}
+
+std::uint32_t tierBadgeTextColor(const std::string& tier, std::uint32_t surface, std::uint32_t onSurface) {
+  const std::uint32_t fill = composite(withOpacity(gradeTierColor(tier), 0.14), surface);
+  return withContrast(gradeTierColor(tier), fill, onSurface);
+}
+
+std::uint32_t snackBarBackground(const ColorScheme& scheme) {
+  return scheme.brightness == Brightness::dark ? 0xFFE6E1D9 : 0xFF2F3033;
+}
+
+std::uint32_t snackBarText(const ColorScheme& scheme) {
+  return scheme.brightness == Brightness::dark ? 0xFF1C1B1F : 0xFFF4EFF4;
 }
 
 }  // namespace nurvel

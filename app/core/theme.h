@@ -62,4 +62,22 @@ class AppThemes {
 // "bukhari" dark green, "muslim" dark blue, anything else brown.
 std::uint32_t collectionColor(const std::string& slug);
 
+// The one typeface of the interface and of the reading text.
+const std::string& themeFontFamily();
+
+// Text that sits on a tint of its own colour (the reference chip of a hadith card, the grade
+// badges) keeps that colour where it is readable and is moved towards the text colour where it
+// is not, so that every palette meets a contrast of 4.5:1. The fills are opaque (the tint
+// composited over the surface), which is also what the text is measured against.
+std::uint32_t collectionChipFill(const std::string& slug, const ColorScheme& scheme);
+std::uint32_t collectionChipTextColor(const std::string& slug, const ColorScheme& scheme);
+std::uint32_t tierBadgeFill(const std::string& tier, const ColorScheme& scheme);
+std::uint32_t tierBadgeTextColor(const std::string& tier, const ColorScheme& scheme);
+// The same for a badge on another surface (a node of the isnad tree drawing).
+std::uint32_t tierBadgeTextColor(const std::string& tier, std::uint32_t surface, std::uint32_t onSurface);
+
+// The snack-bar is drawn in the opposite brightness of its page.
+std::uint32_t snackBarBackground(const ColorScheme& scheme);
+std::uint32_t snackBarText(const ColorScheme& scheme);
+
 }  // namespace nurvel

@@ -124,6 +124,16 @@ struct IsnadTree {
   std::vector<IsnadTreeEdge> edges;  // in stored order
 };
 
+// One source of the database's content and the terms it comes with, as the builder records them.
+struct SourceCredit {
+  std::int64_t id = 0;
+  std::string title;
+  std::optional<std::string> edition;
+  std::optional<std::string> repository;
+  std::optional<std::string> licence;
+  std::optional<std::string> usedFor;
+};
+
 // One lexicon.
 struct DictionaryInfo {
   std::int64_t id = 0;

@@ -93,6 +93,24 @@ std::vector<HadithParallel> NurvelDatabase::getHadithParallels(std::int64_t hadi
   return finder().parallels(hadithId);
 }
 
+// ---- sources ----
+
+std::vector<SourceCredit> NurvelDatabase::getSourceCredits() {
+  auto stmt = cache_.prepare("SELECT id, title, edition, repository, licence, used_for FROM sources ORDER BY id ASC");
+  std::vector<SourceCredit> out;
+  while (stmt.step()) {
+    SourceCredit c;
+    c.id = stmt.getInt("id");
+    c.title = stmt.getText("title");
+    c.edition = stmt.getOptionalText("edition");
+    c.repository = stmt.getOptionalText("repository");
+    c.licence = stmt.getOptionalText("licence");
+    c.usedFor = stmt.getOptionalText("used_for");
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 // ---- narrators ----
 
 std::vector<NarratorRecord> NurvelDatabase::searchNarrators(const std::string& query,

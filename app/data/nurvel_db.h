@@ -128,6 +128,9 @@ class NurvelDatabase {
   std::vector<DictionaryEntry> searchDictionary(const std::string& query,
                                                 std::optional<std::int64_t> dictionaryId = std::nullopt);
 
+  // Where the content comes from, with the terms its publishers state (the About window).
+  std::vector<SourceCredit> getSourceCredits();
+
  private:
   explicit NurvelDatabase(sqlite::Connection connection) : cache_(std::move(connection)) {}
   HadithQueries hadiths() { return HadithQueries(cache_, summaries_); }

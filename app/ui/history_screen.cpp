@@ -9,7 +9,6 @@
 #include "core/preferences_store.h"
 #include "core/reading_history.h"
 #include "data/nurvel_db.h"
-#include "ui/screens/reading_style.h"
 #include "ui/widgets/hadith_card.h"
 
 namespace nurvel::ui {
@@ -28,7 +27,6 @@ Gtk::Label* heading(const char* text) {
 HistoryScreen::HistoryScreen(UiContext& ctx, std::function<void(const std::string&)> onSearch)
     : Page(ctx, kTitle), onSearch_(std::move(onSearch)), body_(kEmptyText) {
   get_style_context()->add_class("history-screen");
-  ensureReadingStyle();
   auto* icon = Gtk::make_managed<Gtk::Image>();
   icon->set_from_icon_name("edit-clear-all-symbolic", Gtk::ICON_SIZE_BUTTON);
   icon->set_pixel_size(20);

@@ -4,12 +4,15 @@
 #include <string>
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 
 #include "core/app_settings.h"
 #include "core/preferences_store.h"
+#include "data/nurvel_db.h"
+#include "ui/about_window.h"
 #include "ui/bookmarks_screen.h"
 #include "ui/history_screen.h"
 #include "ui/screens/books_screen.h"
@@ -17,8 +20,16 @@
 #include "ui/screens/dictionary_screen.h"
 #include "ui/screens/sanad_screen.h"
 #include "ui/screens/search_screen.h"
+#include "ui/widgets/accessible.h"
 
 namespace nurvel::ui {
+namespace {
+
+constexpr const char* kMenuTooltip = "القائمة";
+constexpr const char* kShortcutsItem = "اختصارات لوحة المفاتيح";
+constexpr const char* kAboutItem = "حول البرنامج";
+
+}  // namespace
 
 const std::array<HomeShell::SectionInfo, HomeShell::kSectionCount>& HomeShell::sections() {
   static const std::array<SectionInfo, kSectionCount> kSections{{
@@ -62,12 +73,9 @@ HomeShell::HomeShell(UiContext& ctx)
       rail_(Gtk::ORIENTATION_VERTICAL, 6),
       railDivider_(Gtk::ORIENTATION_VERTICAL),
       bottomBar_(Gtk::ORIENTATION_HORIZONTAL, 0),
-      fontControls_(ctx.settings) {
+      fontControls_(ctx.settings),
+      shortcuts_(ctx, *this) {
   get_style_context()->add_class("home-shell");
-  // The shell holds the focus when nothing inside it does, so the shortcuts work before the
-  // first click.
-  set_can_focus(true);
-  add_events(Gdk::KEY_PRESS_MASK);
 
   // App-bar actions, from the start side: font buttons, theme, bookmarks (then the bar's gap).
   themeButton_.add(themeIcon_);
@@ -88,8 +96,7 @@ HomeShell::HomeShell(UiContext& ctx)
   historyIcon_.set_from_icon_name("document-open-recent-symbolic", Gtk::ICON_SIZE_BUTTON);
   historyIcon_.set_pixel_size(20);
   historyButton_.add(historyIcon_);
-  historyButton_.set_tooltip_text(HistoryScreen::kTitle);
-  historyButton_.get_accessible()->set_name(HistoryScreen::kTitle);
+  setTooltipAndName(historyButton_, HistoryScreen::kTitle);
   for (auto* b : {&themeButton_, &historyButton_, &bookmarksButton_}) {
     b->set_relief(Gtk::RELIEF_NONE);
     b->set_focus_on_click(false);
@@ -100,13 +107,34 @@ HomeShell::HomeShell(UiContext& ctx)
       [this]() { writeSettingFrom(themeButton_, [this]() { this->ctx().settings.cycleThemeMode(); }); });
   bookmarksButton_.signal_clicked().connect([this]() { openBookmarks(); });
   historyButton_.signal_clicked().connect([this]() { openHistory(); });
+
+  // The menu: what has no button of its own.
+  menuIcon_.set_from_icon_name("open-menu-symbolic", Gtk::ICON_SIZE_BUTTON);
+  menuIcon_.set_pixel_size(20);
+  menuButton_.add(menuIcon_);
+  menuButton_.set_relief(Gtk::RELIEF_NONE);
+  menuButton_.set_valign(Gtk::ALIGN_CENTER);
+  menuButton_.get_style_context()->add_class("icon-button");
+  setTooltipAndName(menuButton_, kMenuTooltip);
+  auto addItem = [this](const char* text, std::function<void()> action) {
+    auto* item = Gtk::make_managed<Gtk::MenuItem>(text);
+    item->signal_activate().connect(std::move(action));
+    menu_.append(*item);
+  };
+  addItem(kShortcutsItem, [this]() { shortcuts_.run(ShortcutAction::help); });
+  addItem(kAboutItem, [this]() { openAbout(); });
+  menu_.show_all();
+  menuButton_.set_popup(menu_);
+
   addAction(fontControls_);
   addAction(themeButton_);
   addAction(historyButton_);
   addAction(bookmarksButton_);
+  addAction(menuButton_);
   themeButton_.show_all();
   historyButton_.show_all();
   bookmarksButton_.show_all();
+  menuButton_.show_all();
   badge_.set_no_show_all(true);
 
   // Navigation.
@@ -185,7 +213,9 @@ Gtk::Button* HomeShell::makeNavItem(int index, bool vertical) {
   if (!vertical) {
     railLabels_[index] = label;
     label->set_no_show_all(true);
-    button->set_tooltip_text(info.label);
+    setTooltipAndName(*button, info.label);
+  } else {
+    setAccessibleName(*button, info.label);
   }
   button->signal_clicked().connect([this, index]() { selectSection(index); });
   return button;
@@ -239,41 +269,10 @@ void HomeShell::on_size_allocate(Gtk::Allocation& allocation) {
       Glib::PRIORITY_HIGH_IDLE);
 }
 
-void HomeShell::on_map() {
-  Page::on_map();
-  if (focusedOnce_) return;
-  focusedOnce_ = true;
-  // The host may hold the focus itself (the engine's view does); then the shell's shortcuts
-  // would never see a key, so take it unless it is already somewhere inside the shell.
-  auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
-  Gtk::Widget* focus = top ? top->get_focus() : nullptr;
-  if (!focus || !focus->is_ancestor(*this)) grab_focus();
-}
-
-bool HomeShell::on_key_press_event(GdkEventKey* event) {
-  // Exactly one of Control or the command key (Super; Meta when it is not Alt), and nothing
-  // else; key repeat fires again.
-  GdkModifierType state = static_cast<GdkModifierType>(event->state);
-  gdk_keymap_add_virtual_modifiers(gdk_keymap_get_for_display(get_display()->gobj()), &state);
-  const bool ctrl = state & GDK_CONTROL_MASK;
-  const bool alt = state & GDK_MOD1_MASK;
-  const bool shift = state & GDK_SHIFT_MASK;
-  const bool meta = (state & (GDK_SUPER_MASK | GDK_HYPER_MASK)) || ((state & GDK_META_MASK) && !alt);
-  bool isK = gdk_keyval_to_lower(event->keyval) == GDK_KEY_k;
-  if (!isK) {
-    // Other keyboard layouts (Arabic among them) put another letter on the K key; look at the
-    // key in the first layout group, as toolkit accelerators do.
-    guint keyval = 0;
-    if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(get_display()->gobj()),
-                                            event->hardware_keycode, GdkModifierType(0), 0, &keyval,
-                                            nullptr, nullptr, nullptr))
-      isK = gdk_keyval_to_lower(keyval) == GDK_KEY_k;
-  }
-  if (isK && !shift && !alt && (ctrl != meta)) {
-    focusSearch();
-    return true;
-  }
-  return Page::on_key_press_event(event);
+void HomeShell::on_hierarchy_changed(Gtk::Widget* previous) {
+  Page::on_hierarchy_changed(previous);
+  // The shortcuts belong to the window: they work on every page and before any click.
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) shortcuts_.attach(*window);
 }
 
 void HomeShell::focusSearch() {
@@ -310,6 +309,12 @@ void HomeShell::disconnectAfterPaint() {
   }
 }
 
+void HomeShell::openAbout() {
+  if (!about_) about_ = makeAboutWindow(ctx().db.getSourceCredits());
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) about_->set_transient_for(*window);
+  about_->present();
+}
+
 void HomeShell::openBookmarks() {
   ctx().nav.push(std::make_unique<BookmarksScreen>(ctx()));
 }
@@ -332,11 +337,12 @@ void HomeShell::updateAppBarButtons() {
   const AppThemeMode mode = settings.themeMode();
   themeIcon_.set_from_icon_name(themeIconName(mode), Gtk::ICON_SIZE_BUTTON);
   themeIcon_.set_pixel_size(20);
-  themeButton_.set_tooltip_text(std::string("المظهر: ") + themeWord(mode));
+  setTooltipAndName(themeButton_, std::string("المظهر: ") + themeWord(mode));
   const auto count = settings.bookmarkedHadithIds().size();
   badge_.set_text(std::to_string(count));
   badge_.set_visible(count > 0);
-  bookmarksButton_.set_tooltip_text("المحفوظات (" + std::to_string(count) + ")");
+  // The badge is only a picture of the count: the button's name is its tooltip.
+  setTooltipAndName(bookmarksButton_, "المحفوظات (" + std::to_string(count) + ")");
 }
 
 }  // namespace nurvel::ui

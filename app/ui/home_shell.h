@@ -1,20 +1,24 @@
 #pragma once
 // The main window content after start-up: the five sections in an indexed stack (all created
 // at once and kept alive), a navigation rail on wide windows or a bottom bar on narrow ones,
-// and the app-bar actions that hold everywhere (font size, theme, bookmarks). Control+K or
-// Meta+K moves the keyboard focus into the search field.
+// and the app-bar actions that hold everywhere (font size, theme, bookmarks). It installs the
+// window's keyboard shortcuts (ui/shortcuts.h) once it is in a window.
 #include <array>
 #include <memory>
 
+#include <gtkmm/aboutdialog.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/stack.h>
 
 #include "ui/navigator.h"
+#include "ui/shortcuts.h"
 #include "ui/widgets/focus_node.h"
 #include "ui/widgets/font_controls.h"
 
@@ -50,8 +54,12 @@ class HomeShell : public Page {
   // Pushes the history page; a search chosen there shows the search section with its text.
   void openHistory();
   void searchFor(const std::string& text);
+  // Shows the About window (the app-bar menu's last item).
+  void openAbout();
+  Gtk::AboutDialog* aboutWindow() const { return about_.get(); }
 
   FocusNode& searchFocus() { return searchFocus_; }
+  AppShortcuts& shortcuts() { return shortcuts_; }
   NavLayout navLayout() const { return layout_; }
   // Applies the layout for a width at once (the shell does this by itself after each resize).
   void applyLayoutForWidth(int width);
@@ -60,6 +68,8 @@ class HomeShell : public Page {
   Gtk::Button& bookmarksButton() { return bookmarksButton_; }
   Gtk::Button& historyButton() { return historyButton_; }
   Gtk::Label& bookmarksBadge() { return badge_; }
+  Gtk::MenuButton& menuButton() { return menuButton_; }
+  Gtk::Menu& menu() { return menu_; }
   FontControlButtons& fontControls() { return fontControls_; }
   Gtk::Box& rail() { return rail_; }
   Gtk::Box& bottomBar() { return bottomBar_; }
@@ -73,8 +83,7 @@ class HomeShell : public Page {
  protected:
   void onSettingsChanged() override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
-  void on_map() override;
-  bool on_key_press_event(GdkEventKey* event) override;
+  void on_hierarchy_changed(Gtk::Widget* previous) override;
 
  private:
   Gtk::Button* makeNavItem(int index, bool vertical);
@@ -86,7 +95,6 @@ class HomeShell : public Page {
   int current_ = 0;
   NavLayout layout_ = NavLayout::extendedRail;
   bool layoutApplied_ = false;
-  bool focusedOnce_ = false;
 
   Gtk::Box outer_;
   Gtk::Box row_;
@@ -108,11 +116,16 @@ class HomeShell : public Page {
   Gtk::Overlay bookmarksOverlay_;
   Gtk::Image bookmarksIcon_;
   Gtk::Label badge_;
+  Gtk::MenuButton menuButton_;
+  Gtk::Image menuIcon_;
+  Gtk::Menu menu_;
+  std::unique_ptr<Gtk::AboutDialog> about_;
 
   sigc::connection layoutIdle_;
   GdkFrameClock* afterPaintClock_ = nullptr;
   gulong afterPaintHandler_ = 0;
   sigc::connection focusIdle_;
+  AppShortcuts shortcuts_;
 };
 
 }  // namespace nurvel::ui

@@ -4,20 +4,32 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 #include <pango/pangocairo.h>
 
-#include "ui/widgets/rich_text.h"
+#include "core/colour.h"
+#include "data/models.h"
 
 namespace nurvel::ui {
 namespace {
 
+constexpr const char* kStyleSheetResource = "/org/sarvel/hadith/style/app.css";
+
+// Sizes of the palette are logical pixels; text sizes go to the style sheet in points, which
+// the toolkit scales with the desktop's text setting (0.75 pt is one pixel at 96 dpi).
 std::string px(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%gpx", v);
+  return buf;
+}
+
+std::string pt(double pixels) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%gpt", pixels * 0.75);
   return buf;
 }
 
@@ -25,9 +37,8 @@ std::string px(double v) {
 
 std::string buildThemeCss(const AppTheme& t) {
   const ColorScheme& s = t.scheme;
-  const bool dark = s.brightness == Brightness::dark;
   std::ostringstream css;
-  auto def = [&](const char* name, std::uint32_t c) {
+  auto def = [&](const std::string& name, std::uint32_t c) {
     css << "@define-color " << name << " " << cssColor(c) << ";\n";
   };
   def("nv_primary", s.primary);
@@ -41,9 +52,18 @@ std::string buildThemeCss(const AppTheme& t) {
   def("nv_raised", s.surfaceContainerHighest);
   def("nv_outline", s.outlineVariant);
   def("nv_background", s.background);
-  def("nv_bukhari", collectionColor("bukhari"));
-  def("nv_muslim", collectionColor("muslim"));
-  def("nv_other", collectionColor(""));
+  def("nv_snack_background", snackBarBackground(s));
+  def("nv_snack_text", snackBarText(s));
+  for (const char* slug : {"bukhari", "muslim", "other"}) {
+    const std::string key = slug == std::string("other") ? std::string() : std::string(slug);
+    def(std::string("nv_") + slug, collectionColor(key));
+    def(std::string("nv_") + slug + "_text", collectionChipTextColor(key, s));
+  }
+  for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "other"}) {
+    const std::string key = tier == std::string("other") ? std::string() : std::string(tier);
+    def(std::string("nv_tier_") + tier, gradeTierColor(key));
+    def(std::string("nv_tier_") + tier + "_text", tierBadgeTextColor(key, s));
+  }
   // The Adwaita names, so the toolkit's own widgets (menus, popovers, selections) follow.
   css << "@define-color theme_fg_color @nv_on_surface;\n"
          "@define-color theme_text_color @nv_on_surface;\n"
@@ -53,131 +73,34 @@ std::string buildThemeCss(const AppTheme& t) {
          "@define-color theme_selected_fg_color @nv_on_primary;\n"
          "@define-color borders @nv_outline;\n";
 
+  // What a palette decides besides colours: the typeface, the colour transition and the
+  // sizes of app bars, cards, fields, chips and dividers. Everything else is in the style sheet.
   const std::string ms = std::to_string(t.transitionMs) + "ms linear";
-  css << "* { font-family: \"" << t.fontFamily << "\"; transition: background-color " << ms
-      << ", color " << ms << ", border-color " << ms << ", box-shadow " << ms << "; }\n";
-  css << "window, .nurvel-root, .navigator, .page, .page-body, .startup-page { background-color: @nv_background; color: @nv_on_surface; }\n"
-         "label { color: @nv_on_surface; }\n"
-         "scrolledwindow, viewport { background-color: transparent; }\n"
-         "tooltip, tooltip.background { background-color: rgba(30,30,30,0.92); border-radius: 6px; }\n"
-         "tooltip label { color: #ffffff; font-size: 13px; }\n"
-         "menu, .context-menu, popover { background-color: @nv_surface; color: @nv_on_surface; }\n"
-         "menu menuitem label { color: @nv_on_surface; }\n"
-         "menu menuitem:hover { background-color: alpha(@nv_primary, 0.14); }\n"
-         "menu menuitem:disabled label { color: alpha(@nv_on_surface, 0.4); }\n"
-         "selection, *:selected { background-color: alpha(@nv_primary, 0.28); color: @nv_on_surface; }\n";
-
-  // App bars: surface colour, flat at rest, raised while content scrolls under them.
-  css << ".app-bar { background-color: @nv_surface; color: @nv_on_surface; min-height: 56px;"
-         " padding: 4px 8px; border-bottom: 1px solid transparent; box-shadow: none; }\n"
-         ".app-bar.scrolled-under { border-bottom-color: alpha(@nv_outline, 0.6);"
-         " box-shadow: 0 1px 3px rgba(0,0,0,0.18); }\n"
-         ".app-bar-title { font-family: \"" << t.fontFamily << "\"; font-size: " << px(t.appBarTitleSize)
-      << "; font-weight: " << (t.appBarTitleBold ? "bold" : "normal") << "; color: @nv_on_surface; }\n";
-
-  // Cards: surface, no elevation or margin, rounded, a 1-pixel border inside the edge.
-  css << ".card { background-color: @nv_surface; border: " << px(t.cardBorderWidth)
-      << " solid @nv_outline; border-radius: " << px(t.cardRadius) << "; margin: 0; box-shadow: none; }\n";
-
-  // Text fields: filled with the surface, outlined, thicker primary border when focused.
-  css << "entry { background-color: @nv_surface; background-image: none; color: @nv_on_surface;"
-         " border: " << px(t.fieldBorderWidth) << " solid @nv_outline; border-radius: " << px(t.fieldRadius)
-      << "; padding: " << px(t.fieldPaddingVertical) << " " << px(t.fieldPaddingHorizontal)
-      << "; box-shadow: none; caret-color: @nv_primary; }\n"
-         "entry:focus { border-color: @nv_primary; box-shadow: inset 0 0 0 "
-      << px(t.fieldFocusedBorderWidth - t.fieldBorderWidth) << " @nv_primary; }\n"
-         "entry image { color: alpha(@nv_on_surface, 0.7); }\n"
-         "entry:disabled { color: alpha(@nv_on_surface, 0.4); }\n";
-
-  // Chips.
-  css << ".chip { font-family: \"" << t.fontFamily << "\"; background-image: none; background-color: @nv_surface;"
-         " color: @nv_on_surface; border: 1px solid @nv_outline; border-radius: 8px; padding: 2px 12px;"
-         " min-height: 30px; box-shadow: none; text-shadow: none; }\n"
-         ".chip label, .chip-label { font-size: " << px(t.chipLabelSize) << "; color: @nv_on_surface; }\n"
-         ".chip image { color: @nv_on_surface; }\n"
-         ".chip:hover { background-color: alpha(@nv_on_surface, 0.06); }\n"
-         ".chip.selected { background-color: alpha(@nv_primary, 0.16); border-color: alpha(@nv_primary, 0.5); }\n"
-         ".chip.selected image { color: @nv_primary; }\n"
-         "flowboxchild { padding: 0; }\n";
-
-  // Dividers.
-  css << "separator { background-color: @nv_outline; min-width: " << px(t.dividerThickness)
-      << "; min-height: " << px(t.dividerThickness) << "; }\n";
-
-  // Buttons of our own kinds.
-  css << "button { color: @nv_on_surface; }\n"
-         ".icon-button { background-image: none; background-color: transparent; border: none; box-shadow: none;"
-         " padding: 6px; min-width: 0; min-height: 0; border-radius: 999px; }\n"
-         ".icon-button:hover { background-color: alpha(@nv_on_surface, 0.08); }\n"
-         ".icon-button:disabled { opacity: 0.38; }\n"
-         ".icon-button image { color: @nv_on_surface; }\n"
-         ".filled-button { background-image: none; background-color: @nv_primary; color: @nv_on_primary;"
-         " border: none; box-shadow: none; border-radius: 20px; padding: 8px 24px; }\n"
-         ".filled-button label { color: @nv_on_primary; font-size: 15px; }\n"
-         ".filled-button:hover { background-color: shade(@nv_primary, 1.08); }\n"
-         ".text-button-link { color: @nv_primary; }\n"
-         ".accent-icon { color: @nv_primary; }\n";
-
-  // Navigation: rail and bottom bar.
-  css << ".nav-rail, .nav-bar { background-color: @nv_surface; }\n"
-         ".nav-bar { border-top: 1px solid @nv_outline; padding: 4px 0 6px 0; }\n"
-         ".nav-rail { padding: 12px 8px; }\n"
-         ".nav-item { background-image: none; background-color: transparent; border: none; box-shadow: none;"
-         " padding: 4px 6px; border-radius: 16px; }\n"
-         ".nav-item .nav-indicator { border-radius: 16px; padding: 4px 16px; }\n"
-         ".nav-item.selected .nav-indicator { background-color: alpha(@nv_primary, 0.16); }\n"
-         ".nav-item image { color: alpha(@nv_on_surface, 0.75); }\n"
-         ".nav-item.selected image { color: @nv_primary; }\n"
-         ".nav-item label { font-size: 14px; color: alpha(@nv_on_surface, 0.8); }\n"
-         ".nav-item.selected label { color: @nv_on_surface; font-weight: bold; }\n"
-         ".nav-rail.extended .nav-item { padding: 2px 4px; }\n";
-
-  // Badge, snack-bar, pills.
-  css << ".badge { background-color: @nv_error; color: @nv_on_error; border-radius: 999px; font-size: 10px;"
-         " font-weight: bold; min-width: 14px; min-height: 14px; padding: 0 3px; }\n"
-         ".badge label, label.badge { color: @nv_on_error; }\n"
-         ".snack-bar { background-color: " << (dark ? "#e6e1d9" : "#2f3033") << "; border-radius: 8px;"
-         " padding: 12px 18px; margin: 16px; box-shadow: 0 2px 6px rgba(0,0,0,0.3); }\n"
-         ".snack-bar label { color: " << (dark ? "#1c1b1f" : "#f4eff4") << "; font-size: 15px; }\n"
-         ".pill { background-color: @nv_raised; border-radius: 20px; padding: 3px 10px; }\n"
-         ".pill-icon { color: @nv_primary; }\n"
-         ".pill-label { font-size: 13px; color: alpha(@nv_on_surface, 0.85); }\n";
-
-  // Hadith card.
-  css << ".hadith-card { padding: 16px; }\n"
-         ".hadith-card-tap:hover .hadith-card { border-color: alpha(@nv_primary, 0.45); }\n"
-         ".hadith-card-tap:focus .hadith-card { border-color: @nv_primary; }\n"
-         ".ref-chip { border-radius: 8px; padding: 2px 10px; }\n"
-         ".ref-chip label { font-size: 14px; font-weight: bold; }\n";
-  for (const char* slug : {"bukhari", "muslim", "other"}) {
-    css << ".ref-chip." << slug << " { background-color: alpha(@nv_" << slug << ", 0.12); border: 1px solid alpha(@nv_"
-        << slug << ", 0.35); }\n";
-    // In the dark theme the collection colours are too dark to read; the text takes the primary.
-    css << ".ref-chip." << slug << " label { color: " << (dark ? std::string("@nv_primary") : "@nv_" + std::string(slug))
-        << "; }\n";
-  }
-  css << ".card-book-title { font-size: 14px; color: alpha(@nv_on_surface, 0.68); }\n"
-         ".sanad-box { background-color: alpha(@nv_raised, 0.55); border-radius: 10px; padding: 10px 12px; }\n"
-         ".sanad-text { color: alpha(@nv_on_surface, 0.78); }\n"
-         ".matn-text { color: @nv_on_surface; }\n"
-         ".card-action.bookmark-on image { color: @nv_secondary; }\n"
-         ".card-action image { color: alpha(@nv_on_surface, 0.8); }\n";
-
-  // Font buttons.
-  css << ".font-button { padding: 2px 8px; min-width: 0; min-height: 0; }\n"
-         ".font-shrink label { font-size: 16px; font-weight: bold; }\n"
-         ".font-enlarge label { font-size: 18px; font-weight: bold; }\n"
-         ".font-size-readout { font-size: 13px; font-weight: bold; margin: 0 2px; }\n";
-
-  // Start-up and error pages, placeholders, plain texts.
-  css << ".status-text { font-size: 18px; }\n"
-         ".error-icon { color: @nv_error; }\n"
-         ".error-title { font-size: 19px; font-weight: bold; }\n"
-         ".error-text { font-size: 15px; color: alpha(@nv_on_surface, 0.85); }\n"
-         "spinner { color: @nv_primary; }\n"
-         ".placeholder-text, .empty-text { font-size: 17px; color: alpha(@nv_on_surface, 0.7); }\n"
-         ".dimmed { color: alpha(@nv_on_surface, 0.7); }\n";
+  css << "* { font-family: \"" << t.fontFamily << "\"; transition: background-color " << ms << ", color " << ms
+      << ", border-color " << ms << ", box-shadow " << ms << "; }\n";
+  css << ".app-bar-title { font-size: " << pt(t.appBarTitleSize)
+      << "; font-weight: " << (t.appBarTitleBold ? "bold" : "normal") << "; }\n";
+  css << ".card { border-width: " << px(t.cardBorderWidth) << "; border-radius: " << px(t.cardRadius) << "; }\n";
+  css << "entry { border-width: " << px(t.fieldBorderWidth) << "; border-radius: " << px(t.fieldRadius)
+      << "; padding: " << px(t.fieldPaddingVertical) << " " << px(t.fieldPaddingHorizontal) << "; }\n"
+      << "entry:focus { box-shadow: inset 0 0 0 " << px(t.fieldFocusedBorderWidth - t.fieldBorderWidth)
+      << " @nv_primary; }\n";
+  css << ".chip label, .chip-label { font-size: " << pt(t.chipLabelSize) << "; }\n";
+  css << "separator { min-width: " << px(t.dividerThickness) << "; min-height: " << px(t.dividerThickness) << "; }\n";
   return css.str();
+}
+
+void installStyleSheet(const Glib::RefPtr<Gdk::Screen>& screen) {
+  static std::map<GdkScreen*, Glib::RefPtr<Gtk::CssProvider>> installed;
+  if (!screen || installed.count(screen->gobj())) return;
+  auto provider = Gtk::CssProvider::create();
+  // The sheet is compiled into the library; failing to parse it is a build fault, not a
+  // condition of the user's machine, so it is not caught here.
+  provider->load_from_resource(kStyleSheetResource);
+  // One step above the palette's sheet, so that a class rule of a screen wins over a generic
+  // rule of the palette with the same weight (a chip's own label size, say).
+  Gtk::StyleContext::add_provider_for_screen(screen, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  installed[screen->gobj()] = provider;
 }
 
 ThemeManager::ThemeManager(Glib::RefPtr<Gdk::Screen> screen) : screen_(std::move(screen)) {}
@@ -201,6 +124,7 @@ void ThemeManager::apply(AppThemeMode mode) {
     if (settings->property_gtk_theme_name().get_value() != "Adwaita") settings->property_gtk_theme_name() = "Adwaita";
     settings->property_gtk_application_prefer_dark_theme() = theme.scheme.brightness == Brightness::dark;
   }
+  installStyleSheet(screen_);
   Gtk::StyleContext::add_provider_for_screen(screen_, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   if (installed_ && installed_ != provider) Gtk::StyleContext::remove_provider_for_screen(screen_, installed_);
   installed_ = provider;

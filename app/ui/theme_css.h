@@ -12,9 +12,14 @@
 
 namespace nurvel::ui {
 
-// The whole style sheet of one theme: colours of every scheme role, "Amiri" everywhere, the
-// app bar, card, text field, chip and divider looks, and the 200 ms linear colour transition.
+// The palette's own small style sheet: the named colours (@nv_primary ...) of every scheme
+// role and of the tinted badges, the typeface, the 200 ms linear colour transition and the
+// sizes of app bars, cards, text fields, chips and dividers.
 std::string buildThemeCss(const AppTheme& theme);
+
+// Installs, once per screen, the application's style sheet (the stylesheet files under
+// ui/style, compiled into the library as a resource). ThemeManager does it on its first apply.
+void installStyleSheet(const Glib::RefPtr<Gdk::Screen>& screen);
 
 // Keeps one provider per palette and installs the one of the current mode on the screen.
 // Switching swaps providers, and the CSS transitions animate the colours.

@@ -43,7 +43,9 @@ View::View(Project project)
       project_(std::move(project)),
       assets_(std::make_unique<nurvel::DirectoryAssetBundle>(project_.assetsDirectory())),
       background_("#000000") {
-  set_can_focus(true);
+  // Only the application's own controls take the focus: a focusable container keeps the focus
+  // for itself in GTK 3 and Tab would never reach inside it.
+  set_can_focus(false);
   set_visible_window(true);
   // A GObject signal as well as the sigc one, so that C code (the runner) can connect to
   // "first-frame" by name like to any GTK signal.
@@ -116,18 +118,6 @@ void View::showLaunchError(const std::string& message) {
 void View::on_add(Gtk::Widget* widget) {
   Gtk::EventBox::on_add(widget);
   scheduleFirstFrame();
-}
-
-bool View::on_key_press_event(GdkEventKey* event) {
-  auto* child = get_child();
-  const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
-                   event->keyval == GDK_KEY_KP_Tab;
-  // Tab is left to the window, which moves the focus into the content by itself.
-  if (child && !tab && is_focus() && child->child_focus(Gtk::DIR_TAB_FORWARD)) {
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(gobj()));
-    if (GTK_IS_WINDOW(top)) return gtk_window_propagate_key_event(GTK_WINDOW(top), event);
-  }
-  return Gtk::EventBox::on_key_press_event(event);
 }
 
 void View::scheduleFirstFrame() {

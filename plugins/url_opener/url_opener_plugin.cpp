@@ -26,19 +26,49 @@ void finishOpen(GObject* /*source*/, GAsyncResult* result, gpointer data) {
   if (done) done(ok, std::move(message));
 }
 
+// The environment the program was started with, taken when the plug-in is registered (before
+// the application library runs). The application changes its own environment for its own
+// sake (LANGUAGE=ar, so the toolkit speaks Arabic); a browser it opens must get the user's.
 class GioUrlOpener final : public engine::UrlOpener {
  public:
+  GioUrlOpener() : userEnvironment_(g_get_environ()) {}
+  ~GioUrlOpener() override { g_strfreev(userEnvironment_); }
+  GioUrlOpener(const GioUrlOpener&) = delete;
+  GioUrlOpener& operator=(const GioUrlOpener&) = delete;
+
   void open(const std::string& url, Done done) override {
     // A launch context from the display lets the launched browser take the startup
     // notification and focus over from this window.
     GAppLaunchContext* context = nullptr;
     if (GdkDisplay* display = gdk_display_get_default()) {
       context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+    } else {
+      context = g_app_launch_context_new();
     }
+    restoreUserEnvironment(context);
     g_app_info_launch_default_for_uri_async(url.c_str(), context, nullptr, finishOpen,
                                             new PendingOpen{std::move(done)});
-    if (context) g_object_unref(context);
+    g_object_unref(context);
   }
+
+ private:
+  void restoreUserEnvironment(GAppLaunchContext* context) const {
+    gchar** now = g_get_environ();
+    for (gchar** entry = now; *entry; ++entry) {
+      const std::string pair(*entry);
+      const std::string name = pair.substr(0, pair.find('='));
+      if (!g_environ_getenv(userEnvironment_, name.c_str())) g_app_launch_context_unsetenv(context, name.c_str());
+    }
+    g_strfreev(now);
+    for (gchar** entry = userEnvironment_; *entry; ++entry) {
+      const std::string pair(*entry);
+      const auto eq = pair.find('=');
+      if (eq == std::string::npos) continue;
+      g_app_launch_context_setenv(context, pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str());
+    }
+  }
+
+  gchar** userEnvironment_;
 };
 
 }  // namespace

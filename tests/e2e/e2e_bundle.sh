@@ -27,7 +27,7 @@ SHOT="$OUT_DIR/e2e_shell.png"
 rm -f "$SHOT"
 
 # A private X server: the tests share the outer one, and their windows would stack on ours.
-if ! bash "$SCREENSHOT" -P -b "$BUNDLE" -o "$SHOT" -H "$HOME_DIR" -q 2 -S 60 -w 90 -- --e2e-argument; then
+if ! bash "$SCREENSHOT" -P -b "$BUNDLE" -o "$SHOT" -H "$HOME_DIR" -q 2 -S 60 -w 90 -- e2e-argument; then
   echo "FAIL: the program did not show a settled window titled \"Sarvel Hadith\""
   exit 1
 fi

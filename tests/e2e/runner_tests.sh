@@ -65,9 +65,9 @@ run_probe() {
   STATUS=$?
 }
 
-# 1. Started from the bundle, with arguments the runner must not interpret.
+# 1. Started from the bundle, with arguments the runner hands on: plain ones, and options after "--".
 R="$TMP/r1"
-run_probe "$R" "$BUNDLE" --flag "two words" "" --help "--gapplication-service" "مرحبا"
+run_probe "$R" "$BUNDLE" "two words" "" -- --flag --help "--gapplication-service" "مرحبا"
 check "exit status" 0 "$STATUS"
 check "type name" MyApplication "$(value "$R" type)"
 check "program name" org.sarvel.hadith "$(value "$R" prgname)"
@@ -83,9 +83,9 @@ check "icon found (the bundle's icon folder)" 1 "$(value "$R" icon)"
 check "plug-ins in order" NurvelSqlitePlugin,NurvelUrlOpenerPlugin "$(value "$R" plugins)"
 check "SQLite with FTS5 usable" 1 "$(value "$R" sqlite)"
 check "URL opener registered" 1 "$(value "$R" opener)"
-check "view has the focus" 1 "$(value "$R" view_focus)"
+check "the view takes no focus" 0 "$(value "$R" view_focus)"
 check "argument count" 6 "$(value "$R" argc)"
-check "arguments untouched" $'--flag\ntwo words\n\n--help\n--gapplication-service\nمرحبا' \
+check "arguments untouched" $'two words\n\n--flag\n--help\n--gapplication-service\nمرحبا' \
   "$(grep '^arg=' "$R" | cut -d= -f2-)"
 
 # 2. Started from another directory: the icon does not depend on where the program starts.
@@ -125,6 +125,24 @@ if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
 else
   echo "note: no session bus (dbus-run-session missing); the two-instance case was not run"
 fi
+
+# 6. Options the runner answers on the terminal itself, without a window.
+#    name | arguments | exit status | stream | text the stream holds | leaves a report (window)
+while IFS='|' read -r name args status stream text; do
+  rm -f "$TMP/r6" "$TMP/r6.out" "$TMP/r6.err"
+  # shellcheck disable=SC2086
+  (cd "$BUNDLE" && NURVEL_PROBE_REPORT="$TMP/r6" timeout 30 ./nurvel_runner $args >"$TMP/r6.out" 2>"$TMP/r6.err")
+  check "$name: exit status" "$status" "$?"
+  grep -qF -- "$text" "$TMP/r6.$stream"
+  check "$name: prints \"$text\"" 0 "$?"
+  check "$name: opens no window" no "$([ -e "$TMP/r6" ] && echo yes || echo no)"
+done <<'CASES'
+help|--help|0|out|Usage: nurvel_runner
+short help|-h|0|out|--version
+version|--version|0|out|Sarvel Hadith 0.
+unknown option|--bogus|2|err|unrecognized option '--bogus'
+unknown option before help|-x --help|2|err|unrecognized option '-x'
+CASES
 
 echo "runner: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "generated_plugin_registrant.h"
 #include "nurvel/engine/plugin_registry.h"
@@ -147,6 +148,50 @@ TEST(Plugins, GioOpenerReportsFailureAsynchronously) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(Plugins, GioOpenerGivesTheOpenedProgramTheUsersEnvironment) {
+  REQUIRE_DISPLAY();
+  // A handler of a scheme of our own that writes the environment it was started with.
+  const fs::path dir = fs::temp_directory_path() / ("nurvel-opener-env-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data" / "applications");
+  fs::create_directories(dir / "config");
+  const fs::path out = dir / "env.txt";
+  std::ofstream(dir / "data" / "applications" / "nurvel-env-probe.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Environment probe\n"
+      << "Exec=sh -c \"env > " << out.string() << ".part && mv " << out.string() << ".part " << out.string()
+      << "\" probe %u\nMimeType=x-scheme-handler/x-nurvel-env;\nNoDisplay=true\n";
+  std::ofstream(dir / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/x-nurvel-env=nurvel-env-probe.desktop\n";
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  unsetenv("LANGUAGE");
+  setenv("NURVEL_USER_SETTING", "kept", 1);
+
+  // The plug-in is registered with the user's environment; then the program changes its own.
+  auto opener = nurvel::plugins::createGioUrlOpener();
+  setenv("LANGUAGE", "ar", 1);
+  unsetenv("NURVEL_USER_SETTING");
+  setenv("NURVEL_PROGRAM_ONLY", "1", 1);
+
+  bool answered = false, ok = false;
+  std::string error;
+  opener->open("x-nurvel-env:probe", [&](bool okArg, std::string errorArg) {
+    answered = true;
+    ok = okArg;
+    error = std::move(errorArg);
+  });
+  ASSERT_TRUE(runUntil([&] { return answered && fs::exists(out); }));
+  EXPECT_TRUE(ok) << error;
+  std::ifstream in(out);
+  const std::string env = "\n" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  EXPECT_EQ(env.find("\nLANGUAGE="), std::string::npos) << "the program's LANGUAGE=ar leaked";
+  EXPECT_NE(env.find("NURVEL_USER_SETTING=kept"), std::string::npos);
+  EXPECT_EQ(env.find("NURVEL_PROGRAM_ONLY="), std::string::npos);
+  unsetenv("LANGUAGE");
+  unsetenv("NURVEL_PROGRAM_ONLY");
+  fs::remove_all(dir);
+}
+
 // ---------------------------------------------------------------------------------------------
 // View
 
@@ -251,13 +296,14 @@ bool entry_allocated(View* view) {
   return box && box->get_children().back()->get_allocated_width() > 1;
 }
 
-TEST_F(ViewTest, FirstKeyPressWhileTheViewHoldsTheFocusGoesToTheContent) {
+TEST_F(ViewTest, TakesNoFocusItselfSoTabAndKeysReachTheContent) {
   View* view = makeView(PROBE_APP_PATH, {"entry"});
-  view->grab_focus();
+  view->grab_focus();  // what an older host did; a view that is no control ignores it
   ASSERT_TRUE(runUntil([&] { return firstFrames_ > 0; }));
   window_->show();  // as the host does on the first frame; keys only reach a shown window
   ASSERT_TRUE(runUntil([&] { return window_->get_mapped() && entry_allocated(view); }));
-  ASSERT_TRUE(view->is_focus());
+  EXPECT_FALSE(view->get_can_focus());
+  EXPECT_FALSE(view->is_focus());
   auto* box = dynamic_cast<Gtk::Box*>(view->get_child());
   ASSERT_NE(box, nullptr);
   auto* entry = dynamic_cast<Gtk::Entry*>(box->get_children().back());
@@ -268,13 +314,21 @@ TEST_F(ViewTest, FirstKeyPressWhileTheViewHoldsTheFocusGoesToTheContent) {
     event->key.window = GDK_WINDOW(g_object_ref(window_->get_window()->gobj()));
     event->key.keyval = keyval;
     event->key.time = GDK_CURRENT_TIME;
+    // Key bindings (Tab moves the focus) are looked up by the key's hardware code.
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0)
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     const bool handled = gtk_widget_event(GTK_WIDGET(window_->gobj()), event);
     gdk_event_free(event);
     return handled;
   };
-  EXPECT_TRUE(press(GDK_KEY_a));
+  // The first Tab lands on the application's first control, the next key is typed into it.
+  EXPECT_TRUE(press(GDK_KEY_Tab));
   EXPECT_TRUE(entry->is_focus());
+  EXPECT_TRUE(press(GDK_KEY_a));
   EXPECT_EQ(entry->get_text(), "a");
 }
 

@@ -24,8 +24,9 @@ TEST(AppThemes, PalettesAreExactlyTheThree) {
        0xFFFFFFFF, 0xFFFFFDF8, 0xFF1F1A14, 0xFFF3ECE0, 0xFFDFD5C5, 0xFFFAF6EE},
       {AppThemeMode::light, Brightness::light, 0xFF1B5E4A, 0xFFFFFFFF, 0xFFB68D40, 0xFFFFFFFF, 0xFFB91C1C,
        0xFFFFFFFF, 0xFFFFFFFF, 0xFF111827, 0xFFEDEFF3, 0xFFD9DEE7, 0xFFF7F8FA},
+      // White on the dark theme's soft red would be 2.8:1; the badge count is written in a dark red.
       {AppThemeMode::dark, Brightness::dark, 0xFF4DB696, 0xFF0A241C, 0xFFD4AC5B, 0xFFFFFFFF, 0xFFF87171,
-       0xFFFFFFFF, 0xFF1C2026, 0xFFF2EFE9, 0xFF252A32, 0xFF343B46, 0xFF121417},
+       0xFF450A0A, 0xFF1C2026, 0xFFF2EFE9, 0xFF252A32, 0xFF343B46, 0xFF121417},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
@@ -89,7 +90,7 @@ TEST(ThemeCss, EveryPaletteParsesAndCarriesItsLook) {
     EXPECT_NE(css.find("font-family: \"Amiri\""), std::string::npos);
     EXPECT_NE(css.find("200ms linear"), std::string::npos);
     EXPECT_NE(css.find("border-radius: 14px"), std::string::npos);
-    EXPECT_NE(css.find("font-size: 21px; font-weight: bold"), std::string::npos);
+    EXPECT_NE(css.find("font-size: 15.75pt; font-weight: bold"), std::string::npos);  // 21 px at 96 dpi
   }
 }
 

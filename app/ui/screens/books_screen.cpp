@@ -5,7 +5,7 @@
 #include <glibmm/main.h>
 
 #include "data/nurvel_db.h"
-#include "ui/screens/reading_style.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/chips.h"
 #include "ui/widgets/hadith_card.h"
 
@@ -75,7 +75,6 @@ InfoPill::InfoPill(const std::string& text) : Gtk::Box(Gtk::ORIENTATION_HORIZONT
 
 BooksScreen::BooksScreen(UiContext& ctx)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), ctx_(ctx), column_(kColumnWidth), list_(Gtk::ORIENTATION_VERTICAL, 12) {
-  ensureReadingStyle();
   get_style_context()->add_class("books-screen");
   setMargins(list_, 16, 24, 16);
   column_.add(list_);
@@ -138,7 +137,6 @@ BookIndexScreen::BookIndexScreen(UiContext& ctx, CollectionInfo collection)
       filterColumn_(kColumnWidth),
       column_(kColumnWidth),
       list_(Gtk::ORIENTATION_VERTICAL, 8) {
-  ensureReadingStyle();
   get_style_context()->add_class("book-index-screen");
 
   filter_.set_placeholder_text(kBookFilterHint);
@@ -224,7 +222,6 @@ BookHadithsScreen::BookHadithsScreen(UiContext& ctx, CollectionInfo collection, 
       column_(kColumnWidth),
       content_(Gtk::ORIENTATION_VERTICAL, 12),
       list_(12) {
-  ensureReadingStyle();
   get_style_context()->add_class("book-hadiths-screen");
 
   if (model_.sanadToggleOffered()) {
@@ -371,7 +368,7 @@ void BookHadithsScreen::updateControls() {
     const bool shown = model_.showSanad();
     sanadIcon_.set_from_icon_name(shown ? "view-reveal-symbolic" : "view-conceal-symbolic", Gtk::ICON_SIZE_BUTTON);
     sanadIcon_.set_pixel_size(20);
-    sanadToggle_.set_tooltip_text(shown ? kHideSanadTooltip : kShowSanadTooltip);
+    setTooltipAndName(sanadToggle_, shown ? kHideSanadTooltip : kShowSanadTooltip);
     if (shown) sanadToggle_.get_style_context()->add_class("on");
     else sanadToggle_.get_style_context()->remove_class("on");
   }

@@ -3,9 +3,8 @@
 #include <map>
 
 #include <gdk/gdkkeysyms.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
 
+#include "core/theme.h"
 #include "nurvel/engine/plugin_registry.h"
 #include "nurvel/engine/url_opener.h"
 #include "ui/widgets/rich_text.h"
@@ -14,46 +13,6 @@ namespace nurvel::ui {
 namespace {
 
 constexpr int kColumnWidth = 780;
-
-// Rules of the catalog views; one step above the theme so that they win over its generic
-// label rules. Colours are the theme's named colours.
-constexpr const char* kCatalogCss = R"CSS(
-.cat-search { font-size: 16px; }
-.cat-card { padding: 14px 16px; }
-.cat-card-tap:hover .cat-card { border-color: alpha(@nv_primary, 0.45); }
-.cat-card-tap:focus .cat-card { border-color: @nv_primary; }
-.cat-title { font-family: "Amiri"; font-size: 20px; font-weight: bold; }
-.cat-chevron { color: alpha(@nv_on_surface, 0.6); }
-.cat-localized { font-size: 13.5px; color: alpha(@nv_on_surface, 0.7); }
-.cat-author { font-size: 15.5px; font-weight: 600; color: @nv_primary; }
-.cat-summary { color: alpha(@nv_on_surface, 0.82); }
-.cat-chip { background-color: @nv_raised; border-radius: 999px; padding: 2px 10px; }
-.cat-chip label { font-size: 13px; color: alpha(@nv_on_surface, 0.85); }
-.cat-detail-card { padding: 16px 18px; }
-.cat-detail-title { font-family: "Amiri"; font-size: 23px; font-weight: bold; }
-.cat-detail-localized { font-size: 14px; color: alpha(@nv_on_surface, 0.72); }
-.cat-detail-text { color: @nv_on_surface; }
-.cat-author-name { font-size: 18px; font-weight: bold; color: @nv_primary; }
-.cat-death { font-size: 15px; color: alpha(@nv_on_surface, 0.75); }
-.cat-heading { font-size: 16px; font-weight: bold; }
-.cat-publisher { font-size: 18px; font-weight: bold; }
-.cat-editor { font-size: 15px; color: alpha(@nv_on_surface, 0.85); }
-.cat-distributor { background-image: none; background-color: transparent; border: 1px solid @nv_outline;
-  border-radius: 20px; padding: 4px 14px; box-shadow: none; }
-.cat-distributor label { color: @nv_primary; font-size: 14px; }
-.cat-distributor image { color: @nv_primary; }
-.cat-distributor:hover { background-color: alpha(@nv_primary, 0.08); }
-)CSS";
-
-void ensureCatalogStyles() {
-  static std::map<GdkScreen*, Glib::RefPtr<Gtk::CssProvider>> installed;
-  auto screen = Gdk::Screen::get_default();
-  if (!screen || installed.count(screen->gobj())) return;
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(kCatalogCss);
-  Gtk::StyleContext::add_provider_for_screen(screen, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  installed[screen->gobj()] = provider;
-}
 
 void prepareLabel(Gtk::Label& label, const char* cssClass, bool wrap = true) {
   label.set_xalign(0);
@@ -110,7 +69,6 @@ std::vector<std::string> chipTextsOf(ChipWrap& wrap) {
 // CatChip
 
 CatChip::CatChip(const std::string& text) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), label_(text) {
-  ensureCatalogStyles();
   get_style_context()->add_class("cat-chip");
   set_halign(Gtk::ALIGN_START);
   set_valign(Gtk::ALIGN_CENTER);
@@ -128,8 +86,8 @@ CatalogBookCard::CatalogBookCard(const CatalogBook& book, std::function<void()> 
       card_(Gtk::ORIENTATION_VERTICAL, 6),
       titleRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       chips_(8) {
-  ensureCatalogStyles();
   get_style_context()->add_class("cat-card-tap");
+  setAccessibleName(book_.titleAr);
   card_.get_style_context()->add_class("card");
   card_.get_style_context()->add_class("cat-card");
 
@@ -194,7 +152,6 @@ CatalogScreen::CatalogScreen(UiContext& ctx)
       chipRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       listColumn_(kColumnWidth),
       list_(Gtk::ORIENTATION_VERTICAL, 12) {
-  ensureCatalogStyles();
   get_style_context()->add_class("catalog-screen");
 
   filter_.get_style_context()->add_class("cat-search");
@@ -266,7 +223,6 @@ std::unique_ptr<Gtk::Widget> makeCatalogScreen(UiContext& ctx) { return std::mak
 
 CatalogBookDetailScreen::CatalogBookDetailScreen(UiContext& ctx, CatalogBook book)
     : Page(ctx, book.titleAr), book_(std::move(book)), column_(kColumnWidth), content_(Gtk::ORIENTATION_VERTICAL, 12) {
-  ensureCatalogStyles();
 
   // The book.
   auto* bookCard = makeCard("cat-detail-card");
@@ -278,7 +234,7 @@ CatalogBookDetailScreen::CatalogBookDetailScreen(UiContext& ctx, CatalogBook boo
   }
   auto* summary = makeLabel("", "cat-detail-text");
   RunStyle summaryStyle;
-  summaryStyle.family = "Amiri";
+  summaryStyle.family = themeFontFamily();
   summaryStyle.sizePx = 18;
   summaryStyle.lineHeight = 1.8;
   setStyledText(*summary, book_.summaryAr, summaryStyle);
@@ -295,7 +251,7 @@ CatalogBookDetailScreen::CatalogBookDetailScreen(UiContext& ctx, CatalogBook boo
   }
   auto* bio = makeLabel("", "cat-detail-text");
   RunStyle bioStyle;
-  bioStyle.family = "Amiri";
+  bioStyle.family = themeFontFamily();
   bioStyle.sizePx = 17;
   bioStyle.lineHeight = 1.8;
   setStyledText(*bio, book_.author.bioAr, bioStyle);

@@ -6,7 +6,9 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/clipboard.h>
 
+#include "core/theme.h"
 #include "data/nurvel_db.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/dictionary_entry_card.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/snack_bar.h"
@@ -54,7 +56,6 @@ DictionaryScreen::DictionaryScreen(UiContext& ctx, const std::string& initialQue
       homeLetters_(8),
       listColumn_(kColumnWidth),
       list_(Gtk::ORIENTATION_VERTICAL, 12) {
-  ensureDictionaryStyles();
   get_style_context()->add_class("dictionary-screen");
 
   // Search field: search icon at the start, the clear cross at the end while there is a query.
@@ -440,14 +441,13 @@ DictionaryEntryDetailScreen::DictionaryEntryDetailScreen(UiContext& ctx, Diction
       content_(Gtk::ORIENTATION_VERTICAL, 14),
       facts_(10),
       definitionCard_(Gtk::ORIENTATION_VERTICAL, 0) {
-  ensureDictionaryStyles();
   copyIcon_.set_from_icon_name("edit-copy-symbolic", Gtk::ICON_SIZE_BUTTON);
   copyIcon_.set_pixel_size(20);
   copyButton_.add(copyIcon_);
   copyButton_.set_relief(Gtk::RELIEF_NONE);
   copyButton_.set_focus_on_click(false);
   copyButton_.set_valign(Gtk::ALIGN_CENTER);
-  copyButton_.set_tooltip_text(kCopyTooltip);
+  setTooltipAndName(copyButton_, kCopyTooltip);
   copyButton_.get_style_context()->add_class("icon-button");
   copyButton_.signal_clicked().connect([this]() { copyToClipboard(); });
   copyButton_.show_all();
@@ -510,13 +510,13 @@ std::string DictionaryEntryDetailScreen::clipboardText(const DictionaryEntry& en
 void DictionaryEntryDetailScreen::build() {
   const double fontSize = ctx().settings.fontSize();
   RunStyle headwordStyle;
-  headwordStyle.family = "Amiri";
+  headwordStyle.family = themeFontFamily();
   headwordStyle.weight = 700;
   headwordStyle.sizePx = headwordSize(fontSize);
   setStyledText(headword_, entry_.headwordAr, headwordStyle);
 
   RunStyle definitionStyle;
-  definitionStyle.family = "Amiri";
+  definitionStyle.family = themeFontFamily();
   definitionStyle.sizePx = fontSize;
   definitionStyle.lineHeight = 1.95;
   setStyledText(definition_, entry_.definitionAr, definitionStyle);

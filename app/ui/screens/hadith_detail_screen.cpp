@@ -17,7 +17,7 @@
 #include "ui/screens/dictionary_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
 #include "ui/screens/narrator_detail_screen.h"
-#include "ui/screens/reading_style.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui/widgets/rich_text.h"
 
@@ -33,7 +33,7 @@ void setupIconButton(Gtk::Button& button, Gtk::Image& icon, const char* tooltip)
   button.set_relief(Gtk::RELIEF_NONE);
   button.set_focus_on_click(false);
   button.set_valign(Gtk::ALIGN_CENTER);
-  button.set_tooltip_text(tooltip);
+  setTooltipAndName(button, tooltip);
   button.get_style_context()->add_class("icon-button");
 }
 
@@ -51,7 +51,7 @@ Gtk::Label* makeReadingLabel(const std::string& text, const char* cssClass, doub
   label->set_selectable(true);
   label->set_justify(Gtk::JUSTIFY_LEFT);
   RunStyle style;
-  style.family = "Amiri";
+  style.family = themeFontFamily();
   style.sizePx = size;
   style.lineHeight = lineHeight;
   setStyledText(*label, text, style);
@@ -171,7 +171,6 @@ HadithDetailScreen::HadithDetailScreen(UiContext& ctx, HadithRecord record)
       fontButtons_(ctx.settings),
       column_(kColumnWidth),
       content_(Gtk::ORIENTATION_VERTICAL, 16) {
-  ensureReadingStyle();
   get_style_context()->add_class("hadith-detail-screen");
 
   copyIcon_.set_from_icon_name("edit-copy-symbolic", Gtk::ICON_SIZE_BUTTON);
@@ -303,7 +302,7 @@ void HadithDetailScreen::rebuild() {
     bookmarkIcon_.set_from_icon_name("bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
     bookmarkIcon_.set_pixel_size(21);
   }
-  bookmarkButton_.set_tooltip_text(model_.bookmarked ? "إزالة من المحفوظات" : "حفظ");
+  setTooltipAndName(bookmarkButton_, model_.bookmarked ? "إزالة من المحفوظات" : "حفظ");
   if (model_.bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
   else bookmarkButton_.get_style_context()->remove_class("bookmark-on");
 

@@ -40,7 +40,6 @@ std::string isnadTreeCaption(const HadithRecord& shown, const std::string& title
 
 IsnadTreeScreen::IsnadTreeScreen(UiContext& ctx, HadithRecord record)
     : Page(ctx, ""), record_(std::move(record)), content_(Gtk::ORIENTATION_VERTICAL, 0) {
-  installIsnadStyles();
   build();
 }
 

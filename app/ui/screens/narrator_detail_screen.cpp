@@ -150,7 +150,6 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
       bioWrap_(16, 8),
       filterWrap_(8, 6),
       cardsBox_(12) {
-  installIsnadStyles();
   list_.set_margin_start(16);
   list_.set_margin_end(16);
   list_.set_margin_top(16);
@@ -211,7 +210,7 @@ void NarratorDetailScreen::buildCard() {
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   auto* name = Gtk::make_managed<Gtk::Label>();
   RunStyle nameStyle;
-  nameStyle.family = "Amiri";
+  nameStyle.family = themeFontFamily();
   nameStyle.sizePx = 21;
   nameStyle.weight = 700;
   nameStyle.lineHeight = 1.5;
@@ -246,7 +245,7 @@ void NarratorDetailScreen::buildCard() {
   if (auto verdict = NarratorDetailModel::verdictLine(n)) {
     verdict_ = plainLabel("", "narrator-verdict");
     RunStyle base;
-    base.family = "Amiri";
+    base.family = themeFontFamily();
     base.sizePx = 17;
     base.lineHeight = 1.6;
     RunStyle bold;
@@ -306,7 +305,7 @@ void NarratorDetailScreen::showBiography() {
   const auto text = NarratorDetailModel::bioText(model_.narrator());
   if (!text || !bioText_) return;
   RunStyle bioStyle;
-  bioStyle.family = "Amiri";
+  bioStyle.family = themeFontFamily();
   bioStyle.sizePx = 16;
   bioStyle.lineHeight = 1.7;
   setStyledText(*bioText_, bioExpanded_ ? *text : NarratorDetailModel::bioLead(*text).text, bioStyle);
@@ -329,7 +328,7 @@ void NarratorDetailScreen::buildBioFields() {
   }
   const ColorScheme scheme = AppThemes::forMode(ctx().settings.themeMode()).scheme;
   RunStyle base;
-  base.family = "Amiri";
+  base.family = themeFontFamily();
   base.sizePx = 15.5;
   RunStyle labelStyle;
   labelStyle.weight = 700;

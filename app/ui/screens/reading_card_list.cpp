@@ -7,6 +7,8 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
+#include "core/utf8.h"
+
 namespace nurvel::ui {
 namespace {
 
@@ -268,13 +270,10 @@ int estimateHadithCardHeight(const HadithRecord& record, double fontSize, bool s
   auto letters = [](const std::string& s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-      char32_t cp = c;
-      if (len == 2 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      const auto [cp, length] = decodeUtf8(s, i);
       const bool mark = (cp >= 0x64B && cp <= 0x65F) || cp == 0x670 || (cp >= 0x6D6 && cp <= 0x6ED);
       if (!mark) ++n;
-      i += len;
+      i += length;
     }
     return n;
   };

@@ -4,10 +4,12 @@
 #include <pango/pango.h>
 
 #include "core/isnad_tree_geometry.h"
+#include "core/theme.h"
 #include "data/nurvel_db.h"
 #include "ui/navigator.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/narrator_detail_screen.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/database_error_view.h"
 #include "ui/widgets/isnad_tree_view.h"
 #include "ui/widgets/snack_bar.h"
@@ -21,19 +23,24 @@ constexpr const char* kNoTreePrompt = "أدخل رقم حديث صحيح من ا
 constexpr const char* kMissingCell = "—";
 constexpr const char* kTreeReadError = "تعذرت قراءة شجرة الإسناد المخزنة لهذا الحديث.";
 
-// The grade column: the tier's label in the tier colour on a tint of it, rounded.
-class TierBadgeRenderer : public Gtk::CellRenderer {
+// The grade column: the tier's label in the tier colour on a tint of it, rounded. A text
+// renderer underneath, so the table's cells carry their text for screen readers.
+class TierBadgeRenderer : public Gtk::CellRendererText {
  public:
   TierBadgeRenderer() : Glib::ObjectBase(typeid(TierBadgeRenderer)) { set_padding(12, 6); }
-  void setTier(const std::string& tier) { tier_ = tier; }
+  void setTier(const std::string& tier, const ColorScheme& scheme) {
+    tier_ = tier;
+    scheme_ = scheme;
+    property_text() = gradeTierLabelAr(tier);
+  }
 
  protected:
   Glib::RefPtr<Pango::Layout> layout(Gtk::Widget& widget) const {
     auto l = widget.create_pango_layout(gradeTierLabelAr(tier_));
     Pango::FontDescription fd;
-    fd.set_family("Amiri");
+    fd.set_family(themeFontFamily());
     fd.set_weight(Pango::WEIGHT_BOLD);
-    fd.set_absolute_size(13 * PANGO_SCALE);
+    fd.set_size(static_cast<int>(13 * 0.75 * PANGO_SCALE));  // 13 px at 96 dpi, scaled with the desktop's text
     l->set_font_description(fd);
     return l;
   }
@@ -72,8 +79,11 @@ class TierBadgeRenderer : public Gtk::CellRenderer {
     const bool rtl = widget.get_direction() == Gtk::TEXT_DIR_RTL;
     const double x = rtl ? cell.get_x() + cell.get_width() - xpad - w : cell.get_x() + xpad;
     const double y = cell.get_y() + (cell.get_height() - h) / 2;
-    const std::uint32_t c = gradeTierColor(tier_);
-    const double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
+    auto rgb = [](std::uint32_t c, double& r, double& g, double& b) {
+      r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
+    };
+    double r = 0, g = 0, b = 0;
+    rgb(gradeTierColor(tier_), r, g, b);
     const double rad = 8;
     cr->begin_new_sub_path();
     cr->arc(x + w - rad, y + rad, rad, -M_PI / 2, 0);
@@ -83,6 +93,7 @@ class TierBadgeRenderer : public Gtk::CellRenderer {
     cr->close_path();
     cr->set_source_rgba(r, g, b, 0.14);
     cr->fill();
+    rgb(tierBadgeTextColor(tier_, scheme_), r, g, b);
     cr->set_source_rgb(r, g, b);
     cr->move_to(x + kPadX, y + kPadY);
     l->show_in_cairo_context(cr);
@@ -90,6 +101,7 @@ class TierBadgeRenderer : public Gtk::CellRenderer {
 
  private:
   std::string tier_;
+  ColorScheme scheme_;
 };
 
 void setupIconLabelButton(Gtk::Button& b, const char* iconName, const char* text, const char* cssClass) {
@@ -170,7 +182,6 @@ SanadScreen::SanadScreen(UiContext& ctx, TimerSource& timers)
       controls_(8, 8),
       numberBox_(Gtk::ORIENTATION_HORIZONTAL, 6),
       strip_(Gtk::ORIENTATION_HORIZONTAL, 0) {
-  installIsnadStyles();
   get_style_context()->add_class("sanad-screen");
   inner_.set_margin_start(12);
   inner_.set_margin_end(12);
@@ -277,7 +288,7 @@ void SanadScreen::buildNarratorTable() {
                         bool numeric) {
     auto* r = Gtk::make_managed<Gtk::CellRendererText>();
     r->set_padding(12, 8);
-    r->property_family() = "Amiri";
+    r->property_family() = themeFontFamily();
     if (bold) r->property_weight() = PANGO_WEIGHT_BOLD;
     if (maxWidth > 0) {
       r->property_ellipsize() = Pango::ELLIPSIZE_END;
@@ -304,7 +315,7 @@ void SanadScreen::buildNarratorTable() {
     auto* c = Gtk::make_managed<Gtk::TreeViewColumn>("الرتبة");
     c->pack_start(*r, false);
     c->set_cell_data_func(*r, [this, r](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
-      r->setTier(Glib::ustring(it->get_value(columns_.tier)));
+      r->setTier(Glib::ustring(it->get_value(columns_.tier)), AppThemes::forMode(ctx_.settings.themeMode()).scheme);
     });
     table_.append_column(*c);
   }
@@ -366,7 +377,7 @@ void SanadScreen::buildTreeExplorer() {
   number_.set_text("1");
   number_.set_width_chars(6);
   number_.set_size_request(150, -1);
-  number_.set_tooltip_text("رقم الحديث");
+  setTooltipAndName(number_, "رقم الحديث");
   number_.get_style_context()->add_class("sanad-number-entry");
   number_.signal_activate().connect([this] { loadTree(); });
   numberBox_.pack_start(numberLabel_, Gtk::PACK_SHRINK);

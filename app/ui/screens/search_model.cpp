@@ -1,31 +1,11 @@
 #include "ui/screens/search_model.h"
 
 #include "core/arabic_norm.h"
+#include "core/utf8.h"
 #include "data/nurvel_db.h"
 
 namespace nurvel::ui {
 namespace {
-
-// Decodes one UTF-8 character at `i`; returns its length (1 for a stray byte).
-std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len = 1;
-  if (c < 0x80) {
-    cp = c;
-  } else if ((c >> 5) == 0x6 && i + 1 < s.size()) {
-    cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-    len = 2;
-  } else if ((c >> 4) == 0xE && i + 2 < s.size()) {
-    cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-    len = 3;
-  } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
-    cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-    len = 4;
-  } else {
-    cp = 0xFFFD;
-  }
-  return len;
-}
 
 bool isTrimmed(char32_t cp) { return cp == 0x85 || isEcmaWhitespace(cp); }
 
@@ -54,19 +34,17 @@ const std::array<const char*, 5>& searchExamples(bool sampleDatabase) {
 std::string trimQuery(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeAt(text, begin, cp);
-    if (!isTrimmed(cp)) break;
-    begin += len;
+    const Utf8Char c = decodeUtf8(text, begin);
+    if (!isTrimmed(c.cp)) break;
+    begin += c.length;
   }
   // Walk forward remembering where the last kept character ends (UTF-8 cannot be decoded
   // backwards as simply).
   std::size_t end = begin;
   for (std::size_t i = begin; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t len = decodeAt(text, i, cp);
-    i += len;
-    if (!isTrimmed(cp)) end = i;
+    const Utf8Char c = decodeUtf8(text, i);
+    i += c.length;
+    if (!isTrimmed(c.cp)) end = i;
   }
   return std::string(text.substr(begin, end - begin));
 }

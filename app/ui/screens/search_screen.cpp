@@ -4,7 +4,6 @@
 
 #include "core/preferences_store.h"
 #include "data/nurvel_db.h"
-#include "ui/screens/reading_style.h"
 #include "ui/widgets/focus_node.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui/widgets/rich_text.h"
@@ -55,7 +54,6 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
       bodyBox_(Gtk::ORIENTATION_VERTICAL, 0),
       resultList_(kCardGap),
       welcome_(Gtk::ORIENTATION_VERTICAL, 12) {
-  ensureReadingStyle();
   get_style_context()->add_class("search-screen");
 
   // The field.

@@ -1,4 +1,5 @@
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/accessible.h"
 
 #include <gtkmm/image.h>
 
@@ -14,7 +15,7 @@ AppBar::AppBar()
   arrow->set_pixel_size(20);
   back_.add(*arrow);
   back_.set_relief(Gtk::RELIEF_NONE);
-  back_.set_tooltip_text("رجوع");
+  setTooltipAndName(back_, "رجوع");
   back_.get_style_context()->add_class("app-bar-back");
   back_.set_valign(Gtk::ALIGN_CENTER);
   back_.signal_clicked().connect([this]() {

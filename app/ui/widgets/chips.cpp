@@ -1,6 +1,9 @@
 #include "ui/widgets/chips.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/flowboxchild.h>
+
+#include "ui/widgets/accessible.h"
 
 namespace nurvel::ui {
 
@@ -28,7 +31,16 @@ Chip::Chip(Kind kind, const Glib::ustring& label, const std::string& iconName)
   show_all();
 }
 
+Chip::~Chip() { releaseAccessible(accessible_); }
+
+Glib::RefPtr<Atk::Object> Chip::get_accessible_vfunc() {
+  if (kind_ == Kind::action) return Gtk::Button::get_accessible_vfunc();
+  if (!accessible_) accessible_ = createCheckableButtonAccessible(GTK_WIDGET(gobj()));
+  return Glib::wrap(accessible_, true);
+}
+
 void Chip::setSelected(bool selected) {
+  const bool changed = selected != selected_;
   selected_ = selected;
   auto ctx = get_style_context();
   if (selected) {
@@ -39,6 +51,7 @@ void Chip::setSelected(bool selected) {
     unset_state_flags(Gtk::STATE_FLAG_CHECKED);
   }
   check_.set_visible(selected && kind_ == Kind::filter);
+  if (changed && kind_ != Kind::action) notifyChecked(*this, selected);
 }
 
 ChipWrap::ChipWrap(int spacing) {

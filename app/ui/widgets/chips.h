@@ -22,6 +22,7 @@ class Chip : public Gtk::Button {
 
   // `iconName` is an icon theme name (e.g. "system-search-symbolic"), or empty for none.
   Chip(Kind kind, const Glib::ustring& label, const std::string& iconName = {});
+  ~Chip() override;
 
   Kind kind() const { return kind_; }
   void setSelected(bool selected);
@@ -30,7 +31,12 @@ class Chip : public Gtk::Button {
   void setText(const Glib::ustring& label) { label_.set_text(label); }
   Gtk::Label& labelWidget() { return label_; }
 
+ protected:
+  // Choice and filter chips read as toggle buttons, checked while selected.
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
+
  private:
+  AtkObject* accessible_ = nullptr;
   Kind kind_;
   bool selected_ = false;
   Gtk::Box box_;

@@ -78,8 +78,5 @@ class DictionaryEntryCard : public TappableCard {
   WrappedTextView definition_;
 };
 
-// Installs the style rules of the lexicon views (cards, badges, the alphabet home) once per
-// display. Their colours are the theme's named colours, so they follow the theme.
-void ensureDictionaryStyles();
 
 }  // namespace nurvel::ui

@@ -1,4 +1,5 @@
 #include "ui/widgets/font_controls.h"
+#include "ui/widgets/accessible.h"
 
 #include <cmath>
 
@@ -11,9 +12,9 @@ FontControlButtons::FontControlButtons(AppSettings& settings)
   get_style_context()->add_class("font-controls");
   set_valign(Gtk::ALIGN_CENTER);
   shrink_.set_label("أ-");
-  shrink_.set_tooltip_text("تصغير الخط");
+  setTooltipAndName(shrink_, "تصغير الخط");
   enlarge_.set_label("أ+");
-  enlarge_.set_tooltip_text("تكبير الخط");
+  setTooltipAndName(enlarge_, "تكبير الخط");
   for (auto* b : {&shrink_, &enlarge_}) {
     b->set_relief(Gtk::RELIEF_NONE);
     b->set_focus_on_click(false);

@@ -19,6 +19,7 @@
 #include "ui/navigator.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/snack_bar.h"
@@ -51,7 +52,7 @@ void setupIconButton(Gtk::Button& button, Gtk::Image& icon, const char* iconName
   button.set_relief(Gtk::RELIEF_NONE);
   button.set_focus_on_click(false);
   button.set_valign(Gtk::ALIGN_CENTER);
-  button.set_tooltip_text(tooltip);
+  setTooltipAndName(button, tooltip);
   button.get_style_context()->add_class("icon-button");
   button.get_style_context()->add_class("card-action");
 }
@@ -97,6 +98,7 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
       badges_(8),
       places_(6) {
   get_style_context()->add_class("hadith-card-tap");
+  setAccessibleName(cardAccessibleName(record_.collectionTitleAr + " " + record_.hadithNumber, record_.matnAr));
 
   card_.get_style_context()->add_class("card");
   card_.get_style_context()->add_class("hadith-card");
@@ -288,7 +290,7 @@ void HadithCard::rebuild() {
   const bool sanadVisible = wantSanad && !record_.sanadAr.empty();
   if (sanadVisible) {
     RunStyle sanadStyle;
-    sanadStyle.family = "Amiri";
+    sanadStyle.family = themeFontFamily();
     sanadStyle.sizePx = sanadFontSize(fontSize);
     sanadStyle.lineHeight = 1.75;
     setStyledText(sanad_, record_.sanadAr, sanadStyle);
@@ -297,7 +299,7 @@ void HadithCard::rebuild() {
   sanad_.set_visible(sanadVisible);
 
   RunStyle base;
-  base.family = "Amiri";
+  base.family = themeFontFamily();
   base.sizePx = fontSize;
   base.lineHeight = 1.9;
   RunStyle highlight;
@@ -315,7 +317,7 @@ void HadithCard::rebuild() {
     bookmarkIcon_.set_from_icon_name("bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
     bookmarkIcon_.set_pixel_size(21);
   }
-  bookmarkButton_.set_tooltip_text(bookmarked ? "إزالة من المحفوظات" : "حفظ");
+  setTooltipAndName(bookmarkButton_, bookmarked ? "إزالة من المحفوظات" : "حفظ");
   if (bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
   else bookmarkButton_.get_style_context()->remove_class("bookmark-on");
 }

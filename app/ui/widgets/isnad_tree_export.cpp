@@ -38,7 +38,7 @@ struct Caption {
 // The caption laid out for `cr`, as wide as the canvas, centred, right to left.
 void layoutCaption(Caption& c, const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text, double width) {
   c.layout = pango_cairo_create_layout(cr->cobj());
-  PangoFontDescription* font = pango_font_description_from_string("Amiri");
+  PangoFontDescription* font = pango_font_description_from_string(themeFontFamily().c_str());
   pango_font_description_set_absolute_size(font, kCaptionSize * PANGO_SCALE);
   pango_layout_set_font_description(c.layout, font);
   pango_font_description_free(font);

@@ -8,10 +8,11 @@
 #include <gdkmm/cursor.h>
 #include <glibmm/main.h>
 #include <gdkmm/screen.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 #include <pango/pangocairo.h>
 
+#include "core/theme.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/rich_text.h"
 
 namespace nurvel::ui {
@@ -58,7 +59,7 @@ Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2
 
 Pango::FontDescription amiri(double sizePx, bool bold) {
   Pango::FontDescription fd;
-  fd.set_family("Amiri");
+  fd.set_family(themeFontFamily());
   fd.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
   fd.set_absolute_size(sizePx * PANGO_SCALE);
   return fd;
@@ -104,7 +105,8 @@ void strokeMarks(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->set_line_join(Cairo::LINE_JOIN_MITER);
 }
 
-std::string rgba(std::uint32_t argb, double opacity) { return cssColor(withOpacity(argb, opacity)); }
+constexpr const char* kTreeAccessibleName = "شجرة السند";
+constexpr const char* kChainListTitle = "سلسلة الرواة";
 
 }  // namespace
 
@@ -115,65 +117,6 @@ std::string tierCssClass(const std::string& tier) {
     if (tier == t) return std::string("tier-") + t;
   }
   return "tier-other";
-}
-
-void installIsnadStyles() {
-  static bool installed = false;
-  if (installed) return;
-  auto screen = Gdk::Screen::get_default();
-  if (!screen) return;
-  std::ostringstream css;
-  css << ".isnad-toolbar { padding: 4px 12px; }\n"
-         ".isnad-legend-label { font-size: 12.5px; }\n"
-         ".isnad-canvas-divider { min-height: 1px; }\n"
-         ".isnad-info-strip { background-color: alpha(@nv_raised, 0.45); padding: 8px 16px; }\n"
-         ".isnad-info-strip label { font-size: 14px; }\n"
-         ".isnad-no-tree { font-size: 16px; font-weight: 500; }\n"
-         ".sanad-hadith-strip { background-color: alpha(@nv_raised, 0.4); padding: 8px 16px; }\n"
-         ".sanad-hadith-strip label { font-size: 15px; }\n"
-         ".sanad-table-hint { font-size: 13.5px; color: alpha(@nv_on_surface, 0.7); }\n"
-         ".sanad-table-card { padding: 0; }\n"
-         ".sanad-table, .sanad-table.view { background-color: @nv_surface; color: @nv_on_surface; font-size: 15px; }\n"
-         ".sanad-table.view:selected { background-color: alpha(@nv_primary, 0.12); color: @nv_on_surface; }\n"
-         ".sanad-table.view:hover { background-color: alpha(@nv_on_surface, 0.04); }\n"
-         ".sanad-table header button { background-image: none; background-color: alpha(@nv_raised, 0.65);"
-         " border: none; border-bottom: 1px solid @nv_outline; box-shadow: none; padding: 8px 12px; }\n"
-         ".sanad-table header button label { font-weight: bold; font-size: 14px; color: @nv_on_surface; }\n"
-         ".segmented { border: 1px solid @nv_outline; border-radius: 20px; padding: 0; }\n"
-         ".segmented button { background-image: none; background-color: transparent; border: none;"
-         " box-shadow: none; border-radius: 20px; padding: 6px 18px; min-height: 28px; }\n"
-         ".segmented button:checked { background-color: alpha(@nv_secondary, 0.22); }\n"
-         ".segmented button label { font-size: 15px; }\n"
-         ".segmented button:checked label { font-weight: bold; }\n"
-         ".sanad-field-label { font-size: 13px; color: alpha(@nv_on_surface, 0.7); }\n"
-         "entry.sanad-number-entry { padding: 4px 10px; min-height: 30px; }\n"
-         ".tonal-button { background-image: none; background-color: alpha(@nv_primary, 0.12); color: @nv_primary;"
-         " border: none; box-shadow: none; border-radius: 20px; padding: 6px 16px; }\n"
-         ".tonal-button label { color: @nv_primary; font-size: 15px; }\n"
-         ".tonal-button image { color: @nv_primary; }\n"
-         ".filled-button image { color: @nv_on_primary; }\n"
-         ".narrator-card { padding: 18px; }\n"
-         ".narrator-name { font-size: 21px; font-weight: bold; }\n"
-         ".narrator-bio { font-size: 16px; color: alpha(@nv_on_surface, 0.85); }\n"
-         ".narrator-full-name { font-size: 15px; color: alpha(@nv_on_surface, 0.72); }\n"
-         ".narrator-verdict { color: @nv_on_surface; }\n"
-         ".narrator-reach { font-size: 15.5px; }\n"
-         ".narrator-bio-card { padding: 16px; }\n"
-         ".narrator-count-chip { background-color: @nv_raised; border-radius: 18px; padding: 4px 14px; }\n"
-         ".narrator-count-chip label, label.narrator-count-chip { font-size: 13.5px; }\n"
-         ".narrator-section-title { font-size: 16px; font-weight: bold; }\n"
-         ".tier-badge { border-radius: 10px; padding: 2px 10px; font-weight: bold; }\n"
-         ".tier-badge.table-badge { border-radius: 8px; font-size: 13px; }\n";
-  for (const char* t : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "other"}) {
-    const std::uint32_t c = gradeTierColor(std::string(t) == "other" ? std::string() : std::string(t));
-    css << ".tier-badge.tier-" << t << " { color: " << rgba(c, 1) << "; background-color: " << rgba(c, 0.14)
-        << "; }\n";
-  }
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(css.str());
-  // Above the theme's own provider, which is re-added on every theme change.
-  Gtk::StyleContext::add_provider_for_screen(screen, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  installed = true;
 }
 
 IsnadTreeColors IsnadTreeColors::fromScheme(const ColorScheme& s) {
@@ -653,10 +596,12 @@ void IsnadTreePainter::paintNodesTogether(const Cairo::RefPtr<Cairo::Context>& c
     nodeLabel(nodes[n]).layout->show_in_cairo_context(cr);
   }
   for (std::uint32_t k : tiers) {
-    setSource(cr, k);
+    bool sourceSet = false;
     for (std::size_t n = 0; n < nodes.size(); ++n) {
       const std::string& t = tree_.nodes[nodes[n]].t;
       if (gradeTierColor(t) != k) continue;
+      if (!sourceSet) setSource(cr, tierBadgeTextColor(t, colors.surface, colors.onSurface));
+      sourceSet = true;
       cr->move_to(parts[n].badgeTextOrigin.x, parts[n].badgeTextOrigin.y);
       badgeText(t).layout->show_in_cairo_context(cr);
     }
@@ -749,7 +694,7 @@ void setupToolButton(Gtk::Button& b, Gtk::DrawingArea& icon, ToolIcon kind, cons
   b.set_relief(Gtk::RELIEF_NONE);
   b.set_focus_on_click(false);
   b.set_valign(Gtk::ALIGN_CENTER);
-  b.set_tooltip_text(tooltip);
+  setTooltipAndName(b, tooltip);
   b.get_style_context()->add_class("icon-button");
 }
 
@@ -761,7 +706,6 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
       onNarrator_(std::move(onNarrator)),
       toolbar_(Gtk::ORIENTATION_HORIZONTAL, 4),
       divider_(Gtk::ORIENTATION_HORIZONTAL) {
-  installIsnadStyles();
   get_style_context()->add_class("isnad-tree-view");
 
   toolbar_.get_style_context()->add_class("isnad-toolbar");
@@ -802,6 +746,26 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
   });
   canvas_.set_has_tooltip(true);
   canvas_.signal_query_tooltip().connect(sigc::mem_fun(*this, &IsnadTreeView::onQueryTooltip));
+  setAccessibleName(canvas_, kTreeAccessibleName);
+
+  chainExpander_.set_label(kChainListTitle);
+  chainExpander_.get_style_context()->add_class("isnad-chain");
+  chainList_.set_selection_mode(Gtk::SELECTION_NONE);
+  chainList_.set_activate_on_single_click(true);
+  chainList_.get_style_context()->add_class("isnad-chain-list");
+  setAccessibleName(chainList_, kChainListTitle);
+  chainList_.signal_row_activated().connect([this](Gtk::ListBoxRow* row) {
+    const int index = row ? row->get_index() : -1;
+    if (!tree_ || index < 0 || static_cast<std::size_t>(index) >= chainOrder_.size()) return;
+    const IsnadTreeNode& node = tree_->nodes[chainOrder_[index]];
+    if (node.nid && onNarrator_) onNarrator_(*node.nid);
+  });
+  chainScroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  chainScroller_.set_max_content_height(220);
+  chainScroller_.set_propagate_natural_height(true);
+  chainScroller_.add(chainList_);
+  chainExpander_.add(chainScroller_);
+  pack_start(chainExpander_, Gtk::PACK_SHRINK);
 
   pinch_ = Gtk::GestureZoom::create(canvas_);
   pinch_->set_propagation_phase(Gtk::PHASE_BUBBLE);
@@ -838,11 +802,45 @@ void IsnadTreeView::setTree(const IsnadTree& tree) {
     userMoved_ = false;
     fitToView();
   }
+  rebuildChainList();
   canvas_.queue_draw();
+}
+
+void IsnadTreeView::rebuildChainList() {
+  for (Gtk::Widget* row : chainList_.get_children()) gtk_widget_destroy(row->gobj());
+  chainOrder_.clear();
+  if (!tree_) return;
+  for (std::size_t i = 0; i < tree_->nodes.size(); ++i) chainOrder_.push_back(i);
+  // Reading order of the drawing: level by level from the compiler, and within a level from
+  // the start side (the right), which is the larger x.
+  const auto& nodes = tree_->nodes;
+  std::stable_sort(chainOrder_.begin(), chainOrder_.end(), [&](std::size_t a, std::size_t b) {
+    if (nodes[a].l != nodes[b].l) return nodes[a].l < nodes[b].l;
+    return nodes[a].x > nodes[b].x;
+  });
+  for (std::size_t index : chainOrder_) {
+    const IsnadTreeNode& node = nodes[index];
+    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
+    const std::string text = node.lbl + " — " + gradeTierLabelAr(node.t);
+    auto* label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_xalign(0);
+    label->set_line_wrap(true);
+    label->set_margin_start(12);
+    label->set_margin_end(12);
+    label->set_margin_top(4);
+    label->set_margin_bottom(4);
+    row->add(*label);
+    // Only narrators with a page open something; the others are read, not activated.
+    row->set_activatable(isnad::nodeTappable(node));
+    setAccessibleName(*row, text);
+    row->show_all();
+    chainList_.append(*row);
+  }
 }
 
 void IsnadTreeView::clearTree() {
   tree_.reset();
+  rebuildChainList();
   viewport_.reset();
   fitPending_ = true;
   userMoved_ = false;

@@ -19,9 +19,12 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/gesturezoom.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/tooltip.h>
 #include <pangomm/context.h>
@@ -36,10 +39,6 @@
 
 namespace nurvel::ui {
 
-// Style classes of the isnad and narrator screens (tier badges, strips, count chips...),
-// installed once on the default screen. They use the theme's colour names, so they follow
-// theme changes.
-void installIsnadStyles();
 // "tier-prophet", ..., "tier-weak", or "tier-other" for any undetermined tier.
 std::string tierCssClass(const std::string& tier);
 
@@ -218,6 +217,13 @@ class IsnadTreeView : public Gtk::Box {
   WrapRow& legend() { return legend_; }
   Gtk::DrawingArea& canvas() { return canvas_; }
   IsnadTreePainter& painter() { return painter_; }
+  // The chain as a list under the drawing, for the keyboard and screen readers: one row per
+  // node from the compiler down (by level, then from the start side); Enter on a narrator's row
+  // opens him as a tap on his node does.
+  Gtk::Expander& chainExpander() { return chainExpander_; }
+  Gtk::ListBox& chainList() { return chainList_; }
+  // The node each row of the chain list stands for.
+  const std::vector<std::size_t>& chainOrder() const { return chainOrder_; }
 
   // Where the centre of node `index` shows now, in the canvas widget's coordinates.
   isnad::Point nodeCenterOnScreen(std::size_t index) const;
@@ -237,6 +243,7 @@ class IsnadTreeView : public Gtk::Box {
   void setHovered(std::optional<std::size_t> node);
   // A wheel or pinch step: quick frames now, a sharp one once the gesture pauses.
   void zoomGestureStep();
+  void rebuildChainList();
 
   bool onQueryTooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
 
@@ -266,6 +273,10 @@ class IsnadTreeView : public Gtk::Box {
   Gtk::DrawingArea zoomOutIcon_, resetIcon_, zoomInIcon_;  // drawn: a magnifier with - / +, a focus frame
   Gtk::Separator divider_;
   Gtk::DrawingArea canvas_;
+  Gtk::Expander chainExpander_;
+  Gtk::ScrolledWindow chainScroller_;
+  Gtk::ListBox chainList_;
+  std::vector<std::size_t> chainOrder_;
   Glib::RefPtr<Gtk::GestureZoom> pinch_;
   sigc::connection sharpen_;
   SettingsWatch watch_;

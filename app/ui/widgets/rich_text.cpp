@@ -2,10 +2,18 @@
 
 #include <cstdio>
 
+#include <gdk/gdk.h>
 #include <pango/pango.h>
 
 namespace nurvel::ui {
 namespace {
+
+// The desktop's text scaling as a factor of 96 dpi, for the lengths Pango takes in pixels.
+double textScale() {
+  GdkScreen* screen = gdk_screen_get_default();
+  const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
 
 void insertStyle(PangoAttrList* list, const RunStyle& style, unsigned start, unsigned end) {
   auto add = [&](PangoAttribute* attr) {
@@ -14,7 +22,9 @@ void insertStyle(PangoAttrList* list, const RunStyle& style, unsigned start, uns
     pango_attr_list_insert(list, attr);
   };
   if (style.family) add(pango_attr_family_new(style.family->c_str()));
-  if (style.sizePx) add(pango_attr_size_new_absolute(static_cast<int>(*style.sizePx * PANGO_SCALE)));
+  // Scaled like the interface's own text, so the desktop's text scaling reaches the reading
+  // text too; at the usual 96 dpi the size is exactly the style's.
+  if (style.sizePx) add(pango_attr_size_new_absolute(static_cast<int>(*style.sizePx * textScale() * PANGO_SCALE)));
   if (style.weight) add(pango_attr_weight_new(static_cast<PangoWeight>(*style.weight)));
   auto channel = [](std::uint32_t argb, int shift) {
     return static_cast<guint16>(((argb >> shift) & 0xFF) * 257);
@@ -32,7 +42,8 @@ void insertStyle(PangoAttrList* list, const RunStyle& style, unsigned start, uns
   // A factor of the font size, as the style says: Pango's own factor multiplies the font's
   // logical height, which for Amiri is about 1.8 times its size and would space lines twice.
   if (style.lineHeight && style.sizePx) {
-    add(pango_attr_line_height_new_absolute(static_cast<int>(*style.lineHeight * *style.sizePx * PANGO_SCALE)));
+    add(pango_attr_line_height_new_absolute(
+        static_cast<int>(*style.lineHeight * *style.sizePx * textScale() * PANGO_SCALE)));
   } else if (style.lineHeight) {
     add(pango_attr_line_height_new(*style.lineHeight));
   }
@@ -81,24 +92,6 @@ void setStyledText(Gtk::Label& label, const std::string& text, const RunStyle& s
   label.set_use_markup(false);
   label.set_text(text);
   applyAttributes(label, list);
-}
-
-std::uint32_t withOpacity(std::uint32_t argb, double opacity) {
-  const double a = ((argb >> 24) & 0xFF) * opacity;
-  const auto alpha = static_cast<std::uint32_t>(a + 0.5);
-  return (std::min<std::uint32_t>(alpha, 255) << 24) | (argb & 0x00FFFFFF);
-}
-
-std::string cssColor(std::uint32_t argb) {
-  char buf[64];
-  const unsigned a = (argb >> 24) & 0xFF, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF,
-                 b = argb & 0xFF;
-  if (a == 0xFF) {
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", r, g, b);
-  } else {
-    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3f)", r, g, b, a / 255.0);
-  }
-  return buf;
 }
 
 }  // namespace nurvel::ui

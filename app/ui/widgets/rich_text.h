@@ -10,13 +10,15 @@
 #include <gtkmm/label.h>
 
 #include "core/arabic_norm.h"
+#include "core/colour.h"
 
 namespace nurvel::ui {
 
-// One text style. Absent fields are left to the label's CSS (colour, family, size).
+// One text style. Absent fields are left to the label's CSS (colour, family, size): the
+// typeface comes from the theme's style sheet, so a run names a family only to differ from it.
 struct RunStyle {
-  std::optional<std::string> family;          // e.g. "Amiri"
-  std::optional<double> sizePx;               // logical pixels
+  std::optional<std::string> family;
+  std::optional<double> sizePx;               // logical pixels at 96 dpi; scaled with the desktop's text
   std::optional<int> weight;                  // 400 normal, 700 bold
   std::optional<std::uint32_t> foreground;    // 0xAARRGGBB (alpha honoured)
   std::optional<std::uint32_t> background;    // 0xAARRGGBB (alpha honoured)
@@ -35,11 +37,5 @@ PangoAttrList* buildRichTextAttributes(const std::vector<TextRun>& runs, const R
 
 // One style over plain text (for labels whose size follows the reading font size).
 void setStyledText(Gtk::Label& label, const std::string& text, const RunStyle& style);
-
-// 0xAARRGGBB with its alpha replaced by `opacity` (0..1) times the original alpha.
-std::uint32_t withOpacity(std::uint32_t argb, double opacity);
-
-// "#rrggbb" or "rgba(r,g,b,a)" for CSS.
-std::string cssColor(std::uint32_t argb);
 
 }  // namespace nurvel::ui

@@ -1,6 +1,9 @@
 #include "ui/widgets/wrapped_text_view.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/stylecontext.h>
+
+#include "ui/widgets/accessible.h"
 
 namespace nurvel::ui {
 namespace {
@@ -20,7 +23,13 @@ WrappedTextView::WrappedTextView() {
 }
 
 WrappedTextView::~WrappedTextView() {
+  releaseAccessible(accessible_);
   if (attributes_) pango_attr_list_unref(attributes_);
+}
+
+Glib::RefPtr<Atk::Object> WrappedTextView::get_accessible_vfunc() {
+  if (!accessible_) accessible_ = createTextAccessible(GTK_WIDGET(gobj()), [this]() { return text_; });
+  return Glib::wrap(accessible_, true);
 }
 
 void WrappedTextView::setRichText(const std::vector<TextRun>& runs, const RunStyle& base, const RunStyle& highlight) {

@@ -45,6 +45,8 @@ class WrappedTextView : public Gtk::Widget {
   void on_style_updated() override;
   void on_direction_changed(Gtk::TextDirection previous) override;
   void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override;
+  // A text object whose text is the paragraph, so a screen reader can read what is drawn.
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
 
  private:
   // The layout wrapped at `width` pixels, made anew only when the width or the text changed.
@@ -57,6 +59,7 @@ class WrappedTextView : public Gtk::Widget {
   mutable int layoutWidth_ = -1;
   std::string font_;
   int maxLines_ = 0;
+  AtkObject* accessible_ = nullptr;
 };
 
 }  // namespace nurvel::ui

@@ -23,9 +23,8 @@ namespace nurvel::engine {
 // "first-frame" is emitted once, after the application has put its root widget into the view
 // and the root has been laid out, so the host can show its window with content in it.
 //
-// The host gives the view the keyboard focus before the application has any content. While the
-// view itself still holds it, the first key press moves the focus into the content (the first
-// widget that takes it) and is delivered there, so the application's key handling sees it.
+// The view never takes the keyboard focus itself: the window's Tab moves it straight to the
+// application's first control, and keys reach the application's own window-wide shortcuts.
 //
 // If the library cannot be loaded or its entry point throws, the view shows the error as text
 // (and logs it), and still emits "first-frame" so the user sees why nothing started.
@@ -51,7 +50,6 @@ class View : public Gtk::EventBox, public PluginRegistry {
   void on_realize() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_add(Gtk::Widget* widget) override;
-  bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   void launch();

@@ -1,0 +1,260 @@
+// The whole window driven with the keyboard alone, as a user without a mouse would: Tab and
+// Shift+Tab walk every control in reading order, cards open with Enter, and the window-wide
+// shortcuts work on every page.
+#include <gtest/gtest.h>
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/entry.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/bookmarks_screen.h"
+#include "ui/home_shell.h"
+#include "ui/screens/hadith_detail_screen.h"
+#include "ui/screens/search_screen.h"
+#include "ui/shortcuts.h"
+#include "ui/widgets/chips.h"
+#include "ui/widgets/hadith_card.h"
+#include "ui_test_harness.h"
+
+namespace nurvel {
+namespace {
+
+using namespace std::chrono_literals;
+using ui::HadithCard;
+using ui::HomeShell;
+
+struct ShellWindow {
+  uitest::UiTestEnv env;
+  HomeShell* shell = nullptr;
+
+  ShellWindow() {
+    auto s = std::make_unique<HomeShell>(env.ctx());
+    shell = s.get();
+    env.nav().push(std::move(s));
+    uitest::pumpUntil([&] { return shell->get_mapped(); });
+    uitest::pump();
+  }
+  Gtk::Widget* focus() { return env.window().get_focus(); }
+  void key(guint keyval, GdkModifierType state = GdkModifierType(0)) {
+    uitest::sendKey(env.window(), keyval, state);
+    uitest::pump();
+  }
+  void tab() { key(GDK_KEY_Tab); }
+  void backTab() { key(GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK); }
+  // Presses Tab until `found` holds for the focused widget (at most `limit` times).
+  bool tabUntil(const std::function<bool(Gtk::Widget*)>& found, int limit = 80) {
+    for (int i = 0; i < limit; ++i) {
+      tab();
+      if (found(focus())) return true;
+    }
+    return false;
+  }
+  // Types text into the focused field, key by key.
+  void type(const std::string& text) {
+    for (const gunichar c : Glib::ustring(text)) key(gdk_unicode_to_keyval(c));
+  }
+  ui::SearchScreen& search() { return dynamic_cast<ui::SearchScreen&>(shell->sectionWidget(0)); }
+};
+
+template <typename T>
+bool is(Gtk::Widget* w) {
+  return dynamic_cast<T*>(w) != nullptr;
+}
+
+template <typename T>
+T* ancestor(Gtk::Widget* w) {
+  for (; w; w = w->get_parent())
+    if (auto* t = dynamic_cast<T*>(w)) return t;
+  return nullptr;
+}
+
+TEST(Keyboard, NothingButRealControlsTakesTheFocus) {
+  ShellWindow w;
+  // From a fresh start no window-sized panel holds the focus; the first Tab lands on a control.
+  for (Gtk::Widget* x = w.focus(); x; x = x->get_parent()) EXPECT_FALSE(is<HomeShell>(x) && x->has_focus());
+  EXPECT_FALSE(w.shell->get_can_focus());
+  w.tab();
+  ASSERT_NE(w.focus(), nullptr);
+  EXPECT_FALSE(is<Gtk::Box>(w.focus())) << G_OBJECT_TYPE_NAME(w.focus()->gobj());
+  // The window draws the ring once the keyboard moved the focus.
+  EXPECT_TRUE(w.env.window().get_focus_visible());
+}
+
+TEST(Keyboard, TabReachesTheFieldAChipACardAndItsButtonsAndEnterOpensTheHadith) {
+  ShellWindow w;
+  ASSERT_TRUE(w.tabUntil([&](Gtk::Widget* f) { return f == &w.search().field(); })) << "Tab never reached the search field";
+  w.type("الأعمال");
+  ASSERT_EQ(w.search().field().get_text(), "الأعمال");
+  // The typing pause, then the results of the whole query (a slow machine may have searched
+  // for a part of it in between).
+  ASSERT_TRUE(uitest::pumpUntil([&] {
+    return w.search().model().lastSearchedText() == "الأعمال" && !w.search().cards().empty();
+  }));
+  uitest::pumpFor(300ms);
+  uitest::pump();
+
+  // On from the field: the collection chips, then the first card, then that card's buttons.
+  ASSERT_TRUE(w.tabUntil([](Gtk::Widget* f) { return is<ui::Chip>(f); }, 10)) << "no chip after the field";
+  ASSERT_TRUE(w.tabUntil([](Gtk::Widget* f) { return is<HadithCard>(f); }, 20)) << "no card after the chips";
+  auto* card = dynamic_cast<HadithCard*>(w.focus());
+  ASSERT_TRUE(card->has_visible_focus());
+  std::vector<Gtk::Widget*> inside;
+  for (int i = 0; i < 3; ++i) {
+    w.tab();
+    inside.push_back(w.focus());
+  }
+  const std::vector<Gtk::Widget*> buttons{&card->isnadButton(), &card->copyButton(), &card->bookmarkButton()};
+  EXPECT_EQ(inside, buttons) << "the card's buttons come right after the card";
+  // And back again with Shift+Tab: the buttons in reverse, then the card itself.
+  for (int i = 2; i >= 0; --i) {
+    EXPECT_EQ(w.focus(), buttons[i]);
+    w.backTab();
+  }
+  ASSERT_EQ(w.focus(), card);
+
+  w.key(GDK_KEY_Return);
+  ASSERT_EQ(w.env.nav().depth(), 2u);
+  auto* page = dynamic_cast<ui::HadithDetailScreen*>(w.env.nav().top());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->record().id, card->record().id);
+
+  w.key(GDK_KEY_Escape);
+  EXPECT_EQ(w.env.nav().depth(), 1u);
+}
+
+TEST(Keyboard, ShiftTabWalksTheSameControlsBackwards) {
+  ShellWindow w;
+  std::vector<Gtk::Widget*> forward;
+  for (int i = 0; i < 25; ++i) {
+    w.tab();
+    forward.push_back(w.focus());
+  }
+  std::vector<Gtk::Widget*> backward{w.focus()};
+  for (int i = 0; i < 24; ++i) {
+    w.backTab();
+    backward.push_back(w.focus());
+  }
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(forward, backward);
+  for (Gtk::Widget* f : forward) EXPECT_NE(f, nullptr);
+}
+
+TEST(Keyboard, ShortcutsWorkOnEveryPage) {
+  ShellWindow w;
+  AppSettings& settings = w.env.settings();
+  const double size = settings.fontSize();
+
+  // Control+B: the bookmarks page; a second press does not stack another one.
+  w.key(GDK_KEY_b, GDK_CONTROL_MASK);
+  ASSERT_EQ(w.env.nav().depth(), 2u);
+  EXPECT_NE(dynamic_cast<ui::BookmarksScreen*>(w.env.nav().top()), nullptr);
+  w.key(GDK_KEY_b, GDK_CONTROL_MASK);
+  EXPECT_EQ(w.env.nav().depth(), 2u);
+
+  // Reading size on a pushed page.
+  w.key(GDK_KEY_plus, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_EQ(settings.fontSize(), size + AppSettings::kFontStep);
+  w.key(GDK_KEY_minus, GDK_CONTROL_MASK);
+  w.key(GDK_KEY_minus, GDK_CONTROL_MASK);
+  EXPECT_EQ(settings.fontSize(), size - AppSettings::kFontStep);
+  w.key(GDK_KEY_0, GDK_CONTROL_MASK);
+  EXPECT_EQ(settings.fontSize(), AppSettings::kDefaultFontSize);
+
+  // Alt+Left goes back; Control+K from a pushed page goes to the search field.
+  w.key(GDK_KEY_Left, GDK_MOD1_MASK);
+  EXPECT_EQ(w.env.nav().depth(), 1u);
+  w.shell->selectSection(4);
+  w.key(GDK_KEY_b, GDK_CONTROL_MASK);
+  ASSERT_EQ(w.env.nav().depth(), 2u);
+  w.key(GDK_KEY_k, GDK_CONTROL_MASK);
+  EXPECT_EQ(w.env.nav().depth(), 1u);
+  EXPECT_EQ(w.shell->currentSection(), 0);
+  ASSERT_TRUE(uitest::pumpUntil([&] { return w.search().field().has_focus(); }));
+
+  // Control+F does the same from another section.
+  w.shell->selectSection(3);
+  w.key(GDK_KEY_f, GDK_CONTROL_MASK);
+  EXPECT_EQ(w.shell->currentSection(), 0);
+
+  // F1: the shortcuts window.
+  w.key(GDK_KEY_F1);
+  ASSERT_NE(w.shell->shortcuts().helpWindow(), nullptr);
+  EXPECT_TRUE(w.shell->shortcuts().helpWindow()->get_visible());
+  w.shell->shortcuts().helpWindow()->hide();
+}
+
+TEST(Keyboard, TheMouseBackButtonGoesBack) {
+  ShellWindow w;
+  w.shell->openBookmarks();
+  uitest::pump();
+  ASSERT_EQ(w.env.nav().depth(), 2u);
+  GdkEvent* ev = gdk_event_new(GDK_BUTTON_PRESS);
+  ev->button.window = GDK_WINDOW(g_object_ref(w.env.window().get_window()->gobj()));
+  ev->button.button = 8;
+  ev->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+  uitest::pump();
+  EXPECT_EQ(w.env.nav().depth(), 1u);
+}
+
+TEST(Keyboard, EscapeAndBackSpaceInAFieldStayOnThePage) {
+  ShellWindow w;
+  w.shell->openBookmarks();
+  uitest::pump();
+  // BackSpace in a text field deletes and never leaves the page, even when the field is empty.
+  Gtk::Entry entry;
+  w.env.nav().top()->body().pack_start(entry, Gtk::PACK_SHRINK);
+  entry.show();
+  entry.grab_focus();
+  w.key(GDK_KEY_BackSpace);
+  EXPECT_EQ(w.env.nav().depth(), 2u);
+  // Escape is of no use to a field, so it goes back.
+  w.key(GDK_KEY_Escape);
+  EXPECT_EQ(w.env.nav().depth(), 1u);
+  // On the shell itself there is nowhere to go back to: the key is left alone.
+  w.key(GDK_KEY_Escape);
+  EXPECT_EQ(w.env.nav().depth(), 1u);
+}
+
+TEST(Keyboard, ShortcutTable) {
+  using ui::ShortcutAction;
+  const auto none = GdkModifierType(0);
+  struct Case {
+    guint key;
+    GdkModifierType state;
+    bool afterFocus;
+    ShortcutAction expected;
+  } cases[] = {
+      {GDK_KEY_k, GDK_CONTROL_MASK, false, ShortcutAction::search},
+      {GDK_KEY_K, GDK_CONTROL_MASK, false, ShortcutAction::search},
+      {GDK_KEY_k, GDK_SUPER_MASK, false, ShortcutAction::search},
+      {GDK_KEY_k, GdkModifierType(GDK_CONTROL_MASK | GDK_SUPER_MASK), false, ShortcutAction::none},
+      {GDK_KEY_k, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), false, ShortcutAction::none},
+      {GDK_KEY_f, GDK_CONTROL_MASK, false, ShortcutAction::search},
+      {GDK_KEY_b, GDK_CONTROL_MASK, false, ShortcutAction::bookmarks},
+      {GDK_KEY_equal, GDK_CONTROL_MASK, false, ShortcutAction::fontLarger},
+      {GDK_KEY_KP_Add, GDK_CONTROL_MASK, false, ShortcutAction::fontLarger},
+      {GDK_KEY_minus, GDK_CONTROL_MASK, false, ShortcutAction::fontSmaller},
+      {GDK_KEY_0, GDK_CONTROL_MASK, false, ShortcutAction::fontDefault},
+      {GDK_KEY_question, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), false, ShortcutAction::help},
+      {GDK_KEY_F1, none, false, ShortcutAction::help},
+      {GDK_KEY_Left, GDK_MOD1_MASK, false, ShortcutAction::back},
+      {GDK_KEY_Left, none, false, ShortcutAction::none},
+      {GDK_KEY_Escape, none, false, ShortcutAction::none},  // the focused control goes first
+      {GDK_KEY_Escape, none, true, ShortcutAction::back},
+      {GDK_KEY_BackSpace, none, true, ShortcutAction::back},
+      {GDK_KEY_Escape, GDK_SHIFT_MASK, true, ShortcutAction::none},
+      {GDK_KEY_k, none, false, ShortcutAction::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(gdk_keyval_name(c.key)) + " state " + std::to_string(c.state));
+    EXPECT_EQ(ui::shortcutFor(c.key, c.state, c.afterFocus), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace nurvel

@@ -10,7 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-hosny-amiri fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils
-  dbus-x11 at-spi2-core adwaita-icon-theme gnome-icon-theme hicolor-icon-theme librsvg2-common
+  dbus-x11 at-spi2-core libatspi2.0-dev adwaita-icon-theme gnome-icon-theme hicolor-icon-theme librsvg2-common
   language-pack-gnome-ar-base locales
   curl ca-certificates unzip zip jq
   desktop-file-utils appstream dpkg-dev file

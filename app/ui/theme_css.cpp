@@ -13,6 +13,7 @@
 
 #include "core/colour.h"
 #include "data/models.h"
+#include "ui/widgets/field_hint.h"
 
 namespace nurvel::ui {
 namespace {
@@ -125,6 +126,7 @@ void ThemeManager::apply(AppThemeMode mode) {
     settings->property_gtk_application_prefer_dark_theme() = theme.scheme.brightness == Brightness::dark;
   }
   installStyleSheet(screen_);
+  keepFieldHintsUntilTyping();
   Gtk::StyleContext::add_provider_for_screen(screen_, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   if (installed_ && installed_ != provider) Gtk::StyleContext::remove_provider_for_screen(screen_, installed_);
   installed_ = provider;

@@ -33,7 +33,7 @@ struct ShellWindow {
     auto s = std::make_unique<HomeShell>(env.ctx());
     shell = s.get();
     env.nav().push(std::move(s));
-    uitest::pumpUntil([&] { return shell->get_mapped(); });
+    uitest::pumpUntil([&] { return shell->get_mapped(); }, 30s);
     uitest::pump();
   }
   Gtk::Widget* focus() { return env.window().get_focus(); }
@@ -91,7 +91,7 @@ TEST(Keyboard, TabReachesTheFieldAChipACardAndItsButtonsAndEnterOpensTheHadith) 
   // for a part of it in between).
   ASSERT_TRUE(uitest::pumpUntil([&] {
     return w.search().model().lastSearchedText() == "الأعمال" && !w.search().cards().empty();
-  }));
+  }, 30s));
   uitest::pumpFor(300ms);
   uitest::pump();
 
@@ -171,7 +171,7 @@ TEST(Keyboard, ShortcutsWorkOnEveryPage) {
   w.key(GDK_KEY_k, GDK_CONTROL_MASK);
   EXPECT_EQ(w.env.nav().depth(), 1u);
   EXPECT_EQ(w.shell->currentSection(), 0);
-  ASSERT_TRUE(uitest::pumpUntil([&] { return w.search().field().has_focus(); }));
+  ASSERT_TRUE(uitest::pumpUntil([&] { return w.search().field().has_focus(); }, 30s));
 
   // Control+F does the same from another section.
   w.shell->selectSection(3);

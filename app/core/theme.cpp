@@ -60,11 +60,24 @@ std::uint32_t collectionChipFill(const std::string& slug, const ColorScheme& sch
   return composite(withOpacity(collectionColor(slug), 0.12), scheme.surface);
 }
 
+namespace {
+
+// `colour` readable on a tint of `tint` wherever the tint may lie: on a card, on the page and
+// on a raised panel. Each step only moves further towards the text colour, so the result
+// holds on all three.
+std::uint32_t readableOnTint(std::uint32_t colour, std::uint32_t tint, const ColorScheme& s) {
+  for (std::uint32_t under : {s.surface, s.background, s.surfaceContainerHighest})
+    colour = withContrast(colour, composite(tint, under), s.onSurface);
+  return colour;
+}
+
+}  // namespace
+
 std::uint32_t collectionChipTextColor(const std::string& slug, const ColorScheme& scheme) {
   // The collection colours are too dark to read on a dark surface; the dark theme writes the
   // reference in its accent instead (the chip's fill and border keep the collection colour).
   const std::uint32_t wanted = scheme.brightness == Brightness::dark ? scheme.primary : collectionColor(slug);
-  return withContrast(wanted, collectionChipFill(slug, scheme), scheme.onSurface);
+  return readableOnTint(wanted, withOpacity(collectionColor(slug), 0.12), scheme);
 }
 
 std::uint32_t tierBadgeFill(const std::string& tier, const ColorScheme& scheme) {
@@ -72,7 +85,7 @@ std::uint32_t tierBadgeFill(const std::string& tier, const ColorScheme& scheme) 
 }
 
 std::uint32_t tierBadgeTextColor(const std::string& tier, const ColorScheme& scheme) {
-  return tierBadgeTextColor(tier, scheme.surface, scheme.onSurface);
+  return readableOnTint(gradeTierColor(tier), withOpacity(gradeTierColor(tier), 0.14), scheme);
 }
 
 std::uint32_t tierBadgeTextColor(const std::string& tier, std::uint32_t surface, std::uint32_t onSurface) {

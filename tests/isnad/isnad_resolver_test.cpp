@@ -43,6 +43,17 @@ const Man kMen[] = {
     {4591, "عطاء بن أبي رباح القرشي المكي", 3, 114},
     {4605, "عطاء بن يسار الهلالي المدني", 3, 94},
     {3409, "عبد الله بن عباس بن عبد المطلب الهاشمي", 1, 68},
+    // Two families whose chains run "عن أبيه عن جده", with the wrong grandfather and
+    // namesake fathers at hand.
+    {5050, "عمرو بن شعيب بن محمد بن عبد الله بن عمرو بن العاص", 5, 118},
+    {2806, "شعيب بن محمد بن عبد الله بن عمرو بن العاص", 3, 0},
+    {6037, "محمد بن عبد الله بن عمرو بن العاص السهمي الطائفي", 3, 0},
+    {3499, "عبد الله بن عمرو بن العاص بن وائل بن هاشم السهمي", 1, 63},
+    {772, "بهز بن حكيم بن معاوية القشيري أبو عبد الملك", 6, 0},
+    {1478, "حكيم بن معاوية بن حيدة القشيري والد بهز", 3, 0},
+    {1479, "حكيم بن معاوية الزيادي البصري", 10, 0},
+    {1480, "حكيم بن معاوية النميري", 2, 0},
+    {6755, "معاوية بن حيدة بن معاوية بن كعب القشيري", 1, 0},
 };
 
 struct Case {
@@ -62,6 +73,7 @@ TEST(IsnadResolver, ChainsAsScholarsReadThem) {
     e.rank = m.rank;
     e.death = m.death;
     e.inBukhari = e.inMuslim = true;
+    e.fatherOf = fatherNamedIn(m.name);
     index.add(std::move(e));
   }
   for (const Man& m : kMen) index.addForm(100 + m.taqrib, splitNormalizedTokens(normalizeArabic(m.name)));
@@ -80,6 +92,10 @@ TEST(IsnadResolver, ChainsAsScholarsReadThem) {
        {3721, 6425, 7302, 4561, 8633}},
       {"al-Humaydi's Sufyan, 'Amr's 'Ata'", "حدثنا الحميدي، حدثنا سفيان، حدثنا عمرو، عن عطاء، عن ابن عباس",
        {3320, 2451, 5024, 4591, 3409}},
+      {"'Amr b. Shu'ayb's grandfather is Shu'ayb's", "حدثنا الحميدي، حدثنا سفيان، عن عمرو بن شعيب، عن أبيه، عن جده",
+       {3320, 2451, 5050, 2806, 3499}},
+      {"Bahz's father and grandfather as written", "حدثنا الحميدي، حدثنا سفيان، عن بهز بن حكيم، عن أبيه، عن جده",
+       {3320, 2451, 772, 1478, 6755}},
   };
   auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
   std::vector<HadithWork> work;
@@ -98,6 +114,18 @@ TEST(IsnadResolver, ChainsAsScholarsReadThem) {
     for (const auto& level : work[i].chains.front().levels)
       got.push_back(level.front().narrator >= 0 ? index.at(level.front().narrator).taqrib : 0);
     EXPECT_EQ(got, cases[i].men);
+  }
+
+  // Riyad al-Salihin names only the companion, here through the family's chain.
+  const std::pair<const char*, int> leadIns[] = {
+      {"وعن عمرو بن شعيب، عن أبيه، عن جده رضي الله عنه، قال", 3499},
+      {"وعن بهز بن حكيم، عن أبيه، عن جده رضي الله عنه، قال", 6755},
+  };
+  for (const auto& [text, companion] : leadIns) {
+    SCOPED_TRACE(text);
+    ResolvedMention r = resolver.resolveCompanionLeadIn(text, lexicon);
+    ASSERT_GE(r.narrator, 0);
+    EXPECT_EQ(index.at(r.narrator).taqrib, companion);
   }
 }
 

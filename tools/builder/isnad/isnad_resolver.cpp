@@ -21,6 +21,21 @@ std::string joinTokens(const std::vector<std::string>& t) {
   return s;
 }
 
+// Family chains that scholars read against the letter. "عمرو بن شعيب عن أبيه عن جده": the
+// grandfather is Shu'ayb's, 'Abd Allah b. 'Amr b. al-'As, the companion who brought Shu'ayb
+// up, not 'Amr's grandfather Muhammad. By Taqrib numbers: the son, the grandfather meant.
+// (Bahz b. Hakim's "عن أبيه عن جده" is read as written: Hakim, then Mu'awiya b. Hayda.)
+struct FamilyReading {
+  int son;
+  int grandfather;
+};
+const std::vector<FamilyReading>& familyReadings() {
+  static const std::vector<FamilyReading> v = {
+      {5050, 3499},  // عمرو بن شعيب -> عبد الله بن عمرو بن العاص
+  };
+  return v;
+}
+
 std::int64_t pairKey(int a, int b) { return (static_cast<std::int64_t>(a) << 32) | static_cast<std::uint32_t>(b); }
 
 // Names that, said alone in a chain of the two Sahihs, mean one man by the usage of the
@@ -235,6 +250,8 @@ const std::vector<Usage>& usages() {
       // "سالم" of al-Zuhri, Nafi', Musa b. 'Uqba, Hanzala and 'Ubayd Allah al-'Umari is Ibn
       // 'Umar's son ("الزهري عن سالم عن أبيه").
       {6296, "سالم", 2176}, {7086, "سالم", 2176}, {6992, "سالم", 2176}, {1582, "سالم", 2176}, {4324, "سالم", 2176},
+      // Ibn 'Uyayna's bare "عمرو" is his Meccan teacher 'Amr b. Dinar.
+      {2451, "عمرو", 5024},
       // The Meccans' "عطاء": Ibn Abi Rabah, from Ibn Jurayj and 'Amr b. Dinar.
       {4193, "عطاء", 4591}, {5024, "عطاء", 4591},
   };
@@ -389,6 +406,11 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     if (t == byTaqrib.end() || student == -3) continue;
     usage_[std::to_string(student) + "|" + u.said] = t->second;
   }
+  for (const FamilyReading& r : familyReadings()) {
+    auto son = byTaqrib.find(r.son);
+    auto g = byTaqrib.find(r.grandfather);
+    if (son != byTaqrib.end() && g != byTaqrib.end()) familyGrandfather_[son->second] = g->second;
+  }
   for (const UsageBySaid& u : usagesBySaid())
     if (auto m = byTaqrib.find(u.meant); m != byTaqrib.end())
       usageAbove_[std::to_string(u.collection) + "|" + u.said + "|w:" + u.saidAbove] = m->second;
@@ -488,16 +510,29 @@ std::vector<int> Resolver::relationCandidates(const Mention& m, int student, int
       if (n != f.ism) t.push_back(n);
   Mention q;
   q.tokens = t;
-  std::vector<int> c = staticCandidates(q, collection);
+  // Namesake fathers ("حكيم بن معاوية" is al-Qushayri, al-Ziyadi and al-Numayri): the one
+  // whose entry says he is this son's father ("والد بهز").
+  auto namedFather = [&](std::vector<int> c) {
+    std::vector<int> named;
+    for (int cand : c)
+      if (!f.ism.empty() && index_.at(cand).fatherOf == f.ism) named.push_back(cand);
+    return named.size() == 1 && m.relation == Relation::Father ? named : c;
+  };
+  std::vector<int> c = namedFather(staticCandidates(q, collection));
   if (!c.empty()) return c;
   // The son's nasab names the father even where the sigla leave him out of this book
   // (Shu'ayb b. al-Layth in Muslim, through his son 'Abd al-Malik), or where one of the two
   // entries spells the grandfather differently ("الحصيب" / "الخصيب").
   auto any = [](int) { return true; };
-  c = index_.match(t, any);
+  c = namedFather(index_.match(t, any));
   if (!c.empty()) return c;
   std::vector<std::string> first = splitNormalizedTokens(f.ancestors[skip]);
   return index_.match(first, any);
+}
+
+int Resolver::familyGrandfather(int son) const {
+  auto it = familyGrandfather_.find(son);
+  return it == familyGrandfather_.end() ? -1 : it->second;
 }
 
 // A teacher is not of a later generation than his student, nor so much earlier that they
@@ -611,10 +646,13 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             int student = h.slots[c][L - 1].front().resolved;
             Mention q = m;
             // "فلان عن أبيه عن جده", "حدثني أبي عن جدي": the grandfather of the man who said
-            // "أبيه" / "أبي", that is the father's own father.
-            if (m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father)
-              q.relation = Relation::Father;
+            // "أبيه" / "أبي", that is the father's own father ...
+            bool afterFather = m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father;
+            if (afterFather) q.relation = Relation::Father;
             s.cands = relationCandidates(q, student, h.collection);
+            // ... unless the scholars read that family's chain otherwise.
+            if (afterFather && L >= 2)
+              if (int g = familyGrandfather(h.slots[c][L - 2].front().resolved); g >= 0) s.cands = {g};
             if (s.cands.size() == 1) s.resolved = s.cands[0];
           }
   };
@@ -1118,6 +1156,34 @@ ResolvedMention Resolver::resolveCompanionLeadIn(const std::string& text, const 
     }
     return -1;
   };
+  // "وعن عمرو بن شعيب، عن أبيه، عن جده": the companion is the family's elder the named man
+  // reports from.
+  if (chain.levels.size() > 1 && chain.levels.back().front().relation != Relation::None) {
+    // The named man is no companion and often of the Sunan only ('Amr b. Shu'ayb, Bahz).
+    std::vector<int> named = staticCandidates(chain.levels.front().front(), 3);
+    if (named.empty()) named = index_.match(chain.levels.front().front().tokens, [](int) { return true; });
+    int man = named.size() == 1 ? named[0] : -1;
+    const int son = man;
+    for (size_t L = 1; L < chain.levels.size() && man >= 0; ++L) {
+      const Mention& m = chain.levels[L].front();
+      std::vector<int> c;
+      if (m.relation == Relation::Grandfather && L == 2 && chain.levels[1].front().relation == Relation::Father &&
+          familyGrandfather(son) >= 0) {
+        c = {familyGrandfather(son)};
+      } else if (m.relation == Relation::Father || m.relation == Relation::Grandfather) {
+        Mention q = m;
+        if (L == 2 && chain.levels[1].front().relation == Relation::Father) q.relation = Relation::Father;
+        c = relationCandidates(q, man, 3);
+      }
+      man = c.size() == 1 ? c[0] : -1;
+    }
+    if (man >= 0 && index_.at(man).sahabi()) {
+      out.narrator = man;
+      out.label = index_.at(man).display;
+      out.candidates = 1;
+      return out;
+    }
+  }
   for (size_t L = chain.levels.size(); L-- > 0;) {
     const Mention& m = chain.levels[L].front();
     // Only men the lead-in joins with "عن"; "ويقال: ابن جابر" names nobody new.

@@ -97,6 +97,9 @@ class Resolver {
   std::unordered_map<std::string, int> leadInFamous_;
   // (collection, mention words, the teacher above) -> the compiler's teacher meant.
   std::unordered_map<std::string, int> usageAbove_;
+  // Narrator index of a son -> the man his "عن أبيه عن جده" means by "جده".
+  std::unordered_map<int, int> familyGrandfather_;
+  int familyGrandfather(int son) const;
   int usageFor(int student, int collection, const std::vector<std::string>& tokens) const;
   mutable std::unordered_map<std::string, std::vector<int>> memo_;
   std::int64_t debugHadith_ = -1;

@@ -81,6 +81,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
       continue;
     }
     if (e.tier == "sahabi" && e.rank == 0) e.rank = 1;
+    e.fatherOf = fatherNamedIn(name);
     for (const std::string& t : splitNormalizedTokens(normalizeArabic(sigla[e.id]))) {
       if (t == "ع") e.inBukhari = e.inMuslim = true;
       else if (t == "خ") e.inBukhari = true;

@@ -306,4 +306,15 @@ std::vector<int> NarratorIndex::match(const std::vector<std::string>& tokens,
   return out;
 }
 
+// A compound name ("والد عبد الواحد", "والد أبي المليح") keeps both words.
+std::string fatherNamedIn(const std::string& name) {
+  std::vector<std::string> t = splitNormalizedTokens(normalizeArabic(name));
+  for (size_t i = 0; i + 1 < t.size(); ++i)
+    if (t[i] == "والد") {
+      bool compound = (t[i + 1] == "عبد" || t[i + 1] == "ابي" || t[i + 1] == "ابو") && i + 2 < t.size();
+      return compound ? t[i + 1] + " " + t[i + 2] : t[i + 1];
+    }
+  return "";
+}
+
 }  // namespace nurvel::isnad

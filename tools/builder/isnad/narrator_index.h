@@ -24,6 +24,9 @@ struct NameParts {
 // remark ("ويقال", "هو", "صوابه").
 NameParts splitName(const std::vector<std::string>& tokens);
 
+// The son an entry names the man by ("... القشيري والد بهز" -> "بهز"), folded; "" for none.
+std::string fatherNamedIn(const std::string& name);
+
 struct NarratorEntry {
   std::int64_t id = 0;
   int taqrib = 0;  // number of the entry in Taqrib al-Tahdhib; 0 for others
@@ -33,6 +36,7 @@ struct NarratorEntry {
   int death = 0;  // hijri year; 0 unknown
   bool inBukhari = false, bukhariTaliq = false, inMuslim = false, muslimIntro = false;
   std::vector<NameParts> forms;
+  std::string fatherOf;  // "والد بهز": the folded name of the son the entry names him by
   // Ibn Hajar's first tabaqa is the Companions; some of the most famous entries ("عبد الله بن
   // عمر", "عبد الله بن عباس") never say "صحابي" and carry only the tabaqa.
   bool sahabi() const { return tier == "sahabi" || rank == 1; }

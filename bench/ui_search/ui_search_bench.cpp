@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
     std::string text;
     std::size_t results;
     double search, build, frame, total, totalCpu, all, allCpu, gap;
+    std::size_t built;
   };
   std::vector<Sample> samples;
   if (csv) std::printf("round,kind,query,results,search_ms,build_ms,layout_draw_ms,first_frame_ms,first_frame_cpu_ms,all_cards_ms,all_cards_cpu_ms\n");
@@ -172,19 +173,26 @@ int main(int argc, char** argv) {
       const auto t2 = Clock::now();
       const double c2 = cpuMs();
       if (!painted) std::fprintf(stderr, "no frame for %s\n", q.text);
-      // The rest of the list, built while the main loop is idle, then the frame that shows it.
+      // Whatever the list still does after the first frame (cards near the view, tearing the
+      // previous list down), until it has nothing left to do and the frame after it is drawn.
+      // The longest single pass of the main loop meanwhile is how long a keystroke may wait.
       auto t3 = t2;
       double c3 = c2;
       gLongestGap = 0;
       gLastPaint = t2;
-      if (!screen.resultList().complete()) {
-        while (!screen.resultList().complete()) g_main_context_iteration(nullptr, TRUE);
+      double longestStall = 0;
+      if (!screen.resultList().idle() || screen.resultList().retiredCount() > 0) {
+        while (!screen.resultList().idle() || screen.resultList().retiredCount() > 0) {
+          const auto i0 = Clock::now();
+          g_main_context_iteration(nullptr, TRUE);
+          longestStall = std::max(longestStall, ms(Clock::now() - i0));
+        }
         waitForFrame();
         t3 = Clock::now();
         c3 = cpuMs();
       }
-      Sample s{q.kind, q.text, screen.model().results().size(), ms(screen.model().lastSearchDuration()), 0,
-               ms(t2 - t1), ms(t2 - t0), c2 - c0, ms(t3 - t0), c3 - c0, gLongestGap};
+      Sample s{q.kind,     q.text,       screen.model().results().size(), ms(screen.model().lastSearchDuration()), 0,
+               ms(t2 - t1), ms(t2 - t0), c2 - c0,      ms(t3 - t0), c3 - c0, longestStall, screen.cards().size()};
       s.build = ms(t1 - t0) - s.search;
       if (round > 0) {
         samples.push_back(s);
@@ -198,7 +206,7 @@ int main(int argc, char** argv) {
 
   auto report = [&](const char* kind) {
     std::vector<double> total, totalCpu, search, build, frame, all, allCpu, gap;
-    std::size_t results = 0;
+    std::size_t results = 0, built = 0;
     for (const auto& s : samples) {
       if (kind && std::strcmp(kind, s.kind) != 0) continue;
       total.push_back(s.total);
@@ -210,21 +218,23 @@ int main(int argc, char** argv) {
       allCpu.push_back(s.allCpu);
       gap.push_back(s.gap);
       results += s.results;
+      built += s.built;
     }
     double searchSum = 0, totalSum = 0;
     for (double v : search) searchSum += v;
     for (double v : total) totalSum += v;
-    std::printf("%-7s n=%-3zu cards %4.1f | first frame p50 %5.1f p95 %5.1f ms (cpu p50 %5.1f p95 %5.1f) | search p50 %4.1f "
-                "p95 %4.1f, share %4.1f %% | build p50 %4.1f | layout+draw p50 %5.1f | all cards p50 %6.1f p95 %6.1f "
-                "(cpu p50 %6.1f p95 %6.1f) | longest frame gap while building p50 %5.1f p95 %5.1f\n",
+    std::printf("%-7s n=%-3zu results %4.1f, cards built %4.1f | first cards p50 %5.1f p95 %5.1f ms (cpu p50 %5.1f p95 %5.1f) | "
+                "search p50 %4.1f p95 %4.1f | build p50 %4.1f | layout+draw p50 %5.1f | all work until idle p50 %6.1f p95 %6.1f "
+                "(main-thread cpu p50 %6.1f p95 %6.1f) | longest main-loop pass after the first frame p50 %5.1f p95 %5.1f\n",
                 kind ? kind : "all", total.size(), total.empty() ? 0.0 : double(results) / total.size(),
-                percentile(total, 50), percentile(total, 95), percentile(totalCpu, 50), percentile(totalCpu, 95),
-                percentile(search, 50), percentile(search, 95), totalSum > 0 ? 100.0 * searchSum / totalSum : 0.0,
+                total.empty() ? 0.0 : double(built) / total.size(), percentile(total, 50), percentile(total, 95),
+                percentile(totalCpu, 50), percentile(totalCpu, 95), percentile(search, 50), percentile(search, 95),
                 percentile(build, 50), percentile(frame, 50), percentile(all, 50), percentile(all, 95),
                 percentile(allCpu, 50), percentile(allCpu, 95), percentile(gap, 50), percentile(gap, 95));
   };
   if (rounds >= 0) {
     std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s; ms):\n", rounds, sanad ? "shown" : "hidden");
+    std::printf("targets: first cards p95 <= 50 ms, main-thread cpu per search p95 <= 60 ms, longest pass p95 <= 16 ms\n");
     report("common");
     report("rare");
     report("prefix");
@@ -237,7 +247,7 @@ int main(int argc, char** argv) {
   waitForFrame();
   settle();
   auto adj = screen.scroller().get_vadjustment();
-  while (!screen.resultList().complete()) g_main_context_iteration(nullptr, TRUE);
+  while (!screen.resultList().idle()) g_main_context_iteration(nullptr, TRUE);
   waitForFrame();
   std::vector<double> frames, framesCpu;
   for (int pass = 0; pass < 2; ++pass) {

@@ -152,7 +152,7 @@ void settle(Gtk::Window& window) {
 }
 
 bool waitForCards(const ui::LazyCardList& list, std::chrono::milliseconds timeout) {
-  const bool done = uitest::pumpUntil([&] { return list.complete() && list.retiredCount() == 0; }, timeout);
+  const bool done = uitest::pumpUntil([&] { return list.idle() && list.retiredCount() == 0; }, timeout);
   uitest::pump();
   return done;
 }

@@ -68,8 +68,9 @@ void pressKey(Gtk::Window& window, guint keyval);
 // returns before a frame that the frame clock has scheduled for later), then drains what is left.
 void settle(Gtk::Window& window);
 
-// Runs the main loop until every item of the list is built (they come a couple per frame) and
-// the replaced ones are gone. Returns false after `timeout`.
+// Runs the main loop until the list has nothing left to do: every item built that it builds by
+// itself (all of them, a couple per frame, or those near the view) and the replaced ones gone.
+// Returns false after `timeout`.
 bool waitForCards(const ui::LazyCardList& list, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Absolute font size (in pixels) that the label's Pango attributes give its whole text.

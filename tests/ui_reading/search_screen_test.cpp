@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core/preferences_store.h"
+#include "core/reading_history.h"
 #include "reading_env.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -171,14 +172,14 @@ TEST(SearchScreen, EnterSearchesAtOnceAndThePendingPauseStillEnds) {
 TEST(SearchScreen, ResultLineWithAndWithoutThePlus) {
   SearchFixture f;
   f.search("الصلاة");  // 90 Bukhari + 10 Muslim hadiths: capped at 60
-  ASSERT_EQ(f.screen->cards().size(), 60u);
+  ASSERT_EQ(f.screen->resultList().size(), 60u);
   EXPECT_TRUE(f.screen->resultLineShown());
   const std::string line60 = f.screen->resultLineText();
   EXPECT_TRUE(std::regex_match(line60, std::regex("النتائج: 60\\+ \\(في [0-9]+ مللي ثانية\\)"))) << line60;
   EXPECT_EQ(line60, searchResultLine(60, f.screen->model().elapsedMs()));
 
   f.search(kWord59);
-  ASSERT_EQ(f.screen->cards().size(), 59u);
+  ASSERT_EQ(f.screen->resultList().size(), 59u);
   const std::string line59 = f.screen->resultLineText();
   EXPECT_TRUE(std::regex_match(line59, std::regex("النتائج: 59 \\(في [0-9]+ مللي ثانية\\)"))) << line59;
 }
@@ -187,8 +188,7 @@ TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
   SearchFixture f;
   f.search("الصلاة");
   ASSERT_EQ(f.screen->model().searchCalls(), 1u);
-  auto mixed = collectionsOf(f.screen->cards());
-  EXPECT_EQ(mixed.size(), 60u);
+  EXPECT_EQ(f.screen->resultList().size(), 60u);
 
   settle(f.env.window());
   uitest::click(f.screen->collectionChip(2));  // صحيح مسلم
@@ -200,7 +200,7 @@ TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
   auto muslim = collectionsOf(f.screen->cards());
   ASSERT_FALSE(muslim.empty());
   for (auto id : muslim) EXPECT_EQ(id, 2);
-  EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: " + std::to_string(muslim.size()) + " (", 0), 0u);
+  EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: " + std::to_string(f.screen->resultList().size()) + " (", 0), 0u);
 
   // The chip already selected runs the search again too.
   f.screen->collectionChip(2).clicked();
@@ -210,7 +210,7 @@ TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
   waitForCards(f.screen->resultList());
   EXPECT_EQ(f.screen->model().searchCalls(), 4u);
   EXPECT_EQ(f.screen->model().collectionFilter(), std::nullopt);
-  EXPECT_EQ(f.screen->cards().size(), 60u);
+  EXPECT_EQ(f.screen->resultList().size(), 60u);
 
   // Without a query the chip changes the filter and shows the welcome card still.
   f.screen->clearQuery();
@@ -472,4 +472,42 @@ TEST(SearchScreen, CardsChipTheOtherPlacesOfTheReportAndOpenThem) {
   f.screen->resultList().buildAll();
   ASSERT_FALSE(f.screen->cards().empty());
   EXPECT_FALSE(f.screen->cards()[0]->placesShown());
+}
+
+TEST(SearchScreen, CardsAreBuiltNearTheViewAndKeptForTheNextKeystroke) {
+  SearchFixture f;
+  f.search("الصلا");
+  ASSERT_EQ(f.screen->resultList().size(), 60u);
+  // Only the cards in and near the view exist; the rest are estimates until scrolled to.
+  const auto built = f.screen->cards();
+  ASSERT_FALSE(built.empty());
+  EXPECT_LT(built.size(), 60u);
+  EXPECT_EQ(f.screen->resultList().widgetAt(59), nullptr);
+
+  // One more letter finds the same hadiths: their cards stay, with the new word highlighted.
+  HadithCard* top = built[0];
+  const std::int64_t topId = top->record().id;
+  f.search("الصلاة");
+  EXPECT_GT(f.screen->resultList().reusedCount(), 0u);
+  bool kept = false;
+  for (HadithCard* card : f.screen->cards()) kept = kept || (card == top && card->record().id == topId);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(f.screen->resultList().spareCount(), 0u) << "spares are kept only for items of the new list";
+
+  // Scrolling to the end builds the last cards before the frame that shows them.
+  auto adj = f.screen->scroller().get_vadjustment();
+  adj->set_value(adj->get_upper() - adj->get_page_size());
+  EXPECT_NE(f.screen->resultList().widgetAt(f.screen->resultList().size() - 1), nullptr);
+  settle(f.env.window());
+  EXPECT_LT(f.screen->cards().size(), f.screen->resultList().size());
+
+  // Opened, a kept card records the search typed now, not the one it was built for.
+  adj->set_value(0);
+  settle(f.env.window());
+  top->grab_focus();
+  pressKey(f.env.window(), GDK_KEY_Return);
+  ASSERT_NE(dynamic_cast<HadithDetailScreen*>(f.env.nav().top()), nullptr);
+  const ReadingHistory history(f.env.settings().prefs());
+  ASSERT_FALSE(history.recentSearches().empty());
+  EXPECT_EQ(history.recentSearches().front(), "الصلاة");
 }

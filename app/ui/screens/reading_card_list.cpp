@@ -24,6 +24,15 @@ class LazyCardList::Slot : public Gtk::Box {
 
   bool filled() const { return child_ != nullptr; }
   Gtk::Widget* child() const { return child_; }
+  // Takes the child out for another slot; the caller holds a reference to it.
+  Gtk::Widget* release() {
+    Gtk::Widget* child = child_;
+    if (!child) return nullptr;
+    child->reference();
+    remove(*child);
+    child_ = nullptr;
+    return child;
+  }
   void fill(Gtk::Widget& child) {
     child_ = &child;
     pack_start(child, Gtk::PACK_SHRINK);
@@ -61,6 +70,9 @@ LazyCardList::LazyCardList(int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0)
 }
 
 LazyCardList::~LazyCardList() {
+  for (auto& [key, widget] : spare_) doomed_.push_back(widget);
+  spare_.clear();
+  for (Gtk::Widget* w : doomed_) w->unreference();
   if (afterPaint_ != 0) {
     g_signal_handler_disconnect(frameClock_, afterPaint_);
     g_object_unref(frameClock_);
@@ -80,8 +92,12 @@ void LazyCardList::attachScroller(Gtk::ScrolledWindow& scroller) {
 
 void LazyCardList::clear() {
   visibleCheck_.disconnect();
+  dropSpares();
+  key_ = nullptr;
+  refresh_ = nullptr;
   if (!slots_.empty()) retireCurrent();
   slots_.clear();
+  nearby_.clear();
   built_ = 0;
   background_.disconnect();
   scheduleBackground();
@@ -112,6 +128,47 @@ void LazyCardList::reset(std::size_t count, Factory make, Estimate estimate) {
   append(count);
 }
 
+void LazyCardList::reset(std::size_t count, Factory make, Estimate estimate, Key key, Refresh refresh) {
+  keepBuiltForReuse();
+  visibleCheck_.disconnect();
+  if (!slots_.empty()) retireCurrent();
+  slots_.clear();
+  nearby_.clear();
+  built_ = 0;
+  background_.disconnect();
+  make_ = std::move(make);
+  estimate_ = std::move(estimate);
+  key_ = std::move(key);
+  refresh_ = std::move(refresh);
+  // Spares whose item is gone for good are destroyed in the background.
+  std::unordered_map<std::int64_t, bool> wanted;
+  for (std::size_t i = 0; i < count; ++i) wanted.emplace(key_(i), true);
+  for (auto it = spare_.begin(); it != spare_.end();) {
+    if (wanted.count(it->first)) {
+      ++it;
+      continue;
+    }
+    doomed_.push_back(it->second);
+    it = spare_.erase(it);
+  }
+  append(count);
+}
+
+void LazyCardList::keepBuiltForReuse() {
+  if (!key_) return;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i]->filled()) continue;
+    const std::int64_t k = key_(i);
+    if (spare_.count(k)) continue;  // the same key twice: the second one is torn down with its list
+    spare_.emplace(k, slots_[i]->release());
+  }
+}
+
+void LazyCardList::dropSpares() {
+  for (auto& [key, widget] : spare_) doomed_.push_back(widget);
+  spare_.clear();
+}
+
 void LazyCardList::append(std::size_t count) {
   const std::size_t from = slots_.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -131,6 +188,19 @@ Gtk::Widget* LazyCardList::widgetAt(std::size_t index) const {
 void LazyCardList::build(std::size_t index) {
   Slot* slot = slots_[index];
   if (slot->filled() || !make_) return;
+  if (key_ && !spare_.empty()) {
+    auto it = spare_.find(key_(index));
+    if (it != spare_.end()) {
+      Gtk::Widget* w = it->second;
+      spare_.erase(it);
+      if (refresh_) refresh_(*w, index);
+      slot->fill(*w);
+      w->unreference();
+      ++built_;
+      ++reused_;
+      return;
+    }
+  }
   if (Gtk::Widget* w = make_(index)) slot->fill(*w);
   ++built_;
 }
@@ -174,16 +244,27 @@ void LazyCardList::setBackgroundBuilding(bool on) {
 void LazyCardList::buildVisible() {
   if (!scroller_ || complete()) return;
   auto adj = scroller_->get_vadjustment();
-  const double top = adj->get_value() - kLookAhead / 2.0;
-  const double bottom = adj->get_value() + adj->get_page_size() + kLookAhead;
+  const double viewTop = adj->get_value();
+  const double viewBottom = viewTop + adj->get_page_size();
+  const double top = viewTop - kLookAhead / 2.0;
+  const double bottom = viewBottom + kLookAhead;
+  bool queued = false;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     Slot* slot = slots_[i];
     if (slot->filled()) continue;
     const Gtk::Allocation a = slot->get_allocation();
     if (a.get_height() <= 1 && a.get_y() <= 0) continue;  // not placed yet
     // Slots are placed in the viewport's coordinates, which is what the adjustment counts in.
-    if (a.get_y() + a.get_height() >= top && a.get_y() <= bottom) build(i);
+    if (a.get_y() + a.get_height() < top || a.get_y() > bottom) continue;
+    if (a.get_y() + a.get_height() >= viewTop && a.get_y() <= viewBottom) {
+      build(i);  // in view: before the frame that shows it
+    } else if (std::find(nearby_.begin(), nearby_.end(), i) == nearby_.end()) {
+      // Near the view: one per frame, so that no frame waits for several cards.
+      nearby_.push_back(i);
+      queued = true;
+    }
   }
+  if (queued) scheduleBackground();
 }
 
 void LazyCardList::scheduleVisibleCheck() {
@@ -199,7 +280,7 @@ void LazyCardList::scheduleVisibleCheck() {
 
 void LazyCardList::scheduleBackground() {
   if (background_.connected() || afterPaint_ != 0) return;
-  if ((complete() || !backgroundBuilding_) && retired_.empty()) return;
+  if ((complete() || !backgroundBuilding_) && nearby_.empty() && retired_.empty() && doomed_.empty()) return;
   // After the frame (drawing runs at a higher priority), in slices short enough to keep
   // typing and scrolling responsive.
   background_ = Glib::signal_idle().connect([this]() { return backgroundStep(); }, Glib::PRIORITY_DEFAULT_IDLE);
@@ -211,11 +292,24 @@ bool LazyCardList::backgroundStep() {
   // New cards first: they are what the reader waits for. A couple per frame at most: their
   // layout, in the frame that follows, costs several times their building.
   bool builtOne = false;
+  while (!builtOne && !nearby_.empty()) {
+    const std::size_t i = nearby_.front();
+    nearby_.erase(nearby_.begin());
+    if (i < slots_.size() && !slots_[i]->filled()) {
+      build(i);
+      builtOne = true;
+    }
+  }
   const auto buildUntil = Clock::now() + std::chrono::microseconds(kBuildSliceMicros);
   for (std::size_t i = 0; backgroundBuilding_ && i < slots_.size() && (!builtOne || Clock::now() < buildUntil); ++i) {
     if (slots_[i]->filled()) continue;
     build(i);
     builtOne = true;
+  }
+  while (!doomed_.empty() && Clock::now() < until) {
+    Gtk::Widget* w = doomed_.back();
+    doomed_.pop_back();
+    w->unreference();  // ours was the last reference
   }
   while (!retired_.empty() && Clock::now() < until) {
     Gtk::Box* box = retired_.front();
@@ -228,7 +322,8 @@ bool LazyCardList::backgroundStep() {
     // One slot at a time, from the end (the cheapest place to take a child out of a box).
     delete children.back();
   }
-  const bool more = (backgroundBuilding_ && !complete()) || !retired_.empty();
+  const bool more =
+      (backgroundBuilding_ && !complete()) || !nearby_.empty() || !retired_.empty() || !doomed_.empty();
   if (more && builtOne && get_mapped()) {
     waitForNextFrame();
     return false;

@@ -117,6 +117,8 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(bodyColumn_);
   resultList_.attachScroller(scroller_);
+  // Only the cards in and near the view are built; the others wait until scrolling comes near.
+  resultList_.setBackgroundBuilding(false);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   show_all();
@@ -322,6 +324,20 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
         const Item& item = (*items)[i];
         if (item.heading != nullptr) return kListHeadingHeight;
         return estimateHadithCardHeight(*item.record, c->settings.fontSize(), c->settings.showSanadInResults(), width);
+      },
+      // The next keystroke mostly finds the same hadiths again: their cards only change the
+      // highlighted words. A heading is kept by its text (ids are positive). Each of these
+      // holds the vectors the items point into.
+      [items, results, close](std::size_t i) -> std::int64_t {
+        const Item& item = (*items)[i];
+        if (item.heading != nullptr) return item.heading == kReferenceHeading ? -1 : -2;
+        return item.record->id;
+      },
+      [items, results, close, query](Gtk::Widget& w, std::size_t i) {
+        const Item& item = (*items)[i];
+        if (auto* card = dynamic_cast<HadithCard*>(&w)) {
+          card->setHighlight(query, item.stems != nullptr ? *item.stems : std::vector<std::string>{});
+        }
       });
   cardsGeneration_ = model_.generation();
   cardsQuery_ = query;

@@ -29,6 +29,9 @@ void CenteredColumn::get_preferred_width_vfunc(int& minimum, int& natural) const
 }
 
 int CenteredColumn::childWidthFor(int width) const {
+  // Capped by the maximum width, the child gets exactly that whatever it would like. Asking it
+  // anyway lays out every label of a long list unwrapped (the natural width) on each resize.
+  if (width >= maxWidth_) return maxWidth_;
   int cmin = 0, cnat = 0;
   get_child()->get_preferred_width(cmin, cnat);
   return std::max(std::min(cmin, maxWidth_), std::min(width, maxWidth_));
@@ -43,9 +46,9 @@ void CenteredColumn::get_preferred_height_for_width_vfunc(int width, int& minimu
 }
 
 void CenteredColumn::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  int wmin = 0, wnat = 0;
-  get_preferred_width_vfunc(wmin, wnat);
-  get_preferred_height_for_width_vfunc(wnat, minimum, natural);
+  // Asked without a width (a viewport asks this way first): the height at the widest the
+  // column ever gives its child, without asking the child for its unwrapped natural width.
+  get_preferred_height_for_width_vfunc(maxWidth_, minimum, natural);
 }
 
 void CenteredColumn::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {

@@ -1,6 +1,7 @@
 #include "ui/widgets/hadith_card.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
@@ -180,27 +181,28 @@ Glib::RefPtr<Gdk::Pixbuf> HadithCard::filledBookmarkIcon(int size, std::uint32_t
 HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, const std::string& query,
                                     std::optional<bool> showSanad) {
   UiContext* c = &ctx;
+  // The search a tap records is the card's query at the time of the tap: a result list hands
+  // its cards over to the next keystroke's list.
+  auto self = std::make_shared<HadithCard*>(nullptr);
   auto* card = Gtk::make_managed<HadithCard>(
       record, ctx.settings, query, showSanad,
-      [c, record, query = std::string(query)]() {
+      [c, record, self]() {
         // A result opened from a search makes that search worth finding again.
         try {
-          ReadingHistory(c->settings.prefs()).recordSearch(query);
+          ReadingHistory(c->settings.prefs()).recordSearch((*self)->query());
         } catch (const PreferencesWriteError&) {
         }
         c->nav.push(makeHadithDetailScreen(*c, record));
       },
       [c, record]() { c->nav.push(makeIsnadTreeScreen(*c, record)); });
+  *self = card;
   card->setParallels(ctx.db.getHadithParallels(record.id), [c](std::int64_t id) {
     if (auto other = c->db.getHadithById(id)) c->nav.push(makeHadithDetailScreen(*c, *other));
   });
   return card;
 }
 
-void HadithCard::setStemHighlight(std::vector<std::string> keys) {
-  stemKeys_ = std::move(keys);
-  rebuild();
-}
+void HadithCard::setStemHighlight(std::vector<std::string> keys) { setHighlight(query_, std::move(keys)); }
 
 std::string HadithCard::parallelLabel(const HadithParallel& parallel) {
   const char* name = parallel.collectionId == 1   ? "البخاري"
@@ -298,17 +300,7 @@ void HadithCard::rebuild() {
   sanadBox_.set_visible(sanadVisible);
   sanad_.set_visible(sanadVisible);
 
-  RunStyle base;
-  base.family = themeFontFamily();
-  base.sizePx = fontSize;
-  base.lineHeight = 1.9;
-  RunStyle highlight;
-  highlight.weight = 700;
-  highlight.background = withOpacity(theme.scheme.secondary, 0.28);
-  setRichText(matn_,
-              stemKeys_.empty() ? buildHighlightedSpans(record_.matnAr, query_)
-                                : buildStemHighlightedSpans(record_.matnAr, stemKeys_),
-              base, highlight);
+  applyMatn(fontSize, theme);
 
   const bool bookmarked = settings_.isBookmarked(record_.id);
   if (bookmarked) {
@@ -320,6 +312,27 @@ void HadithCard::rebuild() {
   setTooltipAndName(bookmarkButton_, bookmarked ? "إزالة من المحفوظات" : "حفظ");
   if (bookmarked) bookmarkButton_.get_style_context()->add_class("bookmark-on");
   else bookmarkButton_.get_style_context()->remove_class("bookmark-on");
+}
+
+void HadithCard::applyMatn(double fontSize, const AppTheme& theme) {
+  RunStyle base;
+  base.family = themeFontFamily();
+  base.sizePx = fontSize;
+  base.lineHeight = 1.9;
+  RunStyle highlight;
+  highlight.weight = 700;
+  highlight.background = withOpacity(theme.scheme.secondary, 0.28);
+  setRichText(matn_,
+              stemKeys_.empty() ? buildHighlightedSpans(record_.matnAr, query_)
+                                : buildStemHighlightedSpans(record_.matnAr, stemKeys_),
+              base, highlight);
+}
+
+void HadithCard::setHighlight(const std::string& query, std::vector<std::string> stemKeys) {
+  if (query == query_ && stemKeys == stemKeys_) return;
+  query_ = query;
+  stemKeys_ = std::move(stemKeys);
+  applyMatn(settings_.fontSize(), AppThemes::forMode(settings_.themeMode()));
 }
 
 void HadithCard::copyToClipboard() {

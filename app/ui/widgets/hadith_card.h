@@ -21,6 +21,7 @@
 #include <gtkmm/label.h>
 
 #include "core/app_settings.h"
+#include "core/theme.h"
 #include "data/hadith_finder.h"
 #include "data/models.h"
 #include "ui/app_context.h"
@@ -45,6 +46,10 @@ class HadithCard : public TappableCard {
 
   // Re-reads the settings store (also run on every notice).
   void rebuild();
+  // Highlights another query's words, or with stem keys a close match's (a card kept for the
+  // next search's list).
+  void setHighlight(const std::string& query, std::vector<std::string> stemKeys);
+  const std::string& query() const { return query_; }
 
   // A close match: the words holding one of these stem keys are highlighted instead of the
   // words of the query.
@@ -93,6 +98,7 @@ class HadithCard : public TappableCard {
 
  private:
   void buildBadges();
+  void applyMatn(double fontSize, const AppTheme& theme);
 
   HadithRecord record_;
   AppSettings& settings_;

@@ -271,7 +271,9 @@ void NurvelApp::installSettings(std::unique_ptr<AppSettings> settings) {
 void NurvelApp::showHome(NurvelDatabase database, CatalogRepository catalog) {
   db_.emplace(std::move(database));
   catalog_.emplace(std::move(catalog));
+  queries_ = std::make_unique<ui::QueryWorker>(db_->path());
   ctx_.emplace(ui::UiContext{*db_, *settings_, *catalog_, registry_, navigator_});
+  ctx_->queries = queries_.get();
   ctx_->repairDatabase = [this]() { repairDatabase(); };
   ctx_->databaseFailed = [this](const DatabaseProblem& problem) { onDatabaseProblem(problem); };
   auto shell = std::make_unique<ui::HomeShell>(*ctx_);
@@ -350,6 +352,8 @@ void NurvelApp::leaveHome() {
   shell_ = nullptr;
   navigator_.clear();
   ctx_.reset();
+  // The worker's connection goes too: a repair replaces the file it reads.
+  queries_.reset();
   if (db_) db_->dispose();
   db_.reset();
   catalog_.reset();

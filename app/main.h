@@ -24,6 +24,7 @@
 #include "data/nurvel_db.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
+#include "ui/query_worker.h"
 #include "ui/settings_watch.h"
 #include "ui/theme_css.h"
 #include "ui/widgets/centered_column.h"
@@ -108,6 +109,7 @@ class NurvelApp : public Gtk::Stack {
 
   std::unique_ptr<AppSettings> settings_;
   std::optional<NurvelDatabase> db_;
+  std::unique_ptr<ui::QueryWorker> queries_;
   std::optional<CatalogRepository> catalog_;
   std::optional<ui::UiContext> ctx_;
   State state_ = State::initialising;

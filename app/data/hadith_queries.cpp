@@ -62,6 +62,7 @@ std::vector<HadithRecord> HadithQueries::readAll(sqlite::Statement& stmt) const 
 
 std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expression,
                                                     std::optional<std::int64_t> collectionId) {
+  if (rankedWithinCandidates(expression)) return executeShortFts(expression, collectionId);
   // Without a collection filter the 60 best matches are ranked inside the full-text index
   // first and only those are joined with their hadith, collection and book rows. Joining every
   // match before ranking (the plain form below) reads the whole row of each of thousands of
@@ -93,6 +94,32 @@ std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expressio
                                  .add("", expression)
                                  .addIf(collectionId, " AND h.collection_id = ?")
                                  .add(" ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT ?", kSearchLimit));
+  return readAll(stmt);
+}
+
+bool HadithQueries::rankedWithinCandidates(const std::string& expression) {
+  const std::size_t space = expression.rfind(' ');
+  std::string last = expression.substr(space == std::string::npos ? 0 : space + 1);
+  if (endsWithStar(last)) last.pop_back();
+  return utf16Length(last) < kFullRankingMinLetters;
+}
+
+std::vector<HadithRecord> HadithQueries::executeShortFts(const std::string& expression,
+                                                         std::optional<std::int64_t> collectionId) {
+  // A last word of one or two letters is what the field holds while a word is being typed;
+  // as a prefix it matches most hadiths, and ranking every match costs in proportion to the
+  // collection (a second per keystroke at sixteen times the present size). Such a query ranks
+  // the first matches in the index's order, a bounded set, so it costs the same at any size;
+  // from the third letter on every match is ranked again.
+  auto stmt = cache_.prepare(
+      QueryText(std::string(kHadithSelect) +
+                " FROM (SELECT rid, score FROM (SELECT f.rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score"
+                " FROM hadiths_fts f")
+          .add(collectionId ? " JOIN hadiths x ON x.id = f.rowid" : "")
+          .add(" WHERE hadiths_fts MATCH ?", expression)
+          .addIf(collectionId, " AND x.collection_id = ?")
+          .add(" LIMIT ?) ORDER BY score LIMIT ?) r JOIN hadiths h ON h.id = r.rid", kShortQueryCandidates, kSearchLimit)
+          .add(std::string(kHadithJoins) + " ORDER BY r.score"));
   return readAll(stmt);
 }
 

@@ -26,6 +26,10 @@ class HadithQueries {
  public:
   static constexpr std::int64_t kSearchLimit = 60;
   static constexpr std::int64_t kBookPageSize = 60;
+  // A query whose last word is shorter than this ranks only the first kShortQueryCandidates
+  // matches of the index instead of all of them.
+  static constexpr std::size_t kFullRankingMinLetters = 3;
+  static constexpr std::int64_t kShortQueryCandidates = 4000;
 
   HadithQueries(StatementCache& cache, const NarratorSummaries& narrators) : cache_(cache), narrators_(narrators) {}
 
@@ -46,6 +50,8 @@ class HadithQueries {
  private:
   std::vector<HadithRecord> executeFts(const std::string& expression, std::optional<std::int64_t> collectionId);
   std::vector<HadithRecord> readAll(sqlite::Statement& stmt) const;
+  std::vector<HadithRecord> executeShortFts(const std::string& expression, std::optional<std::int64_t> collectionId);
+  static bool rankedWithinCandidates(const std::string& expression);
 
   StatementCache& cache_;
   const NarratorSummaries& narrators_;

@@ -1,5 +1,7 @@
 #include "data/nurvel_db.h"
 
+#include <sqlite3.h>
+
 #include "core/app_paths.h"
 #include "core/asset_bundle.h"
 
@@ -11,6 +13,7 @@ namespace fs = std::filesystem;
 
 NurvelDatabase NurvelDatabase::openAtPath(const fs::path& path) {
   NurvelDatabase db(sqlite::Connection::openReadOnly(path));
+  db.path_ = path;
   try {
     db.summaries_ = NarratorQueries::loadSummaries(db.cache_);
   } catch (const sqlite::Error& e) {
@@ -49,6 +52,20 @@ NurvelDatabase NurvelDatabase::openFromAssets(const AssetBundle& assets, const f
   installer.prepare(onProgress, true);
   if (onProgress) onProgress(kOpeningText);
   return openAtPath(workingCopy);
+}
+
+void NurvelDatabase::setInterruptCheck(std::function<bool()> check) {
+  if (!cache_.isOpen()) throw std::logic_error("The database is closed");
+  sqlite3* handle = cache_.connection().handle();
+  if (!check) {
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    interruptCheck_.reset();
+    return;
+  }
+  interruptCheck_ = std::make_unique<std::function<bool()>>(std::move(check));
+  sqlite3_progress_handler(
+      handle, 1000, [](void* data) -> int { return (*static_cast<std::function<bool()>*>(data))() ? 1 : 0; },
+      interruptCheck_.get());
 }
 
 void NurvelDatabase::dispose() noexcept { cache_.close(); }

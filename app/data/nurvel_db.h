@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,12 @@ class NurvelDatabase {
   NurvelDatabase(const NurvelDatabase&) = delete;
   NurvelDatabase& operator=(const NurvelDatabase&) = delete;
   ~NurvelDatabase() = default;
+
+  // The file this connection reads.
+  const std::filesystem::path& path() const { return path_; }
+  // `check` is asked now and then while a statement runs; when it answers true the statement
+  // stops and the query throws sqlite::Error (SQLITE_INTERRUPT). Empty: never interrupted.
+  void setInterruptCheck(std::function<bool()> check);
 
   // Closes the connection; any later query throws std::logic_error. Safe to call twice.
   void dispose() noexcept;
@@ -139,6 +146,9 @@ class NurvelDatabase {
   DictionaryQueries dictionary() { return DictionaryQueries(cache_); }
 
   StatementCache cache_;
+  std::filesystem::path path_;
+  // Held by pointer: SQLite keeps its address while the connection moves with this object.
+  std::unique_ptr<std::function<bool()>> interruptCheck_;
   NarratorSummaries summaries_;
   bool sample_ = false;
 };

@@ -18,6 +18,7 @@ class PluginRegistry;
 namespace nurvel::ui {
 
 class Navigator;
+class QueryWorker;
 
 struct UiContext {
   NurvelDatabase& db;
@@ -33,6 +34,8 @@ struct UiContext {
   // Told of every database failure a screen caught (the root records damage so the next
   // start replaces the copy); may be empty.
   std::function<void(const DatabaseProblem&)> databaseFailed = {};
+  // Where the search fields' queries run, off the main loop; absent, they run in place (tests).
+  QueryWorker* queries = nullptr;
 };
 
 }  // namespace nurvel::ui

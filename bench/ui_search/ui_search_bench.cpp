@@ -6,7 +6,14 @@
 // wall-clock time and as the main thread's CPU time (the latter is what to read on a busy
 // machine). Then the frame times while the 60 cards are scrolled through.
 //
-// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only]
+// With --typing the section runs its queries on the query worker, as the program does, and the
+// thirty realistic queries are typed letter by letter (90 ms apart, with a pause after the
+// second letter that lets a search start before the third comes): how long each keystroke
+// waits for the main loop and is handled (target: at most 16 ms), the longest pass of the main
+// loop, and how many superseded queries were interrupted. Use it with --db on the generated
+// database of sixteen times the hadiths (build/bench/data/nurvel_bench_16x.sqlite).
+//
+// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only] [--typing]
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -18,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +37,8 @@
 #include "nurvel/engine/plugin_registry.h"
 #include "ui/app_locale.h"
 #include "ui/navigator.h"
+#include "ui/query_worker.h"
+#include "../data/realistic_queries.h"
 #include "ui/screens/search_screen.h"
 #include "ui/theme_css.h"
 #include "ui/widgets/focus_node.h"
@@ -92,6 +102,73 @@ void settle() {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 
+// Splits UTF-8 text into its growing prefixes, one more character each.
+std::vector<std::string> prefixes(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(text.substr(0, i));
+  }
+  return out;
+}
+
+void typeQueries(ui::SearchScreen& screen, ui::ManualTimerSource& timers, ui::QueryWorker& worker) {
+  using namespace std::chrono_literals;
+  std::vector<double> stalls, passes;
+  double longestPass = 0;
+  // Runs the main loop until `until`, timing every pass that did something.
+  auto runUntil = [&](Clock::time_point until) {
+    while (Clock::now() < until) {
+      const auto p0 = Clock::now();
+      if (g_main_context_iteration(nullptr, FALSE)) {
+        const double pass = ms(Clock::now() - p0);
+        passes.push_back(pass);
+        longestPass = std::max(longestPass, pass);
+      } else {
+        g_usleep(200);
+      }
+    }
+  };
+  // One keystroke at `planned`: the wait for the main loop to be free, then its handling.
+  auto keystroke = [&](Clock::time_point planned, const std::string& text) {
+    runUntil(planned);
+    screen.field().set_text(text);
+    stalls.push_back(ms(Clock::now() - planned));
+  };
+  std::size_t keys = 0;
+  auto next = Clock::now() + 100ms;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* q : bench::kRealisticQueries) {
+      const auto steps = prefixes(q);
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        keystroke(next, steps[i]);
+        ++keys;
+        next += 90ms;
+        if (i == 1 && steps.size() > 2) {
+          // A pause long enough for the search of the two letters to start; the third letter
+          // comes while it may still run.
+          runUntil(next);
+          timers.advance(ui::Debouncer::kTypingPause);
+          next += 5ms;
+        }
+      }
+      runUntil(next);
+      timers.advance(ui::Debouncer::kTypingPause);  // the pause after the word: its search
+      next += 400ms;
+      runUntil(next);
+      screen.field().set_text("");
+      screen.clearQuery();
+      next += 50ms;
+    }
+  }
+  runUntil(Clock::now() + 300ms);
+  std::printf("typing %zu keystrokes of %zu queries (twice), queries on the worker:\n", keys,
+              bench::kRealisticQueries.size());
+  std::printf("  keystroke stall (wait for the main loop + handling) p50 %.2f p95 %.2f max %.2f ms (target: every one <= 16 ms)\n",
+              percentile(stalls, 50), percentile(stalls, 95), percentile(stalls, 100));
+  std::printf("  main-loop passes: p95 %.2f ms, longest %.2f ms; superseded queries interrupted while running: %llu\n",
+              percentile(passes, 95), longestPass, static_cast<unsigned long long>(worker.interruptedCount()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,12 +177,14 @@ int main(int argc, char** argv) {
   int rounds = 5;
   bool sanad = false;
   bool csv = false;
+  bool typing = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--sanad")) sanad = true;
     else if (!std::strcmp(argv[i], "--csv")) csv = true;
     else if (!std::strcmp(argv[i], "--scroll-only")) rounds = -1;
+    else if (!std::strcmp(argv[i], "--typing")) typing = true;
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
@@ -131,7 +210,10 @@ int main(int argc, char** argv) {
   window.set_default_size(1280, 800);
   ui::Navigator nav;
   window.add(nav);
+  std::optional<ui::QueryWorker> worker;
+  if (typing) worker.emplace(dbPath);
   ui::UiContext ctx{db, settings, catalog, registry, nav};
+  ctx.queries = worker ? &*worker : nullptr;
   ui::FocusNode focus;
   ui::ManualTimerSource timers;
   auto page = std::make_unique<ui::PlaceholderPage>(ctx, "البحث", "");
@@ -148,6 +230,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 20 && window.get_allocated_width() != 1280; ++i) waitForFrame();
   waitForFrame();
   settle();
+
+  if (typing) {
+    typeQueries(screen, timers, *worker);
+    nav.clear();
+    return 0;
+  }
 
   struct Sample {
     const char* kind;

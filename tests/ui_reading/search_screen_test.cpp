@@ -9,6 +9,7 @@
 #include "reading_env.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
+#include "ui/query_worker.h"
 #include "ui/screens/search_screen.h"
 #include "ui/widgets/focus_node.h"
 #include "ui/widgets/hadith_card.h"
@@ -510,4 +511,70 @@ TEST(SearchScreen, CardsAreBuiltNearTheViewAndKeptForTheNextKeystroke) {
   const ReadingHistory history(f.env.settings().prefs());
   ASSERT_FALSE(history.recentSearches().empty());
   EXPECT_EQ(history.recentSearches().front(), "الصلاة");
+}
+
+namespace {
+
+// The search section as the program runs it: the queries on the worker's own connection.
+struct WorkerSearchFixture {
+  // Declared before the environment, which holds the section: the section goes first.
+  std::optional<QueryWorker> worker;
+  std::optional<UiContext> ctx;
+  ReadingEnv env;
+  FocusNode focus;
+  ManualTimerSource timers;
+  SearchScreen* screen = nullptr;
+
+  WorkerSearchFixture() {
+    worker.emplace(env.db().path());
+    ctx.emplace(env.ctx());
+    ctx->queries = &*worker;
+    auto s = std::make_unique<SearchScreen>(*ctx, focus, timers);
+    screen = s.get();
+    env.hostSection(std::move(s));
+    uitest::pump();
+  }
+
+  void type(const std::string& text) {
+    screen->field().set_text(text);
+    timers.advance(180ms);
+  }
+  bool waitForResults() {
+    const bool done = uitest::pumpUntil([&] { return !screen->model().searching(); }, std::chrono::seconds(10));
+    waitForCards(screen->resultList());
+    return done;
+  }
+};
+
+}  // namespace
+
+TEST(SearchScreen, WithAWorkerTheSearchRunsOffTheMainLoopAndOnlyTheLatestCounts) {
+  WorkerSearchFixture f;
+  f.type("الصلاة");
+  // The pause is over and the field is free again: the results come from the worker.
+  EXPECT_TRUE(f.screen->model().searching());
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  ASSERT_TRUE(f.waitForResults());
+  EXPECT_EQ(f.screen->resultList().size(), 60u);
+  EXPECT_EQ(f.screen->model().searchCalls(), 1u);
+
+  // A newer search supersedes one still on its way, and typing drops it at once.
+  f.type("الإيمان");
+  f.type(kWord59);
+  ASSERT_TRUE(f.waitForResults());
+  uitest::pumpFor(200ms);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), kWord59);
+  EXPECT_EQ(f.screen->resultList().size(), 59u);
+  f.type("الصلاة");
+  f.screen->field().set_text("الصلاة ف");  // still typing: the running query is out of date
+  EXPECT_FALSE(f.screen->model().searching());
+  uitest::pumpFor(200ms);
+  EXPECT_EQ(f.screen->model().lastSearchedText(), kWord59);
+
+  // Cleared while a search is on its way: the welcome card stays.
+  f.type("الصلاة");
+  f.screen->clearQuery();
+  uitest::pumpFor(300ms);
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
+  EXPECT_TRUE(f.screen->model().results().empty());
 }

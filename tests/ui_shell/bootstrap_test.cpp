@@ -233,11 +233,13 @@ ui::SanadScreen& sanadSection(NurvelApp& app) {
   return dynamic_cast<ui::SanadScreen&>(app.shell()->sectionWidget(2));
 }
 
-// Searches as the Enter key does and lets the screen redraw.
+// Searches as the Enter key does and lets the screen redraw when the query, run off the main
+// loop, is done.
 void searchFor(NurvelApp& app, const std::string& text) {
   auto& search = searchSection(app);
   search.field().set_text(text);
   search.field().activate();
+  uitest::pumpUntil([&search]() { return !search.model().searching(); }, std::chrono::seconds(10));
   uitest::pump();
 }
 

@@ -254,3 +254,48 @@ TEST_F(HadithQueries, CollectionsAndBooks) {
 
 }  // namespace
 }  // namespace nurvel
+
+namespace nurvel {
+namespace {
+
+class HadithQueryInterrupt : public testsupport::FixtureQueryTest {};
+
+// A check that says "stop" ends the statement with SQLite's interrupt error, whatever runs;
+// cleared, the same connection answers as before.
+TEST_F(HadithQueryInterrupt, CheckStopsTheRunningStatement) {
+  const auto before = db_.searchHadiths("الصلاة");
+  ASSERT_FALSE(before.empty());
+  int asked = 0;
+  db_.setInterruptCheck([&asked]() { return ++asked > 0; });
+  try {
+    db_.searchHadiths("الصلاة");
+    ADD_FAILURE() << "the search ran to its end";
+  } catch (const sqlite::Error& e) {
+    EXPECT_EQ(e.code() & 0xff, 9 /* SQLITE_INTERRUPT */) << e.what();
+  }
+  EXPECT_GT(asked, 0);
+  db_.setInterruptCheck({});
+  EXPECT_EQ(idsOf(db_.searchHadiths("الصلاة")), idsOf(before));
+}
+
+
+// A last word of one or two letters ranks the first matches of the index only; where they are
+// all of the matches (the fixture is far below the bound) the order is bm25's over every match.
+TEST_F(HadithQueryInterrupt, ShortLastWordRanksLikeFullRankingBelowTheBound) {
+  auto raw = sqlite::Connection::openReadOnly(testsupport::fixturePath());
+  auto full = raw.prepare(
+      "SELECT h.id AS id FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid JOIN books b ON b.id = h.book_id "
+      "WHERE hadiths_fts MATCH ? ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT 60");
+  for (const char* q : {"ال", "صل", "قال ال", "و", "الصلاة ا"}) {
+    SCOPED_TRACE(q);
+    full.reset();
+    full.bindAll(buildSafeFtsQuery(q, true));
+    std::vector<std::int64_t> expected;
+    while (full.step()) expected.push_back(full.getInt("id"));
+    if (expected.empty()) continue;  // the exact retry decides then, as for any query
+    EXPECT_EQ(idsOf(db_.searchHadiths(q)), expected);
+  }
+}
+
+}  // namespace
+}  // namespace nurvel

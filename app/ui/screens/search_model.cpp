@@ -3,6 +3,7 @@
 #include "core/arabic_norm.h"
 #include "core/utf8.h"
 #include "data/nurvel_db.h"
+#include "ui/query_worker.h"
 
 namespace nurvel::ui {
 namespace {
@@ -74,41 +75,87 @@ void SearchModel::queryChanged(const std::string& text) {
   // The debouncer belongs to this model: when the section goes away the pending search goes
   // with it, so a late timer never reaches a dead screen.
   debounce_.call([this, text]() { runSearch(text); });
+  // The text still being searched is out of date now: stop that query rather than build cards
+  // for it while the reader types on.
+  if (worker_ && searching_) {
+    worker_->cancel(QueryWorker::Lane::hadiths);
+    searching_ = false;
+  }
+}
+
+void SearchModel::useWorker(QueryWorker* worker, WorkerFindFn find) {
+  worker_ = worker;
+  workerFind_ = std::move(find);
+}
+
+void SearchModel::cancelPending() {
+  debounce_.cancel();
+  if (worker_ && searching_) worker_->cancel(QueryWorker::Lane::hadiths);
+  searching_ = false;
 }
 
 void SearchModel::runSearch(const std::string& text) {
   const std::string trimmed = trimQuery(text);
   error_ = nullptr;
   if (trimmed.empty()) {
-    results_.clear();
-    referenceCount_ = 0;
-    close_.clear();
-    elapsedMs_ = 0;
-    lastDuration_ = std::chrono::nanoseconds{0};
-  } else {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<FoundHadith> found;
-    try {
-      found = find_(trimmed, collectionFilter_);
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-    const auto stop = std::chrono::steady_clock::now();
-    ++searchCalls_;
-    results_.clear();
-    referenceCount_ = 0;
-    close_.clear();
-    for (FoundHadith& f : found) {
-      if (f.kind == MatchKind::close) {
-        close_.push_back(std::move(f));
-        continue;
-      }
-      if (f.kind == MatchKind::reference) ++referenceCount_;
-      results_.push_back(std::move(f.hadith));
-    }
-    lastDuration_ = stop - start;
-    elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(lastDuration_).count();
+    // A search still running for an older text must not bring its results back.
+    if (worker_ && searching_) worker_->cancel(QueryWorker::Lane::hadiths);
+    searching_ = false;
+    finish({}, std::chrono::nanoseconds{0}, trimmed);
+    return;
   }
+  if (worker_ && workerFind_) {
+    using Timed = std::pair<std::vector<FoundHadith>, std::chrono::nanoseconds>;
+    searching_ = true;
+    worker_->submit<Timed>(
+        QueryWorker::Lane::hadiths,
+        [find = workerFind_, trimmed, collection = collectionFilter_](NurvelDatabase& db) {
+          const auto start = std::chrono::steady_clock::now();
+          auto found = find(db, trimmed, collection);
+          return Timed{std::move(found), std::chrono::steady_clock::now() - start};
+        },
+        // The model outlives every delivery: cancelPending (run when its screen goes) drops it.
+        [this, trimmed](Timed result) {
+          searching_ = false;
+          ++searchCalls_;
+          finish(std::move(result.first), result.second, trimmed);
+        },
+        [this, trimmed](std::exception_ptr error) {
+          // The query failed on the worker (superseded ones are never delivered): told like a
+          // failure in place, with no result rather than the results of an older text.
+          searching_ = false;
+          ++searchCalls_;
+          error_ = error;
+          finish({}, std::chrono::nanoseconds{0}, trimmed);
+        });
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<FoundHadith> found;
+  try {
+    found = find_(trimmed, collectionFilter_);
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+  const auto stop = std::chrono::steady_clock::now();
+  ++searchCalls_;
+  finish(std::move(found), stop - start, trimmed);
+}
+
+void SearchModel::finish(std::vector<FoundHadith> found, std::chrono::nanoseconds took, const std::string& trimmed) {
+  results_.clear();
+  referenceCount_ = 0;
+  close_.clear();
+  for (FoundHadith& f : found) {
+    if (f.kind == MatchKind::close) {
+      close_.push_back(std::move(f));
+      continue;
+    }
+    if (f.kind == MatchKind::reference) ++referenceCount_;
+    results_.push_back(std::move(f.hadith));
+  }
+  lastDuration_ = took;
+  elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(lastDuration_).count();
   lastText_ = trimmed;
   ++generation_;
   if (onSearched_) onSearched_();

@@ -16,7 +16,13 @@
 #include "data/models.h"
 #include "ui/widgets/debounce.h"
 
+namespace nurvel {
+class NurvelDatabase;
+}
+
 namespace nurvel::ui {
+
+class QueryWorker;
 
 struct SearchCollectionChoice {
   const char* label;
@@ -68,10 +74,19 @@ class SearchModel {
   // Run after every finished search (the screen redraws then).
   void setOnSearched(std::function<void()> onSearched) { onSearched_ = std::move(onSearched); }
 
+  // Runs the searches on `worker`, off the main loop: runSearch returns at once and the
+  // results (and the redraw) follow when the query is done; a newer search interrupts an older
+  // one still running. Without a worker the search runs in place.
+  using WorkerFindFn = std::function<std::vector<FoundHadith>(NurvelDatabase& db, const std::string& text,
+                                                               std::optional<std::int64_t> collectionId)>;
+  void useWorker(QueryWorker* worker, WorkerFindFn find);
+  // A search is on its way on the worker.
+  bool searching() const { return searching_; }
+
   // A change of the field's text: waits for a pause of 180 ms, then searches the text.
   void queryChanged(const std::string& text);
-  // The pending wait, if any, is dropped.
-  void cancelPending() { debounce_.cancel(); }
+  // The pending wait, if any, is dropped, and so is a search still running on the worker.
+  void cancelPending();
   bool pending() const { return debounce_.pending(); }
 
   // Searches now: trims, runs the search (timed) unless the text is empty, stores the result.
@@ -104,7 +119,12 @@ class SearchModel {
   static bool hasQuery(std::string_view fieldText) { return !trimQuery(fieldText).empty(); }
 
  private:
+  void finish(std::vector<FoundHadith> found, std::chrono::nanoseconds took, const std::string& trimmed);
+
   FindFn find_;
+  QueryWorker* worker_ = nullptr;
+  WorkerFindFn workerFind_;
+  bool searching_ = false;
   Debouncer debounce_;
   std::function<void()> onSearched_;
   std::optional<std::int64_t> collectionFilter_;

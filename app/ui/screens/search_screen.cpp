@@ -127,6 +127,10 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
     w->set_no_show_all(true);
   }
 
+  if (ctx.queries) {
+    model_.useWorker(ctx.queries, [](NurvelDatabase& db, const std::string& text,
+                                     std::optional<std::int64_t> collection) { return db.findHadiths(text, collection); });
+  }
   searchFocus.attach(field_);
   model_.setOnSearched([this]() { rebuild(); });
   watch_.watch(ctx_.settings, [this]() { rebuild(); });

@@ -503,10 +503,8 @@ TEST(SearchScreen, CardsAreBuiltNearTheViewAndKeptForTheNextKeystroke) {
   EXPECT_LT(f.screen->cards().size(), f.screen->resultList().size());
 
   // Opened, a kept card records the search typed now, not the one it was built for.
-  adj->set_value(0);
-  settle(f.env.window());
-  top->grab_focus();
-  pressKey(f.env.window(), GDK_KEY_Return);
+  top->tap();
+  uitest::pump();
   ASSERT_NE(dynamic_cast<HadithDetailScreen*>(f.env.nav().top()), nullptr);
   const ReadingHistory history(f.env.settings().prefs());
   ASSERT_FALSE(history.recentSearches().empty());

@@ -479,8 +479,12 @@ std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) co
     }
     // The two forms name different men ("أبو خيثمة، زهير بن حرب" where the Taqrib writes
     // "أبو خثيمة"): the form with a father names him more surely than a kunya or a bare name.
-    bool mainNasab = std::find(m.tokens.begin(), m.tokens.end(), "بن") != m.tokens.end();
-    bool altNasab = std::find(a.begin(), a.end(), "بن") != a.end();
+    // A daughter's line counts as much ("جدامة بنت وهب، الأسدية").
+    auto nasab = [](const std::vector<std::string>& t) {
+      return std::find(t.begin(), t.end(), "بن") != t.end() || std::find(t.begin(), t.end(), "بنت") != t.end();
+    };
+    bool mainNasab = nasab(m.tokens);
+    bool altNasab = nasab(a);
     if (altNasab && !mainNasab) c = d;
     else if (altNasab == mainNasab) {
       c.insert(c.end(), d.begin(), d.end());
@@ -596,10 +600,22 @@ void Resolver::contextFilter(HadithWork& h) const {
             if (ok) keep.push_back(cand);
           }
           if (L + 1 == levels.size() && chain.reachesProphet) {
+            // The man who reports from the Prophet is a companion, unless the report is a
+            // Successor's mursal: "الليث عن يزيد عن عراك عن عروة أن النبي ﷺ" is Ibn
+            // al-Zubayr, whom Tahdhib's lists join to 'Irak, not the companion 'Urwa al-Bariqi.
             std::vector<int> sahaba;
-            for (int x : keep)
-              if (index_.at(x).sahabi()) sahaba.push_back(x);
-            if (!sahaba.empty()) keep = sahaba;
+            bool sahabiLinked = false, successorLinked = false;
+            const Slot* student = L > 0 && levels[L - 1].size() == 1 && levels[L - 1][0].resolved >= 0 ? &levels[L - 1][0] : nullptr;
+            for (int x : keep) {
+              bool linked = student && links_.linked(x, student->resolved);
+              if (index_.at(x).sahabi()) {
+                sahaba.push_back(x);
+                sahabiLinked = sahabiLinked || linked;
+              } else {
+                successorLinked = successorLinked || linked;
+              }
+            }
+            if (!sahaba.empty() && (sahabiLinked || !successorLinked)) keep = sahaba;
           }
           if (!keep.empty()) t.cands = keep;
           if (t.cands.size() == 1) t.resolved = t.cands[0];

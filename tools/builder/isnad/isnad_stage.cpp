@@ -89,7 +89,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
       else if (t == "خت") e.bukhariTaliq = true;
       else if (t == "مق") e.muslimIntro = true;
     }
-    names.push_back({e.id, name});
+    if (!headsAnUnnamedNarrator(name)) names.push_back({e.id, name});
     index.add(std::move(e));
   }
   for (auto& [id, name] : names) index.addForm(id, splitNormalizedTokens(normalizeArabic(name)));
@@ -103,6 +103,7 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     std::unordered_map<std::int64_t, std::string> fullText;
     for (auto& [id, name] : names) fullText[id] = " " + normalizeArabic(name) + " ";
     while (n.step()) {
+      if (!fullText.count(n.columnInt(0))) continue;  // an unnamed narrator's entry
       std::string kind = n.columnText(2);
       std::string form = normalizeArabic(n.columnText(1));
       bool trusted = kind == "full" || kind == "kunya" || kind == "shuhra";

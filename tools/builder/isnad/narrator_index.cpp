@@ -1,6 +1,7 @@
 #include "isnad/narrator_index.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/arabic_norm.h"
 
@@ -315,6 +316,24 @@ std::string fatherNamedIn(const std::string& name) {
       return compound ? t[i + 1] + " " + t[i + 2] : t[i + 1];
     }
   return "";
+}
+
+// Ibn Hajar's closing section heads each unnamed narrator by the man who reports from him:
+// "عبد الرحمن بن أبي بكرة الثقفي عن أمه اسمها هولة" is about the mother, not about 'Abd
+// al-Rahman, who has his own entry.
+bool headsAnUnnamedNarrator(const std::string& name) {
+  static const std::set<std::string> unnamed = {"رجل", "امراه", "ابيه", "امه", "عمه", "عمته", "جده", "جدته", "خاله",
+                                                "خالته", "اخيه", "اخته", "بعض", "ازواج", "رجال", "شيخ", "مصدق",
+                                                "مولاه", "مولاته", "ابنه", "جار", "جاره"};
+  // Only where the "عن" follows the name itself, not a remark about his reports ("ورجح
+  // الخطيب أن روايته عن أبيه").
+  static const std::set<std::string> remark = {"روايه", "روايته", "قيل", "وقيل", "يقال", "ويقال", "هو", "حديثه", "رجح", "ورجح"};
+  std::vector<std::string> t = splitNormalizedTokens(normalizeArabic(name));
+  for (size_t i = 1; i + 1 < t.size(); ++i) {
+    if (remark.count(t[i])) return false;
+    if (t[i] == "عن") return unnamed.count(t[i + 1]) > 0;
+  }
+  return false;
 }
 
 }  // namespace nurvel::isnad

@@ -27,6 +27,9 @@ NameParts splitName(const std::vector<std::string>& tokens);
 // The son an entry names the man by ("... القشيري والد بهز" -> "بهز"), folded; "" for none.
 std::string fatherNamedIn(const std::string& name);
 
+// True for an entry of the unnamed ("X عن أمه ..."): its name is the reporter's, not its own.
+bool headsAnUnnamedNarrator(const std::string& name);
+
 struct NarratorEntry {
   std::int64_t id = 0;
   int taqrib = 0;  // number of the entry in Taqrib al-Tahdhib; 0 for others

@@ -250,6 +250,15 @@ const std::vector<Usage>& usages() {
       // "سالم" of al-Zuhri, Nafi', Musa b. 'Uqba, Hanzala and 'Ubayd Allah al-'Umari is Ibn
       // 'Umar's son ("الزهري عن سالم عن أبيه").
       {6296, "سالم", 2176}, {7086, "سالم", 2176}, {6992, "سالم", 2176}, {1582, "سالم", 2176}, {4324, "سالم", 2176},
+      // Muslim's "ابن حجر" is his teacher 'Ali b. Hujr (whose "إسماعيل" is Ibn Ja'far or Ibn
+      // 'Ulayya: the chain above tells).
+      {2, "بن حجر", 4700},
+      // The Basrans' "محمد": Ayyub's and Hisham b. Hassan's is Ibn Sirin.
+      {605, "محمد", 5947}, {7289, "محمد", 5947},
+      // "يحيى بن سعيد" of al-Layth, al-Thaqafi, Sulayman b. Bilal and Ibn Jurayj is al-Ansari
+      // (Abu Hayyan, also a Yahya b. Sa'id, they name by his kunya).
+      {5684, "يحيي بن سعيد", 7559}, {4261, "يحيي بن سعيد", 7559}, {2539, "يحيي بن سعيد", 7559},
+      {4193, "يحيي بن سعيد", 7559}, {5684, "يحيي", 7559}, {4261, "يحيي", 7559}, {2539, "يحيي", 7559},
       // Ibn 'Uyayna's bare "عمرو" is his Meccan teacher 'Amr b. Dinar.
       {2451, "عمرو", 5024},
       // The Meccans' "عطاء": Ibn Abi Rabah, from Ibn Jurayj and 'Amr b. Dinar.
@@ -829,9 +838,20 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
               if (h.parsed.chains[c].suspended) continue;
               student = -h.collection;
             } else {
-              const auto& below = h.slots[c][L - 1];
-              if (below.size() != 1 || below[0].resolved < 0) continue;
-              student = below[0].resolved;
+              // Joint students ("يحيى بن أيوب وابن حجر قالوا حدثنا إسماعيل") name the same man:
+              // the usage of every one of them must be known and agree (Qutayba, beside them,
+              // hears "إسماعيل" from Ibn 'Ulayya as well).
+              int agreed = -1;
+              bool clash = false;
+              for (const Slot& b : h.slots[c][L - 1]) {
+                int u = b.resolved < 0 ? -1 : usageFor(b.resolved, h.collection, h.parsed.chains[c].levels[L][k].tokens);
+                clash = clash || u < 0 || (agreed >= 0 && u != agreed);
+                agreed = u;
+              }
+              if (agreed < 0 || clash || std::find(s.cands.begin(), s.cands.end(), agreed) == s.cands.end()) continue;
+              s.resolved = agreed;
+              s.cands = {agreed};
+              continue;
             }
             int meant = usageFor(student, h.collection, h.parsed.chains[c].levels[L][k].tokens);
             if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved >= 0) {

@@ -11,6 +11,8 @@
 #include "split_repair.h"
 #include "sqlite_handle.h"
 #include "standard_numbers.h"
+#include "grades.h"
+#include "sunan.h"
 #include "text_align.h"
 
 namespace nb = nurvel::builder;
@@ -197,6 +199,16 @@ TEST(SplitRepair, ChainWordsGoBackToTheSanad) {
        "قرأت على مالك ح وحدثنا أبو بكر بن أبي شيبة عن ابن عيينة ح وحدثني حرملة أخبرنا ابن وهب كلهم عن الزهري بإسناد الليث ومعنى حديثه",
        "وحدثنا يحيى بن يحيى قال قرأت على مالك ح وحدثنا أبو بكر بن أبي شيبة عن ابن عيينة ح وحدثني حرملة أخبرنا ابن وهب كلهم عن الزهري بإسناد الليث ومعنى حديثه",
        ""},
+      {"a cut inside a name",
+       "حدثنا خالد بن معدان قال حدثني عبد الرحمن بن عمرو وحجر بن حجر قالا أتينا العرباض بن",
+       "سارية وهو ممن نزل فيه فسلمنا",
+       "حدثنا خالد بن معدان قال حدثني عبد الرحمن بن عمرو وحجر بن حجر قالا أتينا العرباض بن سارية",
+       "وهو ممن نزل فيه فسلمنا"},
+      {"a cut after two joining words",
+       "حدثنا سفيان عن عبد الله بن أبي",
+       "نجيح عن مجاهد قال",
+       "حدثنا سفيان عن عبد الله بن أبي نجيح عن مجاهد قال",
+       ""},
       {"a companion quoting the Prophet directly",
        "حدثنا أبو اليمان عن أبي هريرة قال",
        "سمعت رسول الله يقول والله إني لأستغفر الله",
@@ -217,4 +229,118 @@ TEST(SplitRepair, ChainWordsGoBackToTheSanad) {
       EXPECT_EQ(r.matn, c.expectMatn) << c.what;
     }
   }
+}
+
+TEST(Sunan, VerdictsReadInArabicAndSortedIntoClasses) {
+  struct Case {
+    const char* source;
+    const char* arabic;
+    const char* gradeClass;
+    bool complete;
+  };
+  const std::vector<Case> cases = {
+      {"Sahih", "صحيح", "sahih", true},
+      {"Hasan Sahih", "حسن صحيح", "sahih", true},
+      {"Isnaad Hasan", "إسناده حسن", "hasan", true},
+      {"Daif Isnaad", "ضعيف الإسناد", "daif", true},
+      {"Very Daif", "ضعيف جدا", "daif", true},
+      {"Sahih Lighairihi", "صحيح لغيره", "sahih", true},
+      {"Maudu", "موضوع", "mawdu", true},
+      {"Sahih - Agreed Upon", "صحيح، متفق عليه", "sahih", true},
+      {"Sahih Bukhari (1023) Sahih Muslim (894)", "صحيح البخاري (1023) صحيح مسلم (894)", "sahih", true},
+      {"Shadh, Sahih", "شاذ، صحيح", "daif", true},
+      {"Mauquf", "موقوف", "other", true},
+      // A word with no rendering stays as the source wrote it, never guessed.
+      {"Sahih Muslim (342 Mukhtasar)", "صحيح مسلم (342 Mukhtasar)", "sahih", false},
+  };
+  for (const Case& c : cases) {
+    nb::GradeWords w = nb::translateGrade(c.source);
+    EXPECT_EQ(w.arabic, c.arabic) << c.source;
+    EXPECT_EQ(w.gradeClass, c.gradeClass) << c.source;
+    EXPECT_EQ(w.complete, c.complete) << c.source;
+  }
+  EXPECT_EQ(nb::scholarName("Al-Albani").arabic, "الألباني");
+  EXPECT_EQ(nb::scholarName("Al-Albani").order, 0);
+  EXPECT_LT(nb::scholarName("Zubair Ali Zai").order, nb::scholarName("Abu Ghuddah").order);
+  EXPECT_FALSE(nb::scholarName("Someone Else").known);
+}
+
+TEST(Sunan, WholeTextsSplitAtTheEndOfTheirChain) {
+  struct Case {
+    const char* text;
+    const char* sanad;
+    const char* matn;
+  };
+  const std::vector<Case> cases = {
+      // As the corpus splits: the companion's name ends the sanad, "أن النبي …" opens the matn.
+      {"حدثنا مسدد حدثنا عيسى بن يونس عن جابر بن عبد الله أن النبي كان إذا أراد البراز انطلق",
+       "حدثنا مسدد حدثنا عيسى بن يونس عن جابر بن عبد الله", "أن النبي كان إذا أراد البراز انطلق"},
+      // The Muwatta names its transmitter once and then leaves him out.
+      {"وحدثني عن مالك عن نافع عن ابن عمر أنه قال لا يصلين أحدكم",
+       "وحدثني عن مالك عن نافع عن ابن عمر أنه قال", "لا يصلين أحدكم"},
+      {"قال حدثني يحيى بن يحيى الليثي عن مالك عن ابن شهاب أن عمر أخر الصلاة يوما",
+       "قال حدثني يحيى بن يحيى الليثي عن مالك عن ابن شهاب أن", "عمر أخر الصلاة يوما"},
+      {"قال مالك بلغني أن عمر كتب إلى عماله", "", "قال مالك بلغني أن عمر كتب إلى عماله"},
+  };
+  for (const Case& c : cases) {
+    auto [sanad, matn] = nb::splitWholeText(c.text);
+    EXPECT_EQ(sanad, c.sanad) << c.text;
+    EXPECT_EQ(matn, c.matn) << c.text;
+  }
+  EXPECT_EQ(nb::editionNumberLabel(2516), "2516");
+  EXPECT_EQ(nb::editionNumberLabel(391.2), "391.2");
+}
+
+TEST(Sunan, CorpusAndNumberedEditionMergeWithoutLosingARow) {
+  // Distinct texts, long enough for three-word runs.
+  auto text = [](int i) {
+    static const char* const words[] = {"الصلاة", "الزكاة", "الصيام", "الحج", "الجهاد", "البيوع", "النكاح",
+                                        "الطلاق", "الأدب", "العلم", "الزهد", "الفتن"};
+    std::string t = "حدثنا قتيبة" + std::to_string(i) + " عن نافع" + std::to_string(i) + " قال";
+    for (int k = 0; k < 8; ++k) t += std::string(" ") + words[(i * 5 + k * 7) % 12] + std::to_string(i);
+    return t;
+  };
+  nb::SunanReference ref;
+  ref.sectionTitles[1] = "كتاب الطهارة";
+  // Numbers 3..7: 4 is listed without text, 7 only the edition has.
+  for (int n = 3; n <= 7; ++n) {
+    nb::SunanReferenceRow r;
+    r.number = std::to_string(n);
+    r.text = n == 4 ? "" : text(n);
+    r.section = 1;
+    r.grades = {{"Zubair Ali Zai", "Isnaad Hasan"}, {"Al-Albani", "Sahih"}};
+    ref.rows.push_back(r);
+  }
+  ref.firstNumber = 3;
+  std::vector<nb::LkBook> corpus(1);
+  corpus[0].number = 1;
+  corpus[0].titleAr = "كتاب الطهارة";
+  auto row = [&](const std::string& corpusNumber, const std::string& t) {
+    nb::LkHadith h;
+    h.number = corpusNumber;
+    std::size_t cut = t.find(" قال") + std::string(" قال").size();
+    h.sanad = t.substr(0, cut);
+    h.matn = t.substr(cut + 1);
+    h.bab = "باب الوضوء";
+    h.file = "fixture";
+    corpus[0].hadiths.push_back(h);
+  };
+  row("1", text(101));  // before the edition's first number: the corpus numbers it
+  row("2", text(102));
+  row("3", text(3));
+  row("4", text(104));  // the text of the number the edition lists without text
+  row("5", text(5));
+  row("6", text(6));
+  std::ostringstream log;
+  nb::BuildReport report(log);
+  std::vector<nb::BookInput> books = nb::mergeSunan(corpus, ref, "Fixture", report);
+  ASSERT_EQ(books.size(), 1u) << log.str();
+  std::vector<std::string> numbers;
+  for (const nb::HadithInput& h : books[0].hadiths) numbers.push_back(h.number);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"})) << log.str();
+  const nb::HadithInput& editionOnly = books[0].hadiths.back();
+  EXPECT_EQ(editionOnly.sanad, "حدثنا قتيبة7 عن نافع7 قال");
+  EXPECT_EQ(editionOnly.grades.size(), 2u);
+  EXPECT_TRUE(books[0].hadiths[0].grades.empty());
+  EXPECT_EQ(books[0].hadiths[2].grades.size(), 2u);
 }

@@ -20,6 +20,8 @@
 #include "sqlite_handle.h"
 #include "sources.h"
 #include "split_repair.h"
+#include "sunan.h"
+#include "grades.h"
 #include "standard_numbers.h"
 #include "stem_index.h"
 #include "stage_types.h"
@@ -53,6 +55,28 @@ constexpr CollectionDef kCollections[] = {
     {1, "bukhari", "صحيح البخاري", "محمد بن إسماعيل البخاري", 256, 1},
     {2, "muslim", "صحيح مسلم", "مسلم بن الحجاج النيسابوري", 261, 1},
     {3, "riyad", "رياض الصالحين", "يحيى بن شرف النووي", 676, 0},
+    {4, "abudawud", "سنن أبي داود", "سليمان بن الأشعث السجستاني", 275, 1},
+    {5, "tirmidhi", "جامع الترمذي", "محمد بن عيسى الترمذي", 279, 1},
+    {6, "nasai", "سنن النسائي", "أحمد بن شعيب النسائي", 303, 1},
+    {7, "ibnmajah", "سنن ابن ماجه", "محمد بن يزيد بن ماجه القزويني", 273, 1},
+    {8, "malik", "موطأ مالك", "مالك بن أنس", 179, 1},
+};
+
+// The Sunan and the Muwatta: the corpus directory (none for the Muwatta) and the numbered
+// edition, with the least rows a sound full build has.
+struct SunanSource {
+  int collectionId;
+  const char* corpusDir;
+  const char* editionFile;
+  const char* name;
+  long long expectedRows;
+};
+constexpr SunanSource kSunan[] = {
+    {4, "lk-hadith-corpus/AbuDaud", "ara-abudawud.sqlite", "Abu Dawud", 5000},
+    {5, "lk-hadith-corpus/Tirmizi", "ara-tirmidhi.sqlite", "Tirmidhi", 3900},
+    {6, "lk-hadith-corpus/Nesai", "ara-nasai.sqlite", "Nasa'i", 5500},
+    {7, "lk-hadith-corpus/IbnMaja", "ara-ibnmajah.sqlite", "Ibn Majah", 4300},
+    {8, nullptr, "ara-malik.sqlite", "Muwatta", 1800},
 };
 
 // Auxiliary tables for the isnad stage; dropped before the file is finalised.
@@ -84,6 +108,7 @@ class Builder {
     loadLkCollection(1, "lk-hadith-corpus/Bukhari", NumberKind::Bukhari);
     loadLkCollection(2, "lk-hadith-corpus/Muslim", NumberKind::Muslim);
     loadRiyad();
+    for (const SunanSource& src : kSunan) loadSunan(src);
     loadNarrators(opt_.dataDir, db_, report_, opt_.knownNamesPath, !opt_.sample);
     sources.commit();
 #ifdef NURVEL_HAS_ISNAD_STAGE
@@ -122,6 +147,7 @@ class Builder {
                   "INSERT INTO collections(id, slug, title_ar, author_ar, author_death_hijri, has_full_isnad,"
                   " hadith_count, book_count) VALUES (?,?,?,?,?,?,0,0)");
     for (const CollectionDef& c : kCollections) {
+      if (c.id > 3) continue;  // written when their sources are loaded
       st.bind(1, c.id).bind(2, c.slug).bind(3, c.titleAr).bind(4, c.authorAr).bind(5, c.deathHijri);
       st.bind(6, c.hasFullIsnad).run();
     }
@@ -186,6 +212,78 @@ class Builder {
       input.push_back(std::move(bi));
     }
     insertCollection(collectionId, input);
+  }
+
+  void loadSunan(const SunanSource& src) {
+    const fs::path edition = fs::path(opt_.dataDir) / "fawaz-hadith-api" / src.editionFile;
+    const fs::path corpusDir = src.corpusDir ? fs::path(opt_.dataDir) / src.corpusDir : fs::path();
+    if (!fs::exists(edition) || (src.corpusDir && !fs::is_directory(corpusDir))) {
+      if (!opt_.sample)
+        throw std::runtime_error("missing the sources of " + std::string(src.name) + ": " + edition.string() +
+                                 (src.corpusDir ? " and " + corpusDir.string() : std::string()));
+      report_.section(std::string(src.name)) << "  not in the sample data: collection left out\n";
+      return;
+    }
+    for (const CollectionDef& c : kCollections)
+      if (c.id == src.collectionId)
+        SqliteStmt(db_.handle(),
+                   "INSERT INTO collections(id, slug, title_ar, author_ar, author_death_hijri, has_full_isnad,"
+                   " hadith_count, book_count) VALUES (?,?,?,?,?,?,0,0)")
+            .bind(1, c.id)
+            .bind(2, c.slug)
+            .bind(3, c.titleAr)
+            .bind(4, c.authorAr)
+            .bind(5, c.deathHijri)
+            .bind(6, c.hasFullIsnad)
+            .run();
+    std::vector<LkBook> corpus;
+    if (src.corpusDir) corpus = nurvel::builder::loadLkCollection(corpusDir.string(), src.corpusDir, report_);
+    SunanReference reference = loadSunanReference(edition.string());
+    if (src.collectionId == 8) useMuwattaKitabTitles(reference, report_);
+    std::vector<BookInput> books = mergeSunan(corpus, reference, src.name, report_);
+    for (BookInput& b : books)
+      for (HadithInput& h : b.hadiths) {
+        SplitRepair fixed = repairSanadMatnSplit(h.sanad, h.matn);
+        if (fixed.changed) {
+          report_.count("split repaired " + std::to_string(src.collectionId));
+          h.sanad = std::move(fixed.sanad);
+          h.matn = std::move(fixed.matn);
+        }
+        if (h.matn.empty()) report_.count("empty matn " + std::to_string(src.collectionId));
+        if (h.sanad.empty()) report_.count("empty sanad " + std::to_string(src.collectionId));
+      }
+    insertCollection(src.collectionId, books);
+    insertGrades(books, src.name);
+  }
+
+  void insertGrades(const std::vector<BookInput>& books, const std::string& name) {
+    SqliteStmt st(db_.handle(),
+                  "INSERT INTO hadith_grades(hadith_id, scholar_order, scholar_ar, scholar_source, grade_ar, grade_source,"
+                  " grade_class) VALUES (?,?,?,?,?,?,?)");
+    std::map<std::string, long> perScholar, untranslated;
+    for (const BookInput& b : books)
+      for (const HadithInput& h : b.hadiths) {
+        // A hadith's verdicts in the order of their scholars; one verdict per scholar.
+        std::vector<std::pair<std::string, std::string>> ordered = h.grades;
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+          return scholarName(a.first).order < scholarName(b.first).order;
+        });
+        std::set<std::string> seen;
+        int order = 0;
+        for (const auto& [scholar, grade] : ordered) {
+          const ScholarName sn = scholarName(scholar);
+          if (!seen.insert(sn.arabic).second) continue;
+          GradeWords w = translateGrade(grade);
+          if (!w.complete) ++untranslated[grade];
+          if (!sn.known) ++untranslated["scholar " + scholar];
+          st.bind(1, h.id).bind(2, order++).bind(3, sn.arabic).bind(4, scholar).bind(5, w.arabic);
+          st.bind(6, grade).bind(7, w.gradeClass).run();
+          ++perScholar[sn.arabic];
+        }
+      }
+    auto& out = report_.section(name + " named verdicts");
+    for (const auto& [scholar, n] : perScholar) out << "  " << scholar << ": " << n << '\n';
+    for (const auto& [words, n] : untranslated) out << "  kept in the source's words: " << words << " (" << n << ")\n";
   }
 
   void loadRiyad() {
@@ -337,6 +435,10 @@ class Builder {
     need("Sahih al-Bukhari", scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = 1"), e.bukhari);
     need("Sahih Muslim", scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = 2"), e.muslim);
     need("Riyad al-Salihin", scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = 3"), e.riyad);
+    if (!opt_.sample)
+      for (const SunanSource& src : kSunan)
+        need(src.name, scalar("SELECT COUNT(*) FROM hadiths WHERE collection_id = " + std::to_string(src.collectionId)),
+             src.expectedRows);
     need("The narrators table", scalar("SELECT COUNT(*) FROM narrators"), e.narrators);
     need("al-Nihaya", scalar("SELECT COUNT(*) FROM dictionary_entries WHERE dictionary_id = 1"), e.nihaya);
     need("al-Majmu' al-Mughith", scalar("SELECT COUNT(*) FROM dictionary_entries WHERE dictionary_id = 2"),

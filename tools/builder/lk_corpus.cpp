@@ -49,6 +49,7 @@ LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, Bui
     if (!col.count(need)) throw std::runtime_error(fileLabel + ": CSV header lacks column " + need);
   const std::size_t width = rec.fields.size();
   const bool hasSection = col.count("Section_Arabic") > 0;
+  const bool hasGrade = col.count("Arabic_Grade") > 0;
   std::string currentBab;
   while (reader.next(rec, error)) {
     if (rec.fields.size() == 1 && collapseSpaces(rec.fields[0]).empty() && error.empty()) continue;
@@ -84,6 +85,7 @@ LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, Bui
       if (!bab.empty()) currentBab = bab;
     }
     h.bab = currentBab;
+    if (hasGrade) h.grade = valueOrEmpty(rec.fields[col["Arabic_Grade"]]);
     h.file = fileLabel;
     h.line = rec.line;
     if (!validNumber(h.number)) {

@@ -1,5 +1,5 @@
 #pragma once
-// Sahih al-Bukhari and Sahih Muslim from the LK hadith corpus: one CSV per book (kitab),
+// The Sahihs and the four Sunan from the LK hadith corpus: one CSV per book (kitab),
 // named ChapterN.csv, with the vocalised isnad and matn already separated.
 #include <string>
 #include <vector>
@@ -15,6 +15,8 @@ struct LkHadith {
   // The bab heading; the corpus writes it only on the first row of a bab, so later rows
   // carry the last heading forward.
   std::string bab;
+  // The one grade the Sunan files give, named after no scholar (empty elsewhere).
+  std::string grade;
   std::string file;
   std::size_t line = 0;
 };

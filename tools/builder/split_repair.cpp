@@ -27,6 +27,8 @@ const std::set<std::string> kNotAName = {"بعض", "غير", "ناس", "رجل",
                                          "انه", "ان", "عمن", "الثقه", "شيخ"};
 const std::set<std::string> kFollowUp = {"بهذا", "بمثل", "بمثله", "نحوه", "بنحو", "بنحوه", "مثله", "بمعني", "باسناد"};
 constexpr std::size_t kMaxNameWords = 10;
+// Words a name never ends on.
+const std::set<std::string> kNameJoiners = {"بن", "ابن", "بنت", "ابي", "ابو", "ابا", "ام", "عبد"};
 
 bool isProphetAt(const std::vector<std::string>& t, std::size_t i) {
   if (i >= t.size()) return false;
@@ -65,11 +67,11 @@ std::size_t followUpEnd(const std::vector<std::string>& t, std::size_t i) {
 // Where the chain at the start of the matn ends, in folded tokens; 0 when the matn opens
 // with the report. `inName`: the sanad ended on a transmission word, so the matn opens
 // with the narrator's name.
-std::size_t chainEnd(const std::vector<std::string>& t, bool inName) {
+std::size_t chainEnd(const std::vector<std::string>& t, bool inName, bool nameJustEnded) {
   std::size_t i = 0, end = 0;
   const std::size_t n = t.size();
   while (i < n) {
-    bool opener = inName || kTransmission.count(t[i]) || t[i] == "ح" || (t[i] == "عن" && end > 0);
+    bool opener = inName || kTransmission.count(t[i]) || t[i] == "ح" || (t[i] == "عن" && (end > 0 || nameJustEnded));
     if (!opener) {
       // "بهذا الإسناد مثله": a follow-up chain; what it adds after that ("وزاد …") is matn.
       if (end > 0 && kFollowUp.count(t[i])) return followUpEnd(t, i);
@@ -109,8 +111,24 @@ struct Word {
 
 }  // namespace
 
-SplitRepair repairSanadMatnSplit(const std::string& sanad, const std::string& matn) {
-  SplitRepair out{false, sanad, matn};
+SplitRepair repairSanadMatnSplit(const std::string& sanadIn, const std::string& matnIn) {
+  // A cut inside a name ("… أتينا العرباض بن" | "سارية وهو …"): the rest of the name goes
+  // back first, a word at a time while the sanad still ends on a word that needs one more.
+  std::string sanad = sanadIn, matn = matnIn;
+  bool mended = false;
+  for (int guard = 0; guard < 4; ++guard) {
+    std::vector<std::string> st = splitSpaces(normalizeArabic(sanad));
+    if (st.empty() || !kNameJoiners.count(st.back())) break;
+    std::size_t p = 0;
+    while (p < matn.size() && matn[p] == ' ') ++p;
+    std::size_t q = matn.find(' ', p);
+    if (p >= matn.size()) break;
+    if (q == std::string::npos) q = matn.size();
+    sanad = collapseSpaces(sanad + ' ' + matn.substr(p, q - p));
+    matn = collapseSpaces(std::string_view(matn).substr(q));
+    mended = true;
+  }
+  SplitRepair out{mended, sanad, matn};
   std::vector<Word> words;
   std::vector<std::string> tokens;
   std::vector<std::size_t> tokenWord;
@@ -128,7 +146,7 @@ SplitRepair repairSanadMatnSplit(const std::string& sanad, const std::string& ma
   }
   std::vector<std::string> sanadTokens = splitSpaces(normalizeArabic(sanad));
   bool inName = !sanadTokens.empty() && (sanadTokens.back() == "عن" || kTransmission.count(sanadTokens.back()));
-  std::size_t end = chainEnd(tokens, inName);
+  std::size_t end = chainEnd(tokens, inName, mended);
   if (end == 0) return out;
   std::size_t cut = end >= tokens.size() ? matn.size() : words[tokenWord[end]].begin;
   if (cut == 0) return out;

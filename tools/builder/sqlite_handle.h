@@ -57,6 +57,7 @@ class SqliteStmt {
   void reset();
 
   std::int64_t columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+  double columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
   std::string columnText(int i) const;
   bool columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 

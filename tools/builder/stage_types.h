@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nurvel::builder {
@@ -21,6 +22,9 @@ struct HadithInput {
   std::vector<std::string> bukhariNumbers;
   std::vector<std::string> muslimNumbers;  // 'Abd al-Baqi's
   bool citesMuslim = false;
+  // The Sunan and the Muwatta: verdicts of named scholars, (scholar, verdict) in the
+  // numbered edition's words.
+  std::vector<std::pair<std::string, std::string>> grades;
 };
 
 struct BookInput {

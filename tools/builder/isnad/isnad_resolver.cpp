@@ -128,8 +128,11 @@ int rankOf(const NarratorEntry& e) { return e.rank; }
 // The resolver's tuning, by name. Tabaqat are Ibn Hajar's twelve generations.
 constexpr int kMaxTabaqaGap = 6;                 // a teacher at most this many tabaqat above his student
 constexpr int kLastTabaqaMeetingCompanions = 5;  // from the sixth on nobody met a companion
-constexpr int kCompilerTeacherFirstTabaqa = 8;   // the compilers' own teachers are of tabaqa 8 ...
-constexpr int kCompilerTeacherLastTabaqa = 11;   // ... to 11
+// The tabaqat of a compiler's own teachers: 8 to 11 for the Sahihs, 9 to 12 for the Sunan,
+// whose compilers are younger (Ibn Hajar's twelfth tabaqa is their youngest teachers), and 3
+// to 6 for Malik, who heard Nafi', al-Zuhri and Yahya b. Sa'id.
+int compilerTeacherFirstTabaqa(int collection) { return collection == 8 ? 3 : collection >= 4 ? 9 : 8; }
+int compilerTeacherLastTabaqa(int collection) { return collection == 8 ? 6 : collection >= 4 ? 12 : 11; }
 constexpr std::size_t kMaxCandidatesToWeigh = 30;  // a neighbour open among more tells nothing
 constexpr int kAttestedCap = 10;         // chains of the corpus counted for a pair, at most
 constexpr int kTahdhibLinkWeight = 3;    // what Tahdhib's lists naming the pair weigh
@@ -141,7 +144,10 @@ constexpr int kMaxRounds = 12;           // rounds of the passes before they sto
 
 // al-Bukhari's oldest teachers died in 212-215, Muslim's from 221 ('Abd Allah b. Numayr,
 // d. 199, is his teachers' teacher; his son Muhammad is Muslim's "ابن نمير").
-int earliestTeacherDeath(int collection) { return collection == 1 ? 205 : collection == 2 ? 215 : 0; }
+// The Sunan's compilers heard men who died from about 220 (Abu Dawud's al-Qa'nabi, 221).
+int earliestTeacherDeath(int collection) {
+  return collection == 1 ? 205 : collection == 2 ? 215 : collection >= 4 && collection <= 7 ? 210 : 0;
+}
 
 // al-Bukhari's "حدثنا محمد" names several of his teachers; which one, the man he reports
 // from tells: from 'Abda, Abu Mu'awiya, Ibn Fudayl and Makhlad b. Yazid it is Muhammad b.
@@ -189,6 +195,24 @@ struct Usage {
   const char* said;
   int teacher;
 };
+// How the compilers of the Sunan name their own most frequent teachers (collection id, words,
+// Taqrib number): Ibn Majah's "علي بن محمد" is al-Tanafisi and his "محمد بن يحيى" al-Dhuhli,
+// al-Tirmidhi's "محمد بن إسماعيل" is al-Bukhari, al-Nasa'i's "إسحاق بن إبراهيم" Ibn Rahawayh.
+struct CompilerUsage {
+  int collection;
+  const char* said;
+  int teacher;
+};
+const std::vector<CompilerUsage>& compilerUsages() {
+  static const std::vector<CompilerUsage> v = {
+      {4, "الحسن بن علي", 1262},   {4, "محمد بن عيسي", 6210},  {5, "محمد بن اسماعيل", 5727},
+      {6, "اسحاق بن ابراهيم", 332}, {6, "سويد", 2699},          {7, "علي بن محمد", 4791},
+      {7, "محمد بن يحيي", 6387},    {7, "محمد بن الصباح", 5965}, {7, "سهل بن ابو سهل", 2657},
+      {7, "ابو بكر", 3575},
+  };
+  return v;
+}
+
 const std::vector<Usage>& usages() {
   static const std::vector<Usage> v = {
       // al-Bukhari's own teachers.
@@ -383,6 +407,7 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
   for (const Usage& u : usages()) folded(u.said);
   for (const UsageBySaid& u : usagesBySaid()) folded(u.said), folded(u.saidAbove);
   for (const UsageByTeacher& u : usagesByTeacher()) folded(u.said);
+  for (const CompilerUsage& u : compilerUsages()) folded(u.said);
   for (const auto& [said, meant] : famousNames()) {
     std::vector<int> c;
     for (int i : index_.byPrefix(normalizeArabic(meant)))
@@ -420,6 +445,8 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     auto g = byTaqrib.find(r.grandfather);
     if (son != byTaqrib.end() && g != byTaqrib.end()) familyGrandfather_[son->second] = g->second;
   }
+  for (const CompilerUsage& u : compilerUsages())
+    if (auto t = byTaqrib.find(u.teacher); t != byTaqrib.end()) usage_[std::to_string(-u.collection) + "|" + u.said] = t->second;
   for (const UsageBySaid& u : usagesBySaid())
     if (auto m = byTaqrib.find(u.meant); m != byTaqrib.end())
       usageAbove_[std::to_string(u.collection) + "|" + u.said + "|w:" + u.saidAbove] = m->second;
@@ -448,7 +475,15 @@ std::vector<int> Resolver::staticCandidates(const Mention& m, int collection) co
   // the introduction ("مق") only when no other fits.
   auto inBook = [&](int i) {
     const NarratorEntry& e = index_.at(i);
-    return collection == 1 ? e.inBukhari : collection == 2 ? e.inMuslim : (e.inBukhari || e.inMuslim || e.sahabi());
+    switch (collection) {
+      case 1: return e.inBukhari;
+      case 2: return e.inMuslim;
+      case 4: return e.inAbuDawud;
+      case 5: return e.inTirmidhi;
+      case 6: return e.inNasai;
+      case 7: return e.inIbnMajah;
+      default: return e.inBukhari || e.inMuslim || e.inAbuDawud || e.inTirmidhi || e.inNasai || e.inIbnMajah || e.sahabi();
+    }
   };
   auto secondary = [&](int i) {
     const NarratorEntry& e = index_.at(i);
@@ -577,7 +612,7 @@ void Resolver::contextFilter(HadithWork& h) const {
             if (L == 0) {
               // The compilers' own teachers are of tabaqa 8 to 11 (unless the chain is
               // suspended, "قال فلان", and starts higher up).
-              if (!chain.suspended && e.rank && (e.rank < kCompilerTeacherFirstTabaqa || e.rank > kCompilerTeacherLastTabaqa)) ok = false;
+              if (!chain.suspended && e.rank && (e.rank < compilerTeacherFirstTabaqa(h.collection) || e.rank > compilerTeacherLastTabaqa(h.collection))) ok = false;
               // Nor did they die before the compiler could hear them: al-Bukhari's oldest
               // teachers died in 212-215, Muslim's from 221 ('Abd Allah b. Numayr, d. 199,
               // is his teachers' teacher; his son Muhammad is Muslim's "ابن نمير").
@@ -1016,7 +1051,7 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
             }
       if (!levels.empty() && !h.parsed.chains.empty())
         for (Slot& s : levels[0])
-          if (s.resolved >= 0 && index_.at(s.resolved).rank && index_.at(s.resolved).rank < kCompilerTeacherFirstTabaqa &&
+          if (s.resolved >= 0 && index_.at(s.resolved).rank && index_.at(s.resolved).rank < compilerTeacherFirstTabaqa(h.collection) &&
               !h.parsed.chains[&levels - &h.slots[0]].suspended)
             undo.push_back(&s);
       for (Slot* s : undo) {

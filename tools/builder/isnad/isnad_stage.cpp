@@ -34,6 +34,42 @@ bool tableExists(sqlite3* db, const char* name) {
   return s.step();
 }
 
+// Collection id -> Taqrib number of its compiler: Abu Dawud, al-Tirmidhi, al-Nasa'i, Ibn Majah,
+// Malik.
+constexpr std::pair<int, int> kTaqribCompilers[] = {{4, 2533}, {5, 6206}, {6, 47}, {7, 6409}, {8, 6425}};
+constexpr int kMuwatta = 8;
+constexpr int kCollectionSlots = 9;  // collection ids 1..8
+
+// The Muwatta's chains open with its transmitter: "حدثني يحيى عن مالك عن نافع …". Malik is
+// the compiler, so the chain as drawn starts at his teacher: "حدثنا نافع …". Reports without
+// Malik near the start ("قال مالك بلغني …") are left as they are.
+std::string muwattaChainFromMalik(const std::string& sanad) {
+  std::vector<std::pair<std::size_t, std::size_t>> words;  // byte spans
+  for (std::size_t p = 0; p < sanad.size();) {
+    while (p < sanad.size() && sanad[p] == ' ') ++p;
+    if (p >= sanad.size()) break;
+    std::size_t q = sanad.find(' ', p);
+    if (q == std::string::npos) q = sanad.size();
+    words.push_back({p, q});
+    p = q;
+  }
+  auto folded = [&](std::size_t i) {
+    std::vector<std::string> t = splitNormalizedTokens(normalizeArabic(sanad.substr(words[i].first, words[i].second - words[i].first)));
+    return t.empty() ? std::string() : t[0];
+  };
+  constexpr std::size_t kLookAhead = 8;
+  for (std::size_t i = 0; i < words.size() && i < kLookAhead; ++i) {
+    if (folded(i) != "مالك") continue;
+    std::size_t next = i + 1;
+    if (next + 1 < words.size() && folded(next) == "بن" && folded(next + 1) == "انس") next += 2;
+    if (next >= words.size()) return sanad;
+    std::string rest = sanad.substr(words[next].first);
+    if (folded(next) == "عن") rest = sanad.substr(words[next].second);
+    return "حدثنا " + rest;
+  }
+  return sanad;
+}
+
 struct Specials {
   std::optional<std::int64_t> prophet;
   std::map<int, std::int64_t> compiler;  // collection id -> narrator id
@@ -83,12 +119,23 @@ void loadNarrators(sqlite3* db, NarratorIndex& index, Specials& sp, TahdhibLinks
     if (e.tier == "sahabi" && e.rank == 0) e.rank = 1;
     e.fatherOf = fatherNamedIn(name);
     for (const std::string& t : splitNormalizedTokens(normalizeArabic(sigla[e.id]))) {
+      if (t == "ع" || t == "4") e.inAbuDawud = e.inTirmidhi = e.inNasai = e.inIbnMajah = true;
+      if (t == "د") e.inAbuDawud = true;
+      else if (t == "ت") e.inTirmidhi = true;
+      else if (t == "س") e.inNasai = true;
+      else if (t == "ق") e.inIbnMajah = true;
       if (t == "ع") e.inBukhari = e.inMuslim = true;
       else if (t == "خ") e.inBukhari = true;
       else if (t == "م") e.inMuslim = true;
       else if (t == "خت") e.bukhariTaliq = true;
       else if (t == "مق") e.muslimIntro = true;
     }
+    // The compilers of the Sunan and the Muwatta are men of the Taqrib themselves.
+    for (const auto& [coll, taqrib] : kTaqribCompilers)
+      if (e.taqrib == taqrib && !sp.compiler.count(coll)) {
+        sp.compiler[coll] = e.id;
+        sp.compilerLabel[coll] = e.display;
+      }
     if (!headsAnUnnamedNarrator(name)) names.push_back({e.id, name});
     index.add(std::move(e));
   }
@@ -225,9 +272,12 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
 
   std::vector<HadithRow> rows;
   {
-    SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2,3) "
+    SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id BETWEEN 1 AND 8 "
                "ORDER BY collection_id, hadith_order, id");
-    while (s.step()) rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
+    while (s.step()) {
+      rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
+      if (rows.back().coll == kMuwatta) rows.back().sanad = muwattaChainFromMalik(rows.back().sanad);
+    }
   }
 
   Resolver resolver(index, links);
@@ -254,7 +304,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   SqliteStmt setComp(db, "UPDATE hadiths SET primary_companion_id=? WHERE id=?");
   std::map<std::pair<std::int64_t, std::int64_t>, long> edgeCounts;
   std::map<int, CollStats> stats;
-  std::unordered_map<std::int64_t, std::array<std::int64_t, 4>> narratorCounts;
+  std::unordered_map<std::int64_t, std::array<std::int64_t, kCollectionSlots>> narratorCounts;
   int maxWidth = 0;
   std::int64_t maxWidthHadith = 0;
 
@@ -406,9 +456,18 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     SqliteStmt upd(db, "UPDATE narrators SET hadith_count_bukhari=?, hadith_count_muslim=?, hadith_count_riyad=?, "
                  "hadith_count_total=? WHERE id=?");
     for (const auto& [nid, c] : narratorCounts) {
-      upd.bind(1, c[1]).bind(2, c[2]).bind(3, c[3]).bind(4, c[1] + c[2] + c[3]).bind(5, nid);
+      std::int64_t total = 0;
+      for (std::int64_t n : c) total += n;
+      upd.bind(1, c[1]).bind(2, c[2]).bind(3, c[3]).bind(4, total).bind(5, nid);
       upd.run();
     }
+  }
+  if (tableExists(db, "narrator_collection_counts")) {
+    execSql(db, "DELETE FROM narrator_collection_counts");
+    SqliteStmt ins(db, "INSERT INTO narrator_collection_counts(narrator_id, collection_id, hadith_count) VALUES(?,?,?)");
+    for (const auto& [nid, c] : narratorCounts)
+      for (int coll = 1; coll < kCollectionSlots; ++coll)
+        if (c[coll] > 0) ins.bind(1, nid).bind(2, coll).bind(3, c[coll]).run();
   }
   transaction.commit();
   auto t2 = std::chrono::steady_clock::now();
@@ -418,7 +477,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     o << std::fixed << std::setprecision(1) << (b ? 100.0 * a / b : 0.0) << " %";
     return o.str();
   };
-  static const char* names[] = {"", "Bukhari", "Muslim", "Riyad"};
+  static const char* names[] = {"", "Bukhari", "Muslim", "Riyad", "Abu Dawud", "Tirmidhi", "Nasa'i", "Ibn Majah", "Muwatta"};
   report << "== Isnad chains ==\n";
   for (auto& [coll, st] : stats) {
     report << names[coll] << ": hadiths " << st.hadiths << ", mentions " << st.mentions << ", resolved " << st.resolved

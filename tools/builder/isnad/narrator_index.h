@@ -38,6 +38,8 @@ struct NarratorEntry {
   int rank = 0;  // tabaqa 1..12; 0 unknown
   int death = 0;  // hijri year; 0 unknown
   bool inBukhari = false, bukhariTaliq = false, inMuslim = false, muslimIntro = false;
+  // Ibn Hajar's sigla for the four Sunan: د ت س ق (4 = all four, ع = all six).
+  bool inAbuDawud = false, inTirmidhi = false, inNasai = false, inIbnMajah = false;
   std::vector<NameParts> forms;
   std::string fatherOf;  // "والد بهز": the folded name of the son the entry names him by
   // Ibn Hajar's first tabaqa is the Companions; some of the most famous entries ("عبد الله بن

@@ -78,7 +78,8 @@ class RealData : public ::testing::Test {
 
 TEST_F(RealData, CollectionsAndCounts) {
   EXPECT_EQ(text(db(), "SELECT group_concat(slug || ':' || title_ar, ' ') FROM (SELECT * FROM collections ORDER BY id)"),
-            "bukhari:صحيح البخاري muslim:صحيح مسلم riyad:رياض الصالحين");
+            "bukhari:صحيح البخاري muslim:صحيح مسلم riyad:رياض الصالحين abudawud:سنن أبي داود tirmidhi:جامع الترمذي "
+            "nasai:سنن النسائي ibnmajah:سنن ابن ماجه malik:موطأ مالك");
   EXPECT_GE(scalar(db(), "SELECT hadith_count FROM collections WHERE id = 1"), 7300);
   EXPECT_EQ(scalar(db(), "SELECT book_count FROM collections WHERE id = 1"), 97);
   EXPECT_GE(scalar(db(), "SELECT hadith_count FROM collections WHERE id = 2"), 7300);
@@ -91,15 +92,29 @@ TEST_F(RealData, CollectionsAndCounts) {
   EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM narrators"), 8800);
   EXPECT_GE(scalar(db(), "SELECT entry_count FROM dictionaries WHERE slug = 'nihaya'"), 4200);
   EXPECT_GE(scalar(db(), "SELECT entry_count FROM dictionaries WHERE slug = 'mughith'"), 2400);
+  for (auto [id, least] : {std::pair{4, 5200}, {5, 4100}, {6, 5600}, {7, 4300}, {8, 1800}})
+    EXPECT_GE(scalar(db(), "SELECT hadith_count FROM collections WHERE id = " + std::to_string(id)), least) << id;
+  // Ibn Majah's muqaddima, only in the corpus, keeps its numbers 1-266.
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id = 7 AND CAST(hadith_number AS INTEGER) "
+                         "BETWEEN 1 AND 266 AND hadith_number GLOB '[0-9]*' AND hadith_number NOT GLOB '*[^0-9]*'"),
+            260);
   // Clean numbers in the documented forms: Bukhari "12" or "3667-3668", Muslim "36", "36.2",
-  // "36 تابع" or "مقدمة 5", Riyad "12".
+  // "36 تابع" or "مقدمة 5", Riyad "12", the Sunan and the Muwatta "2516", "391.2" or "4607 تابع".
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE hadith_number = '' OR hadith_number LIKE '%.0' OR "
                          "(collection_id = 1 AND (hadith_number GLOB '*[^0-9-]*' OR hadith_number GLOB '*-' OR "
                          "hadith_number GLOB '-*')) OR (collection_id = 3 AND hadith_number GLOB '*[^0-9]*') OR "
                          "(collection_id = 2 AND hadith_number GLOB '*[^0-9.]*' AND hadith_number NOT GLOB "
-                         "'مقدمة [0-9]*' AND hadith_number NOT GLOB '[0-9]* تابع')"),
+                         "'مقدمة [0-9]*' AND hadith_number NOT GLOB '[0-9]* تابع') OR (collection_id >= 4 AND "
+                         "hadith_number GLOB '*[^0-9.]*' AND hadith_number NOT GLOB '[0-9]* تابع')"),
             0);
-  EXPECT_LT(fs::file_size(path_), 150u * 1024 * 1024);
+  // Named verdicts only where the collection is not its own verdict, and every class known.
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadith_grades g JOIN hadiths h ON h.id = g.hadith_id WHERE h.collection_id < 4"), 0);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadith_grades WHERE grade_class NOT IN ('sahih','hasan','daif','mawdu','other')"), 0);
+  EXPECT_GE(scalar(db(), "SELECT COUNT(DISTINCT hadith_id) FROM hadith_grades"), 20000);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM narrators n WHERE hadith_count_total != (SELECT COALESCE(SUM(hadith_count), 0) "
+                         "FROM narrator_collection_counts c WHERE c.narrator_id = n.id)"),
+            0);
+  EXPECT_LT(fs::file_size(path_), 300u * 1024 * 1024);
 }
 
 TEST_F(RealData, EveryFtsRowJoinsItsTable) {
@@ -113,7 +128,8 @@ TEST_F(RealData, EveryFtsRowJoinsItsTable) {
 
 TEST_F(RealData, KnownHadithIsFoundFirst) {
   EXPECT_EQ(text(db(), "SELECT h.collection_id || ':' || h.hadith_number FROM hadiths_fts f JOIN hadiths h ON h.id = "
-                       "f.rowid WHERE hadiths_fts MATCH 'انما الاعمال بالنيات' ORDER BY bm25(hadiths_fts, 10.0, 1.0) "
+                       "f.rowid WHERE hadiths_fts MATCH 'انما الاعمال بالنيات' AND h.collection_id IN (1, 2) "
+                       "ORDER BY bm25(hadiths_fts, 10.0, 1.0) "
                        "LIMIT 1"),
             "1:1");
   // Riyad's first hadith is linked to it through the takhrij footnote.

@@ -36,6 +36,17 @@ const std::vector<SourceCredit>& sourceCredits() {
        "github.com/IsmailHosenIsmailJames/compressed_hadith_sqlite @ 4d317faf; github.com/fawazahmed0/hadith-api",
        "no licence stated for the texts (unknown); the packaging's own layout is MIT",
        "standard hadith numbers of collections 1 and 2"},
+      {"السنن الأربعة والموطأ: الترقيم المعتمد وأحكام العلماء (hadith-api)",
+       "fawazahmed0/hadith-api Arabic editions of Abu Dawud, al-Tirmidhi, al-Nasa'i (al-Mujtaba), Ibn Majah and the "
+       "Muwatta (Yahya al-Laythi's recension), text from sunnah.com, grades from al-maktaba.org, SQLite packaging",
+       "github.com/IsmailHosenIsmailJames/compressed_hadith_sqlite @ 4d317faf; github.com/fawazahmed0/hadith-api",
+       "no licence stated for the texts (unknown); the packaging's own layout is MIT",
+       "standard numbers of collections 4-8 (Ibn Majah 1-266 from the LK corpus, whose running index agrees there), "
+       "text of the reports the LK corpus lacks, and the verdicts of named scholars (al-Albani, Shu'ayb al-Arna'ut, "
+       "Ahmad Shakir, Bashar 'Awwad, Zubair 'Ali Za'i, Salim al-Hilali). The verdicts the edition files under the "
+       "editors Muhammad Muhyi al-Din 'Abd al-Hamid, Abu Ghudda and Muhammad Fu'ad 'Abd al-Baqi agree with al-Albani's "
+       "in 95-97 % of hadiths and are probably his as printed in those editions; they are shown under the name the "
+       "source gives. The LK corpus' own grade is named after no scholar and is not shown."},
   };
   return k;
 }

@@ -170,6 +170,15 @@ TEST_F(RealData, StandardNumbersFindTheHadithTheyMean) {
       {2, "145", "بدا الاسلام غريبا"},
       {2, "1907", "انما الاعمال بالنيه"},
       {2, "2564", "التقوي ها هنا"},
+      {4, "1", "ابعد"},
+      {4, "4607", "بسنتي وسنه الخلفاء"},
+      {5, "1987", "اتق الله حيثما كنت"},
+      {5, "2516", "احفظ الله يحفظك"},
+      {5, "2616", "راس الامر"},
+      {6, "1", "من نومه"},
+      {7, "224", "طلب العلم فريضه"},  // the muqaddima, numbered by the corpus alone
+      {7, "4102", "ازهد في الدنيا"},
+      {8, "1", "اخر الصلاه"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths h JOIN hadiths_fts f ON f.rowid = h.id WHERE h.collection_id = " +

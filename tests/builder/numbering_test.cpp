@@ -325,7 +325,8 @@ TEST(Sunan, CorpusAndNumberedEditionMergeWithoutLosingARow) {
     h.file = "fixture";
     corpus[0].hadiths.push_back(h);
   };
-  row("1", text(101));  // before the edition's first number: the corpus numbers it
+  row("1", text(5));    // before the edition's first number: the corpus numbers it, even
+                        // where a repeat of its text stands under a later number
   row("2", text(102));
   row("3", text(3));
   row("4", text(104));  // the text of the number the edition lists without text

@@ -97,7 +97,7 @@ TEST_F(RealData, CollectionsAndCounts) {
   // Ibn Majah's muqaddima, only in the corpus, keeps its numbers 1-266.
   EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id = 7 AND CAST(hadith_number AS INTEGER) "
                          "BETWEEN 1 AND 266 AND hadith_number GLOB '[0-9]*' AND hadith_number NOT GLOB '*[^0-9]*'"),
-            260);
+            266);
   // Clean numbers in the documented forms: Bukhari "12" or "3667-3668", Muslim "36", "36.2",
   // "36 تابع" or "مقدمة 5", Riyad "12", the Sunan and the Muwatta "2516", "391.2" or "4607 تابع".
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE hadith_number = '' OR hadith_number LIKE '%.0' OR "

@@ -166,7 +166,11 @@ std::vector<BookInput> mergeSunan(std::vector<LkBook>& corpus, const SunanRefere
     for (std::size_t i = 0; i < corpus[b].hadiths.size(); ++i) {
       rows.push_back({b, i});
       const LkHadith& h = corpus[b].hadiths[i];
-      rowTexts.push_back(makeAlignText(normalizeArabic(h.sanad + ' ' + h.matn)));
+      // Before the edition's first number (Ibn Majah's muqaddima) the edition has nothing to
+      // match: a row there would only find a repeat of its text later in the book.
+      rowTexts.push_back(wholeNumber(h.number) < reference.firstNumber
+                             ? AlignText{}
+                             : makeAlignText(normalizeArabic(h.sanad + ' ' + h.matn)));
     }
   std::vector<AlignText> refTexts;
   refTexts.reserve(reference.rows.size());

@@ -78,6 +78,7 @@ std::size_t chainEnd(const std::vector<std::string>& t, bool inName, bool nameJu
       break;
     }
     std::size_t j = inName ? i : i + 1;
+    const bool nameOwed = inName;  // the sanad ended on "عن": this name is the chain's
     inName = false;
     if (t[i] == "قرات" && j < t.size() && t[j] == "علي") ++j;  // "قرأت على مالك"
     if (t[i] == "ح") {  // a switch to the next chain: "ح وحدثنا …"
@@ -98,7 +99,12 @@ std::size_t chainEnd(const std::vector<std::string>& t, bool inName, bool nameJu
     while (linked < n && kLink.count(t[linked]) && !isProphetAt(t, linked + 1)) ++linked;
     bool continues = linked < n && (kTransmission.count(t[linked]) || t[linked] == "ح" ||
                                     (t[linked] == "عن" && !isProphetAt(t, linked + 1)) || kFollowUp.count(t[linked]));
-    if (linked == k && !continues) break;  // a name followed by the report itself: not a chain
+    if (linked == k && !continues) {
+      // A name followed by the report itself is no chain, unless the sanad stopped on "عن"
+      // before it: then the name ends the sanad ("… عن" | "أبي أيوب، أن رسول الله …").
+      if (nameOwed) end = k;
+      break;
+    }
     end = linked;
     i = linked;
   }

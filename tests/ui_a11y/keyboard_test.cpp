@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gdk/gdkkeysyms.h>
+#include <atk/atk.h>
 #include <gtkmm/entry.h>
 
 #include <string>
@@ -37,19 +38,41 @@ struct ShellWindow {
     uitest::pump();
   }
   Gtk::Widget* focus() { return env.window().get_focus(); }
+  // The toolkit moves the focus only in the window that has the keyboard, as a user's keys
+  // would find it; windows of tests running beside this one on the same display take it away.
+  void activate() {
+    if (env.window().is_active()) return;
+    env.window().present();
+    uitest::pumpUntil([&] { return env.window().is_active(); }, 10s);
+  }
   void key(guint keyval, GdkModifierType state = GdkModifierType(0)) {
+    activate();
     uitest::sendKey(env.window(), keyval, state);
     uitest::pump();
   }
   void tab() { key(GDK_KEY_Tab); }
   void backTab() { key(GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK); }
   // Presses Tab until `found` holds for the focused widget (at most `limit` times).
+  // What each press landed on is kept in `visited`, so a failure can say where the focus went.
   bool tabUntil(const std::function<bool(Gtk::Widget*)>& found, int limit = 80) {
+    visited.clear();
     for (int i = 0; i < limit; ++i) {
       tab();
-      if (found(focus())) return true;
+      Gtk::Widget* f = focus();
+      visited += describe(f) + "\n";
+      if (found(f)) return true;
     }
     return false;
+  }
+  std::string visited;
+  static std::string describe(Gtk::Widget* f) {
+    if (f == nullptr) return "(none)";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", static_cast<void*>(f));
+    std::string s = std::string(buf) + " '" + (atk_object_get_name(f->get_accessible()->gobj()) ?: "") + "'" +
+                    (f->get_mapped() ? "" : " unmapped");
+    for (Gtk::Widget* p = f; p; p = p->get_parent()) s += std::string(" < ") + G_OBJECT_TYPE_NAME(p->gobj());
+    return s;
   }
   // Types text into the focused field, key by key.
   void type(const std::string& text) {
@@ -84,7 +107,7 @@ TEST(Keyboard, NothingButRealControlsTakesTheFocus) {
 
 TEST(Keyboard, TabReachesTheFieldAChipACardAndItsButtonsAndEnterOpensTheHadith) {
   ShellWindow w;
-  ASSERT_TRUE(w.tabUntil([&](Gtk::Widget* f) { return f == &w.search().field(); })) << "Tab never reached the search field";
+  ASSERT_TRUE(w.tabUntil([&](Gtk::Widget* f) { return f == &w.search().field(); })) << "Tab never reached the search field; the focus went to:\n" << w.visited;
   w.type("الأعمال");
   ASSERT_EQ(w.search().field().get_text(), "الأعمال");
   // The typing pause, then the results of the whole query (a slow machine may have searched
@@ -96,8 +119,8 @@ TEST(Keyboard, TabReachesTheFieldAChipACardAndItsButtonsAndEnterOpensTheHadith) 
   uitest::pump();
 
   // On from the field: the collection chips, then the first card, then that card's buttons.
-  ASSERT_TRUE(w.tabUntil([](Gtk::Widget* f) { return is<ui::Chip>(f); }, 10)) << "no chip after the field";
-  ASSERT_TRUE(w.tabUntil([](Gtk::Widget* f) { return is<HadithCard>(f); }, 20)) << "no card after the chips";
+  ASSERT_TRUE(w.tabUntil([](Gtk::Widget* f) { return is<ui::Chip>(f); }, 10)) << "no chip after the field; the focus went to:\n" << w.visited;
+  ASSERT_TRUE(w.tabUntil([](Gtk::Widget* f) { return is<HadithCard>(f); }, 20)) << "no card after the chips; the focus went to:\n" << w.visited;
   auto* card = dynamic_cast<HadithCard*>(w.focus());
   ASSERT_TRUE(card->has_visible_focus());
   std::vector<Gtk::Widget*> inside;

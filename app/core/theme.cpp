@@ -45,10 +45,67 @@ AppTheme AppThemes::forMode(AppThemeMode mode) {
   }
 }
 
-std::uint32_t collectionColor(const std::string& slug) {
-  if (slug == "bukhari") return 0xFF1B5E4A;
-  if (slug == "muslim") return 0xFF1D4E89;
-  return 0xFF8C5A1B;
+namespace {
+
+struct Marking {
+  const char* key;
+  std::uint32_t light;
+  std::uint32_t dark;
+};
+
+// Al-Bukhari's colour on the dark palette is that palette's accent, as before the others had
+// colours of their own.
+constexpr Marking kCollectionColours[] = {
+    {"bukhari", 0xFF1B5E4A, 0xFF4DB696},  {"muslim", 0xFF1D4E89, 0xFF7FB2F0},   {"abudawud", 0xFF5B3A8C, 0xFFB79CE8},
+    {"tirmidhi", 0xFF0E646B, 0xFF5CC8CF}, {"nasai", 0xFF9B2335, 0xFFF08A9A},    {"ibnmajah", 0xFF556314, 0xFFB5C95A},
+    {"malik", 0xFF8A2A6A, 0xFFE58AC8},
+};
+constexpr Marking kOtherCollection{"other", 0xFF8C5A1B, 0xFFE0A867};
+
+constexpr Marking kGradeColours[] = {
+    {"sahih", 0xFF166534, 0xFF4ADE80},
+    {"hasan", 0xFF1E40AF, 0xFF93C5FD},
+    {"daif", 0xFF92400E, 0xFFFBBF24},
+    {"mawdu", 0xFF991B1B, 0xFFFCA5A5},
+};
+constexpr Marking kOtherGrade{"other", 0xFF4B5563, 0xFFB8BEC8};
+
+template <std::size_t N>
+const Marking& find(const Marking (&table)[N], const Marking& other, const std::string& key) {
+  for (const Marking& m : table) {
+    if (key == m.key) return m;
+  }
+  return other;
+}
+
+template <std::size_t N>
+std::vector<std::string> keysOf(const Marking (&table)[N]) {
+  std::vector<std::string> out;
+  for (const Marking& m : table) out.emplace_back(m.key);
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t collectionColor(const std::string& slug) { return find(kCollectionColours, kOtherCollection, slug).light; }
+
+std::uint32_t collectionColorOnDark(const std::string& slug) {
+  return find(kCollectionColours, kOtherCollection, slug).dark;
+}
+
+const std::vector<std::string>& colouredCollectionSlugs() {
+  static const std::vector<std::string> slugs = keysOf(kCollectionColours);
+  return slugs;
+}
+
+std::uint32_t gradeClassColor(const std::string& gradeClass, Brightness brightness) {
+  const Marking& m = find(kGradeColours, kOtherGrade, gradeClass);
+  return brightness == Brightness::dark ? m.dark : m.light;
+}
+
+const std::vector<std::string>& colouredGradeClasses() {
+  static const std::vector<std::string> classes = keysOf(kGradeColours);
+  return classes;
 }
 
 const std::string& themeFontFamily() {
@@ -75,9 +132,19 @@ std::uint32_t readableOnTint(std::uint32_t colour, std::uint32_t tint, const Col
 
 std::uint32_t collectionChipTextColor(const std::string& slug, const ColorScheme& scheme) {
   // The collection colours are too dark to read on a dark surface; the dark theme writes the
-  // reference in its accent instead (the chip's fill and border keep the collection colour).
-  const std::uint32_t wanted = scheme.brightness == Brightness::dark ? scheme.primary : collectionColor(slug);
+  // reference in their lighter form (the chip's fill and border keep the collection colour).
+  const std::uint32_t wanted =
+      scheme.brightness == Brightness::dark ? collectionColorOnDark(slug) : collectionColor(slug);
   return readableOnTint(wanted, withOpacity(collectionColor(slug), 0.12), scheme);
+}
+
+std::uint32_t verdictFill(const std::string& gradeClass, const ColorScheme& scheme) {
+  return composite(withOpacity(gradeClassColor(gradeClass, scheme.brightness), 0.12), scheme.surface);
+}
+
+std::uint32_t verdictTextColor(const std::string& gradeClass, const ColorScheme& scheme) {
+  const std::uint32_t colour = gradeClassColor(gradeClass, scheme.brightness);
+  return readableOnTint(colour, withOpacity(colour, 0.12), scheme);
 }
 
 std::uint32_t tierBadgeFill(const std::string& tier, const ColorScheme& scheme) {

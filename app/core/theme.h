@@ -3,6 +3,7 @@
 // from these values in ui/theme_css; screens name colours by scheme role, never by value.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/app_settings.h"
 
@@ -59,8 +60,20 @@ class AppThemes {
 };
 
 // The colour that marks a collection on hadith cards, by its slug (exact comparison):
-// "bukhari" dark green, "muslim" dark blue, anything else brown.
+// "bukhari" dark green, "muslim" dark blue, "abudawud" violet, "tirmidhi" teal, "nasai"
+// crimson, "ibnmajah" olive, "malik" plum, anything else (Riyad al-Salihin) brown. Each reads
+// at 4.5:1 or better on its own 12 % tint over the light palettes' surfaces.
 std::uint32_t collectionColor(const std::string& slug);
+// The same collection's colour for text on the dark palette, where the deep tones do not read.
+std::uint32_t collectionColorOnDark(const std::string& slug);
+// The slugs with a colour of their own; every other collection is marked "other".
+const std::vector<std::string>& colouredCollectionSlugs();
+
+// The colour of a named verdict by its grade class ("sahih" green, "hasan" blue, "daif" amber,
+// "mawdu" red, anything else grey), for text on its own tint over the palette's surfaces.
+std::uint32_t gradeClassColor(const std::string& gradeClass, Brightness brightness);
+// The grade classes with a colour of their own; every other class is "other".
+const std::vector<std::string>& colouredGradeClasses();
 
 // The one typeface of the interface and of the reading text.
 const std::string& themeFontFamily();
@@ -73,6 +86,9 @@ std::uint32_t collectionChipFill(const std::string& slug, const ColorScheme& sch
 std::uint32_t collectionChipTextColor(const std::string& slug, const ColorScheme& scheme);
 std::uint32_t tierBadgeFill(const std::string& tier, const ColorScheme& scheme);
 std::uint32_t tierBadgeTextColor(const std::string& tier, const ColorScheme& scheme);
+// A named verdict ("الألباني: صحيح") on the tint of its grade class.
+std::uint32_t verdictFill(const std::string& gradeClass, const ColorScheme& scheme);
+std::uint32_t verdictTextColor(const std::string& gradeClass, const ColorScheme& scheme);
 // The same for a badge on another surface (a node of the isnad tree drawing).
 std::uint32_t tierBadgeTextColor(const std::string& tier, std::uint32_t surface, std::uint32_t onSurface);
 

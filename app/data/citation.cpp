@@ -52,6 +52,11 @@ std::string attribution(const HadithRecord& record) {
     case 1: return "رواه البخاري في صحيحه";
     case 2: return "رواه مسلم في صحيحه";
     case 3: return "أورده النووي في رياض الصالحين";
+    case 4: return "رواه أبو داود في سننه";
+    case 5: return "رواه الترمذي في جامعه";
+    case 6: return "رواه النسائي في سننه";
+    case 7: return "رواه ابن ماجه في سننه";
+    case 8: return "رواه مالك في الموطأ";
     default: return "في " + record.collectionTitleAr;
   }
 }
@@ -86,7 +91,19 @@ std::string citationReference(const HadithRecord& record) {
   return line;
 }
 
-std::string formatCitation(const HadithRecord& record, CitationOptions options) {
+std::string verdictsLine(const std::vector<HadithGrade>& grades) {
+  std::string line;
+  for (const HadithGrade& g : grades) {
+    const std::string scholar = trimmed(g.scholarAr);
+    const std::string grade = trimmedSpace(g.gradeAr);
+    if (scholar.empty() || grade.empty()) continue;
+    line += (line.empty() ? "قال " : "، وقال ") + scholar + ": " + grade;
+  }
+  return line;
+}
+
+std::string formatCitation(const HadithRecord& record, CitationOptions options,
+                           const std::vector<HadithGrade>& grades) {
   const std::string matn = trimmedSpace(record.matnAr);
   const std::string sanad = trimmedSpace(record.sanadAr);
   std::string text;
@@ -104,6 +121,9 @@ std::string formatCitation(const HadithRecord& record, CitationOptions options) 
     const std::string takhrij = trimmedSpace(*record.sourceCitationAr);
     if (!takhrij.empty()) out += "\nقال النووي: " + takhrij;
   }
+  const std::string verdicts =
+      grades.empty() && record.leadGrade ? verdictsLine({*record.leadGrade}) : verdictsLine(grades);
+  if (!verdicts.empty()) out += "\n" + verdicts;
   return out;
 }
 

@@ -3,6 +3,7 @@
 // of the hadith page, the reference line on the hadith page and `nurvel-query cite` all use
 // these functions, so a student pastes the same text from wherever the hadith was copied.
 #include <string>
+#include <vector>
 
 #include "data/models.h"
 
@@ -18,7 +19,13 @@ struct CitationOptions {
 std::string citationReference(const HadithRecord& record);
 
 // The text (matn in guillemets, or the chain when the row has no matn of its own), the
-// reference line and, for Riyad al-Salihin, al-Nawawi's own takhrij line; lines joined by "\n".
-std::string formatCitation(const HadithRecord& record, CitationOptions options = {});
+// reference line, for Riyad al-Salihin al-Nawawi's own takhrij line, and where scholars graded
+// the hadith their verdicts ("قال الألباني: صحيح، وقال …"); lines joined by "\n".
+// "قال <scholar>: <verdict>" for each verdict, joined by "، و"; empty for none.
+std::string verdictsLine(const std::vector<HadithGrade>& grades);
+
+// `grades`: the named verdicts to cite, in their order; when empty, the record's lead verdict.
+std::string formatCitation(const HadithRecord& record, CitationOptions options = {},
+                           const std::vector<HadithGrade>& grades = {});
 
 }  // namespace nurvel

@@ -12,14 +12,23 @@ namespace nurvel {
 
 namespace {
 
+// The names and abbreviations a reference may open with, as written; compared folded. The
+// one- and two-letter sigla are those of the takhrij books (Ibn Hajar's Taqrib among them):
+// خ al-Bukhari, م Muslim, د Abu Dawud, ت al-Tirmidhi, ن or س al-Nasa'i, جه or ق Ibn Majah,
+// ط the Muwatta.
 struct CollectionName {
-  const char* folded;  // as normalizeArabic gives it
+  const char* written;
   std::int64_t collectionId;
 };
 constexpr CollectionName kCollectionNames[] = {
-    {"البخاري", 1}, {"بخاري", 1}, {"خ", 1},
-    {"مسلم", 2},    {"م", 2},
+    {"البخاري", 1},     {"بخاري", 1},     {"خ", 1},
+    {"مسلم", 2},        {"م", 2},
     {"رياض الصالحين", 3}, {"رياض", 3},
+    {"أبي داود", 4},    {"أبو داود", 4},  {"أبي داوود", 4}, {"أبو داوود", 4}, {"د", 4},
+    {"الترمذي", 5},     {"ترمذي", 5},     {"ت", 5},
+    {"النسائي", 6},     {"نسائي", 6},     {"المجتبى", 6},   {"ن", 6}, {"س", 6},
+    {"ابن ماجه", 7},    {"ابن ماجة", 7},  {"جه", 7},        {"ق", 7},
+    {"الموطأ", 8},      {"موطأ", 8},      {"موطأ مالك", 8}, {"مالك", 8}, {"ط", 8},
 };
 
 bool allDigits(std::string_view s) {
@@ -76,13 +85,15 @@ std::optional<HadithReference> parseHadithReference(std::string_view query) {
     name += tokens[i];
   }
   std::vector<std::string> words = splitNormalizedTokens(normalizeArabic(name));
-  // "صحيح البخاري 24", "البخاري رقم 24", "مسلم حديث 36".
-  if (!words.empty() && words.front() == "صحيح") words.erase(words.begin());
+  // "صحيح البخاري 24", "سنن أبي داود 4607", "جامع الترمذي 2516", "البخاري رقم 24", "مسلم حديث 36".
+  for (const char* kind : {"صحيح", "سنن", "جامع"}) {
+    if (words.size() > 1 && words.front() == normalizeArabic(kind)) words.erase(words.begin());
+  }
   if (!words.empty() && (words.back() == "رقم" || words.back() == "حديث")) words.pop_back();
   std::string folded;
   for (const std::string& w : words) folded += (folded.empty() ? "" : " ") + w;
   for (const CollectionName& c : kCollectionNames) {
-    if (folded == c.folded) return HadithReference{c.collectionId, number};
+    if (folded == normalizeArabic(c.written)) return HadithReference{c.collectionId, number};
   }
   return std::nullopt;
 }
@@ -111,7 +122,8 @@ std::optional<HadithRecord> HadithFinder::byReferenceNumber(std::int64_t collect
 }
 
 std::vector<HadithRecord> HadithFinder::referenced(const HadithReference& reference,
-                                                   std::optional<std::int64_t> collectionId) {
+                                                   std::optional<std::int64_t> collectionId,
+                                                   const std::optional<std::string>& gradeClass) {
   std::vector<std::int64_t> collections;
   if (reference.collectionId) {
     collections.push_back(*reference.collectionId);
@@ -122,7 +134,14 @@ std::vector<HadithRecord> HadithFinder::referenced(const HadithReference& refere
   }
   std::vector<HadithRecord> out;
   for (std::int64_t c : collections) {
-    if (auto found = byReferenceNumber(c, reference.number)) out.push_back(std::move(*found));
+    auto found = byReferenceNumber(c, reference.number);
+    if (!found) continue;
+    // The hadith a reference names is shown whatever its grade; a bare number is a search
+    // through the chosen hadiths like any other.
+    if (!reference.collectionId && gradeClass && (!found->leadGrade || found->leadGrade->gradeClass != *gradeClass)) {
+      continue;
+    }
+    out.push_back(std::move(*found));
   }
   return out;
 }
@@ -140,7 +159,8 @@ std::vector<std::string> HadithFinder::commonStems(const std::vector<std::string
 }
 
 std::vector<FoundHadith> HadithFinder::closeMatches(const std::string& query, std::optional<std::int64_t> collectionId,
-                                                    const std::vector<std::int64_t>& skip) {
+                                                    const std::vector<std::int64_t>& skip,
+                                                    const std::optional<std::string>& gradeClass) {
   std::vector<QueryStems> groups = queryStems(query);
   if (groups.empty()) return {};
   if (groups.size() > kMaxCloseWords) groups.resize(kMaxCloseWords);
@@ -179,6 +199,8 @@ std::vector<FoundHadith> HadithFinder::closeMatches(const std::string& query, st
     keys.insert(keys.end(), g->keys.begin(), g->keys.end());
     auto stmt = cache_.prepare(
         QueryText("SELECT f.rowid AS id FROM hadiths_stem_fts f")
+            .addIf(gradeClass,
+                   " JOIN hadith_grades g ON g.hadith_id = f.rowid AND g.scholar_order = 0 AND g.grade_class = ?")
             .addEither(collectionId, " JOIN hadiths h ON h.id = f.rowid WHERE h.collection_id = ? AND", " WHERE")
             .add(" hadiths_stem_fts MATCH ?", stemGroupExpression(*g)));
     rows.clear();
@@ -264,12 +286,13 @@ std::vector<FoundHadith> HadithFinder::closeMatches(const std::string& query, st
 }
 
 std::int64_t HadithFinder::hadithCount() {
-  // The collections' own totals: three rows, where counting the hadiths would read them all.
+  // The collections' own totals: a row each, where counting the hadiths would read them all.
   auto stmt = cache_.prepare("SELECT COALESCE(SUM(hadith_count), 0) AS n FROM collections");
   return stmt.step() ? std::max<std::int64_t>(stmt.getInt("n"), 1) : 1;
 }
 
-std::vector<FoundHadith> HadithFinder::find(const std::string& query, std::optional<std::int64_t> collectionId) {
+std::vector<FoundHadith> HadithFinder::find(const std::string& query, std::optional<std::int64_t> collectionId,
+                                           const std::optional<std::string>& gradeClass) {
   std::vector<FoundHadith> out;
   std::vector<std::int64_t> taken;
   auto add = [&](HadithRecord record, MatchKind kind) {
@@ -281,13 +304,13 @@ std::vector<FoundHadith> HadithFinder::find(const std::string& query, std::optio
     out.push_back(std::move(found));
   };
   if (auto reference = parseHadithReference(query)) {
-    for (HadithRecord& r : referenced(*reference, collectionId)) add(std::move(r), MatchKind::reference);
+    for (HadithRecord& r : referenced(*reference, collectionId, gradeClass)) add(std::move(r), MatchKind::reference);
   }
-  const std::vector<HadithRecord> exact = hadiths_.search(query, collectionId);
+  const std::vector<HadithRecord> exact = hadiths_.search(query, collectionId, gradeClass);
   for (const HadithRecord& r : exact) add(r, MatchKind::exact);
   // A full page of exact results already holds everything the looser tier would add first.
   if (exact.size() < static_cast<std::size_t>(HadithQueries::kSearchLimit)) {
-    for (FoundHadith& f : closeMatches(query, collectionId, taken)) out.push_back(std::move(f));
+    for (FoundHadith& f : closeMatches(query, collectionId, taken, gradeClass)) out.push_back(std::move(f));
   }
   return out;
 }

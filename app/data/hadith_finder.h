@@ -29,9 +29,10 @@ struct FoundHadith {
   std::vector<std::string> matchedKeys;
 };
 
-// A query that reads as a reference: a collection name or abbreviation (البخاري/بخاري/خ،
-// مسلم/م، رياض الصالحين/رياض, "صحيح" before a name allowed) then a number, or a bare number.
-// Digits may be Latin or Arabic-Indic; Muslim's following reports are numbered "36.2".
+// A query that reads as a reference: a collection name or abbreviation (البخاري/خ، مسلم/م،
+// رياض الصالحين/رياض، أبو داود/د، الترمذي/ت، النسائي/ن/س، ابن ماجه/جه/ق، الموطأ/ط; "صحيح",
+// "سنن" or "جامع" before a name allowed) then a number, or a bare number. Digits may be Latin
+// or Arabic-Indic; Muslim's following reports are numbered "36.2".
 struct HadithReference {
   std::optional<std::int64_t> collectionId;  // absent for a bare number
   std::string number;                         // ASCII digits, "." before a sub-number
@@ -60,12 +61,17 @@ class HadithFinder {
   HadithFinder(StatementCache& cache, const NarratorSummaries& narrators)
       : cache_(cache), narrators_(narrators), hadiths_(cache, narrators) {}
 
-  std::vector<FoundHadith> find(const std::string& query, std::optional<std::int64_t> collectionId);
-  // The hadiths a reference names, in collection order; a named collection wins over the filter.
-  std::vector<HadithRecord> referenced(const HadithReference& reference, std::optional<std::int64_t> collectionId);
+  // `gradeClass` keeps the hadiths whose lead verdict is of that class ("sahih", "daif"...).
+  std::vector<FoundHadith> find(const std::string& query, std::optional<std::int64_t> collectionId,
+                                const std::optional<std::string>& gradeClass = std::nullopt);
+  // The hadiths a reference names, in collection order; a named collection wins over both
+  // filters, a bare number keeps to them.
+  std::vector<HadithRecord> referenced(const HadithReference& reference, std::optional<std::int64_t> collectionId,
+                                       const std::optional<std::string>& gradeClass = std::nullopt);
   // Hadiths holding all, then most, of the query's telling stems, best first, leaving out `skip`.
   std::vector<FoundHadith> closeMatches(const std::string& query, std::optional<std::int64_t> collectionId,
-                                        const std::vector<std::int64_t>& skip);
+                                        const std::vector<std::int64_t>& skip,
+                                        const std::optional<std::string>& gradeClass = std::nullopt);
   // The other places of the hadith, by collection and reading order.
   std::vector<HadithParallel> parallels(std::int64_t hadithId);
 

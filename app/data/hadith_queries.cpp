@@ -14,9 +14,14 @@ const char* const kHadithSelect =
     "h.hadith_number AS hadith_number, h.hadith_order AS hadith_order, h.sanad_ar AS sanad_ar, "
     "h.matn_ar AS matn_ar, h.has_tashkil AS has_tashkil, h.primary_companion_id AS primary_companion_id, "
     "h.source_citation_ar AS source_citation_ar, h.linked_sahih_hadith_id AS linked_sahih_hadith_id, "
-    "h.bab_ar AS bab_ar";
+    "h.bab_ar AS bab_ar, g.scholar_ar AS grade_scholar_ar, g.scholar_source AS grade_scholar_source, "
+    "g.grade_ar AS grade_ar, g.grade_source AS grade_source, g.grade_class AS grade_class";
 
-const char* const kHadithJoins = " JOIN collections c ON c.id = h.collection_id JOIN books b ON b.id = h.book_id";
+// The lead verdict comes with the row: one primary-key look-up per hadith, where a query per
+// card would cost a statement for each.
+const char* const kHadithJoins =
+    " JOIN collections c ON c.id = h.collection_id JOIN books b ON b.id = h.book_id"
+    " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0";
 
 namespace {
 
@@ -50,6 +55,15 @@ HadithRecord mapHadithRow(const sqlite::Statement& row, const NarratorSummaries&
   r.sourceCitationAr = row.getOptionalText("source_citation_ar");
   r.linkedSahihHadithId = row.getOptionalInt("linked_sahih_hadith_id");
   r.babAr = row.getOptionalText("bab_ar");
+  if (auto scholar = row.getOptionalText("grade_scholar_ar")) {
+    HadithGrade grade;
+    grade.scholarAr = std::move(*scholar);
+    grade.scholarSource = row.getOptionalText("grade_scholar_source").value_or("");
+    grade.gradeAr = row.getOptionalText("grade_ar").value_or("");
+    grade.gradeSource = row.getOptionalText("grade_source").value_or("");
+    grade.gradeClass = row.getOptionalText("grade_class").value_or("");
+    r.leadGrade = std::move(grade);
+  }
   if (row.hasColumn("narrator_role")) row.getOptionalText("narrator_role");
   return r;
 }
@@ -61,22 +75,25 @@ std::vector<HadithRecord> HadithQueries::readAll(sqlite::Statement& stmt) const 
 }
 
 std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expression,
-                                                    std::optional<std::int64_t> collectionId) {
-  if (rankedWithinCandidates(expression)) return executeShortFts(expression, collectionId);
+                                                    std::optional<std::int64_t> collectionId,
+                                                    const std::optional<std::string>& gradeClass) {
+  if (rankedWithinCandidates(expression)) return executeShortFts(expression, collectionId, gradeClass);
   // Without a collection filter the 60 best matches are ranked inside the full-text index
   // first and only those are joined with their hadith, collection and book rows. Joining every
   // match before ranking (the plain form below) reads the whole row of each of thousands of
   // matches for a frequent word and costs two to four times as much. The outer joins show
   // whether a ranked match lacks one of its rows; the plain form never returns such a match, so
   // in that case (a damaged database only) the plain form is run to give exactly its result.
-  if (!collectionId) {
+  // A filter must apply before the 60 are taken, so a filtered search takes the plain form.
+  if (!collectionId && !gradeClass) {
     auto ranked = cache_.prepare(
         QueryText(std::string(kHadithSelect) +
                   ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
                   " FROM (SELECT rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score FROM hadiths_fts"
                   " WHERE hadiths_fts MATCH ? ORDER BY score LIMIT ?) r"
                   " LEFT JOIN hadiths h ON h.id = r.rid LEFT JOIN collections c ON c.id = h.collection_id"
-                  " LEFT JOIN books b ON b.id = h.book_id ORDER BY r.score")
+                  " LEFT JOIN books b ON b.id = h.book_id"
+                  " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0 ORDER BY r.score")
             .add("", expression, kSearchLimit));
     std::vector<HadithRecord> out;
     bool complete = true;
@@ -93,6 +110,7 @@ std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expressio
                                        kHadithJoins + " WHERE hadiths_fts MATCH ?")
                                  .add("", expression)
                                  .addIf(collectionId, " AND h.collection_id = ?")
+                                 .addIf(gradeClass, " AND g.grade_class = ?")
                                  .add(" ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT ?", kSearchLimit));
   return readAll(stmt);
 }
@@ -105,7 +123,8 @@ bool HadithQueries::rankedWithinCandidates(const std::string& expression) {
 }
 
 std::vector<HadithRecord> HadithQueries::executeShortFts(const std::string& expression,
-                                                         std::optional<std::int64_t> collectionId) {
+                                                         std::optional<std::int64_t> collectionId,
+                                                         const std::optional<std::string>& gradeClass) {
   // A last word of one or two letters is what the field holds while a word is being typed;
   // as a prefix it matches most hadiths, and ranking every match costs in proportion to the
   // collection (a second per keystroke at sixteen times the present size). Such a query ranks
@@ -116,20 +135,23 @@ std::vector<HadithRecord> HadithQueries::executeShortFts(const std::string& expr
                 " FROM (SELECT rid, score FROM (SELECT f.rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score"
                 " FROM hadiths_fts f")
           .add(collectionId ? " JOIN hadiths x ON x.id = f.rowid" : "")
+          .add(gradeClass ? " JOIN hadith_grades y ON y.hadith_id = f.rowid AND y.scholar_order = 0" : "")
           .add(" WHERE hadiths_fts MATCH ?", expression)
           .addIf(collectionId, " AND x.collection_id = ?")
+          .addIf(gradeClass, " AND y.grade_class = ?")
           .add(" LIMIT ?) ORDER BY score LIMIT ?) r JOIN hadiths h ON h.id = r.rid", kShortQueryCandidates, kSearchLimit)
           .add(std::string(kHadithJoins) + " ORDER BY r.score"));
   return readAll(stmt);
 }
 
-std::vector<HadithRecord> HadithQueries::search(const std::string& query, std::optional<std::int64_t> collectionId) {
+std::vector<HadithRecord> HadithQueries::search(const std::string& query, std::optional<std::int64_t> collectionId,
+                                                const std::optional<std::string>& gradeClass) {
   const std::string first = buildSafeFtsQuery(query, true);
   if (first.empty()) return {};
-  auto rows = executeFts(first, collectionId);
+  auto rows = executeFts(first, collectionId, gradeClass);
   if (rows.empty() && endsWithStar(first)) {
     const std::string exact = buildSafeFtsQuery(query, false);
-    if (!exact.empty()) rows = executeFts(exact, collectionId);
+    if (!exact.empty()) rows = executeFts(exact, collectionId, gradeClass);
   }
   return rows;
 }
@@ -246,12 +268,17 @@ std::vector<BookInfo> HadithQueries::books(std::int64_t collectionId) {
 }
 
 std::vector<CollectionInfo> HadithQueries::collections() {
-  auto stmt = cache_.prepare("SELECT * FROM collections ORDER BY id ASC");
+  // A collection without verdicts (al-Bukhari) is read to its end once here; one with them
+  // stops at its first graded hadith.
+  auto stmt = cache_.prepare(
+      "SELECT c.*, EXISTS (SELECT 1 FROM hadiths h JOIN hadith_grades g ON g.hadith_id = h.id"
+      " WHERE h.collection_id = c.id) AS has_grades FROM collections c ORDER BY c.id ASC");
   std::vector<CollectionInfo> out;
   while (stmt.step()) {
     CollectionInfo c;
     c.id = stmt.getInt("id");
-    stmt.getText("slug");
+    c.slug = stmt.getText("slug");
+    c.hasGrades = stmt.getInt("has_grades") != 0;
     c.titleAr = stmt.getText("title_ar");
     c.authorAr = stmt.getText("author_ar");
     c.authorDeathHijri = stmt.getOptionalInt("author_death_hijri");
@@ -259,6 +286,25 @@ std::vector<CollectionInfo> HadithQueries::collections() {
     c.hadithCount = stmt.getInt("hadith_count");
     c.bookCount = stmt.getInt("book_count");
     out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<HadithGrade> HadithQueries::grades(std::int64_t hadithId) {
+  auto stmt = cache_.prepare(
+      QueryText("SELECT scholar_order, scholar_ar, scholar_source, grade_ar, grade_source, grade_class"
+                " FROM hadith_grades")
+          .add(" WHERE hadith_id = ? ORDER BY scholar_order ASC", hadithId));
+  std::vector<HadithGrade> out;
+  while (stmt.step()) {
+    HadithGrade g;
+    g.scholarOrder = stmt.getInt("scholar_order");
+    g.scholarAr = stmt.getText("scholar_ar");
+    g.scholarSource = stmt.getText("scholar_source");
+    g.gradeAr = stmt.getText("grade_ar");
+    g.gradeSource = stmt.getText("grade_source");
+    g.gradeClass = stmt.getText("grade_class");
+    out.push_back(std::move(g));
   }
   return out;
 }

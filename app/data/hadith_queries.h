@@ -14,9 +14,9 @@ namespace nurvel {
 
 using NarratorSummaries = std::unordered_map<std::int64_t, NarratorSummary>;
 
-// The 15 columns every hadith query selects (as h, c and b), read by name by mapHadithRow.
+// The columns every hadith query selects (as h, c, b and g), read by name by mapHadithRow.
 extern const char* const kHadithSelect;
-// Joins the collection (c) and book (b) of the hadith row h.
+// Joins the collection (c) and book (b) of the hadith row h, and its lead verdict (g) if any.
 extern const char* const kHadithJoins;
 
 // Builds the record of the current row; the companion's name comes from `narrators`.
@@ -33,7 +33,9 @@ class HadithQueries {
 
   HadithQueries(StatementCache& cache, const NarratorSummaries& narrators) : cache_(cache), narrators_(narrators) {}
 
-  std::vector<HadithRecord> search(const std::string& query, std::optional<std::int64_t> collectionId);
+  // `gradeClass` keeps the hadiths whose lead verdict is of that class.
+  std::vector<HadithRecord> search(const std::string& query, std::optional<std::int64_t> collectionId,
+                                   const std::optional<std::string>& gradeClass = std::nullopt);
   std::vector<HadithRecord> byBook(std::int64_t bookId, std::int64_t offset);
   std::optional<HadithRecord> byId(std::int64_t id);
   std::optional<HadithRecord> byCollectionAndNumber(std::int64_t collectionId, const std::string& number);
@@ -46,11 +48,15 @@ class HadithQueries {
   std::vector<HadithRecord> byIds(const std::vector<std::int64_t>& ids);
   std::vector<BookInfo> books(std::int64_t collectionId);
   std::vector<CollectionInfo> collections();
+  // The named verdicts on a hadith, in the order its page lists them.
+  std::vector<HadithGrade> grades(std::int64_t hadithId);
 
  private:
-  std::vector<HadithRecord> executeFts(const std::string& expression, std::optional<std::int64_t> collectionId);
+  std::vector<HadithRecord> executeFts(const std::string& expression, std::optional<std::int64_t> collectionId,
+                                       const std::optional<std::string>& gradeClass);
   std::vector<HadithRecord> readAll(sqlite::Statement& stmt) const;
-  std::vector<HadithRecord> executeShortFts(const std::string& expression, std::optional<std::int64_t> collectionId);
+  std::vector<HadithRecord> executeShortFts(const std::string& expression, std::optional<std::int64_t> collectionId,
+                                            const std::optional<std::string>& gradeClass);
   static bool rankedWithinCandidates(const std::string& expression);
 
   StatementCache& cache_;

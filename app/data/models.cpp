@@ -74,6 +74,23 @@ std::uint32_t gradeTierColor(const std::string& tier) {
   return row != nullptr ? row->color : kUndeterminedColor;
 }
 
+std::string collectionShortName(const std::string& slug, const std::string& titleAr) {
+  static constexpr std::pair<const char*, const char*> kNames[] = {
+      {"bukhari", "البخاري"},  {"muslim", "مسلم"},    {"riyad", "رياض الصالحين"}, {"abudawud", "أبو داود"},
+      {"tirmidhi", "الترمذي"}, {"nasai", "النسائي"}, {"ibnmajah", "ابن ماجه"},    {"malik", "الموطأ"},
+  };
+  for (const auto& [key, name] : kNames) {
+    if (slug == key) return name;
+  }
+  return titleAr;
+}
+
+const std::vector<GradeClassInfo>& filterableGradeClasses() {
+  static const std::vector<GradeClassInfo> classes{
+      {"sahih", "صحيح"}, {"hasan", "حسن"}, {"daif", "ضعيف"}, {"mawdu", "موضوع"}};
+  return classes;
+}
+
 std::string catalogLanguageLabelAr(const std::string& code) { return lookUpLabel(kLanguageLabels, code); }
 
 std::string catalogCategoryLabelAr(const std::string& code) { return lookUpLabel(kCategoryLabels, code); }

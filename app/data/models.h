@@ -9,6 +9,17 @@
 
 namespace nurvel {
 
+// A named scholar's verdict on a hadith: his name and the verdict in Arabic, both also as the
+// source words them, and the class the grade filter reads.
+struct HadithGrade {
+  std::int64_t scholarOrder = 0;
+  std::string scholarAr;
+  std::string scholarSource;
+  std::string gradeAr;
+  std::string gradeSource;
+  std::string gradeClass;  // "sahih", "hasan", "daif", "mawdu" or "other"
+};
+
 // One hadith with the titles of its collection and book.
 struct HadithRecord {
   std::int64_t id = 0;
@@ -26,6 +37,9 @@ struct HadithRecord {
   std::optional<std::int64_t> linkedSahihHadithId;
   // The bab (chapter heading) the hadith stands under; absent where the source names none.
   std::optional<std::string> babAr;
+  // The verdict the card shows (the first of the hadith's named verdicts); absent for a hadith
+  // no scholar graded, and for al-Bukhari and Muslim, whose status is the collection's.
+  std::optional<HadithGrade> leadGrade;
 
   // "<collection> — حديث رقم <number> (<book>)", used under copied hadith text.
   std::string formattedReference() const;
@@ -34,12 +48,23 @@ struct HadithRecord {
 // One hadith collection.
 struct CollectionInfo {
   std::int64_t id = 0;
+  std::string slug;
   std::string titleAr;
   std::string authorAr;
   std::optional<std::int64_t> authorDeathHijri;
   bool hasFullIsnad = false;  // true only when the stored value is exactly 1
   std::int64_t hadithCount = 0;
   std::int64_t bookCount = 0;
+  // Some of its hadiths carry named verdicts (what the grade filter of the search needs).
+  bool hasGrades = false;
+};
+
+// How many hadiths of one collection a narrator stands in.
+struct NarratorCollectionCount {
+  std::int64_t collectionId = 0;
+  std::string collectionSlug;
+  std::string collectionTitleAr;
+  std::int64_t hadithCount = 0;
 };
 
 // One book (chapter) of a collection.
@@ -166,6 +191,18 @@ struct DictionaryLetterCount {
 // (case-sensitive); anything else is the undetermined tier "غير محدد" / 0xFF6B7280.
 std::string gradeTierLabelAr(const std::string& tier);
 std::uint32_t gradeTierColor(const std::string& tier);  // 0xAARRGGBB
+
+// The short name a collection goes by in chips, counts and "where else" links ("البخاري",
+// "أبو داود", "الموطأ"); a collection the program does not know by its slug goes by its title.
+std::string collectionShortName(const std::string& slug, const std::string& titleAr);
+
+// The grade classes of named verdicts that the search can filter on, in the order the filter
+// offers them, with their labels: "sahih" صحيح, "hasan" حسن, "daif" ضعيف, "mawdu" موضوع.
+struct GradeClassInfo {
+  const char* key;
+  const char* labelAr;
+};
+const std::vector<GradeClassInfo>& filterableGradeClasses();
 
 // Catalog codes to Arabic labels; an unknown code is its own label (compared case-sensitively).
 std::string catalogLanguageLabelAr(const std::string& code);

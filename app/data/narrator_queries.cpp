@@ -104,6 +104,33 @@ std::vector<HadithRecord> NarratorQueries::hadiths(std::int64_t narratorId, std:
   return out;
 }
 
+std::vector<NarratorCollectionCount> NarratorQueries::collectionCounts(std::int64_t narratorId) {
+  auto read = [&](const char* sql) {
+    auto stmt = cache_.prepare(QueryText(sql).add("", narratorId));
+    std::vector<NarratorCollectionCount> out;
+    while (stmt.step()) {
+      NarratorCollectionCount n;
+      n.collectionId = stmt.getInt("collection_id");
+      n.collectionSlug = stmt.getText("slug");
+      n.collectionTitleAr = stmt.getText("title_ar");
+      n.hadithCount = stmt.getInt("hadith_count");
+      out.push_back(std::move(n));
+    }
+    return out;
+  };
+  auto counts = read(
+      "SELECT n.collection_id AS collection_id, c.slug AS slug, c.title_ar AS title_ar, n.hadith_count AS hadith_count"
+      " FROM narrator_collection_counts n JOIN collections c ON c.id = n.collection_id"
+      " WHERE n.narrator_id = ? AND n.hadith_count > 0 ORDER BY n.collection_id");
+  if (!counts.empty()) return counts;
+  return read(
+      "SELECT * FROM (SELECT c.id AS collection_id, c.slug AS slug, c.title_ar AS title_ar,"
+      " CASE c.id WHEN 1 THEN n.hadith_count_bukhari WHEN 2 THEN n.hadith_count_muslim"
+      " ELSE n.hadith_count_riyad END AS hadith_count"
+      " FROM narrators n JOIN collections c ON c.id IN (1, 2, 3) WHERE n.id = ?) WHERE hadith_count > 0"
+      " ORDER BY collection_id");
+}
+
 std::vector<NarratorRelation> NarratorQueries::relations(std::string_view sql, std::int64_t narratorId) {
   auto stmt = cache_.prepare(QueryText(std::string(sql)).add("", narratorId, kRelationLimit));
   std::vector<NarratorRelation> out;

@@ -27,6 +27,10 @@ class NarratorQueries {
   std::vector<NarratorRecord> search(const std::string& query, const std::optional<std::string>& gradeTier);
   std::optional<NarratorRecord> byId(std::int64_t id);
   std::vector<HadithRecord> hadiths(std::int64_t narratorId, std::optional<std::int64_t> collectionId);
+  // Per collection, by collection id, zero counts left out. A database whose per-collection
+  // table has no row for the narrator gives the counts of the first three collections from
+  // the narrator's own columns.
+  std::vector<NarratorCollectionCount> collectionCounts(std::int64_t narratorId);
   std::vector<NarratorRelation> teachers(std::int64_t narratorId);
   std::vector<NarratorRelation> students(std::int64_t narratorId);
   // How many narrators took from this one and in how many chains in all (the whole count, not

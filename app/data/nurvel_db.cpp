@@ -102,9 +102,12 @@ std::vector<BookInfo> NurvelDatabase::getBooks(std::int64_t collectionId) { retu
 
 std::vector<CollectionInfo> NurvelDatabase::getCollections() { return hadiths().collections(); }
 
-std::vector<FoundHadith> NurvelDatabase::findHadiths(const std::string& query, std::optional<std::int64_t> collectionId) {
-  return finder().find(query, collectionId);
+std::vector<FoundHadith> NurvelDatabase::findHadiths(const std::string& query, std::optional<std::int64_t> collectionId,
+                                                     const std::optional<std::string>& gradeClass) {
+  return finder().find(query, collectionId, gradeClass);
 }
+
+std::vector<HadithGrade> NurvelDatabase::getHadithGrades(std::int64_t hadithId) { return hadiths().grades(hadithId); }
 
 std::vector<HadithParallel> NurvelDatabase::getHadithParallels(std::int64_t hadithId) {
   return finder().parallels(hadithId);
@@ -140,6 +143,10 @@ std::optional<NarratorRecord> NurvelDatabase::getNarratorById(std::int64_t id) {
 std::vector<HadithRecord> NurvelDatabase::getNarratorHadiths(std::int64_t narratorId,
                                                              std::optional<std::int64_t> collectionId) {
   return narrators().hadiths(narratorId, collectionId);
+}
+
+std::vector<NarratorCollectionCount> NurvelDatabase::getNarratorCollectionCounts(std::int64_t narratorId) {
+  return narrators().collectionCounts(narratorId);
 }
 
 std::vector<NarratorRelation> NurvelDatabase::getNarratorTeachers(std::int64_t narratorId) {

@@ -106,11 +106,16 @@ class NurvelDatabase {
 
   // The half-remembered hadith: reference hits, then the exact results of searchHadiths, then
   // close matches of the stem index, each hadith once and marked with its kind.
+  // `gradeClass` keeps the hadiths whose lead verdict is of that class (a reference naming its
+  // collection is shown whatever its grade).
   std::vector<FoundHadith> findHadiths(const std::string& query,
-                                       std::optional<std::int64_t> collectionId = std::nullopt);
+                                       std::optional<std::int64_t> collectionId = std::nullopt,
+                                       const std::optional<std::string>& gradeClass = std::nullopt);
   // The other places of the same report, by collection and reading order.
   std::vector<HadithParallel> getHadithParallels(std::int64_t hadithId);
   std::vector<CollectionInfo> getCollections();
+  // The named verdicts on a hadith, the card's one first; none for an ungraded hadith.
+  std::vector<HadithGrade> getHadithGrades(std::int64_t hadithId);
 
   // Narrators and isnad trees. An empty tier behaves as no tier.
   std::vector<NarratorRecord> searchNarrators(const std::string& query,
@@ -118,6 +123,8 @@ class NurvelDatabase {
   std::optional<NarratorRecord> getNarratorById(std::int64_t id);
   std::vector<HadithRecord> getNarratorHadiths(std::int64_t narratorId,
                                                std::optional<std::int64_t> collectionId = std::nullopt);
+  // A narrator's hadiths per collection, by collection id, collections without any left out.
+  std::vector<NarratorCollectionCount> getNarratorCollectionCounts(std::int64_t narratorId);
   std::vector<NarratorRelation> getNarratorTeachers(std::int64_t narratorId);
   std::vector<NarratorRelation> getNarratorStudents(std::int64_t narratorId);
   // How many narrators took from this one and in how many chains in all (the whole count, not

@@ -55,10 +55,17 @@ std::string buildThemeCss(const AppTheme& t) {
   def("nv_background", s.background);
   def("nv_snack_background", snackBarBackground(s));
   def("nv_snack_text", snackBarText(s));
-  for (const char* slug : {"bukhari", "muslim", "other"}) {
-    const std::string key = slug == std::string("other") ? std::string() : std::string(slug);
-    def(std::string("nv_") + slug, collectionColor(key));
-    def(std::string("nv_") + slug + "_text", collectionChipTextColor(key, s));
+  std::vector<std::string> collectionClasses = colouredCollectionSlugs();
+  collectionClasses.push_back("other");
+  for (const std::string& slug : collectionClasses) {
+    def("nv_" + slug, collectionColor(slug));
+    def("nv_" + slug + "_text", collectionChipTextColor(slug, s));
+  }
+  std::vector<std::string> gradeClasses = colouredGradeClasses();
+  gradeClasses.push_back("other");
+  for (const std::string& grade : gradeClasses) {
+    def("nv_grade_" + grade, gradeClassColor(grade, s.brightness));
+    def("nv_grade_" + grade + "_text", verdictTextColor(grade, s));
   }
   for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "other"}) {
     const std::string key = tier == std::string("other") ? std::string() : std::string(tier);

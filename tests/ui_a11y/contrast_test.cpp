@@ -164,8 +164,10 @@ TEST(Contrast, EveryTextMeetsAAInEveryTheme) {
 
     // Colours the widgets draw in code.
     add("matn highlight (bold on the secondary tint)", s.onSurface, composite(withOpacity(s.secondary, 0.28), s.surface));
-    for (const char* slug : {"bukhari", "muslim", "riyad"})
+    for (const char* slug : {"bukhari", "muslim", "riyad", "abudawud", "tirmidhi", "nasai", "ibnmajah", "malik"})
       add(std::string("reference chip ") + slug, collectionChipTextColor(slug, s), collectionChipFill(slug, s));
+    for (const char* grade : {"sahih", "hasan", "daif", "mawdu", "other"})
+      add(std::string("verdict ") + grade, verdictTextColor(grade, s), verdictFill(grade, s));
     for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", ""}) {
       const std::string label = gradeTierLabelAr(tier);
       add("grade badge " + label, tierBadgeTextColor(tier, s), tierBadgeFill(tier, s));

@@ -119,16 +119,25 @@ TEST(NarratorDetailModel, Texts) {
   n.hadithCountBukhari = 7;
   n.hadithCountMuslim = 0;
   n.hadithCountRiyad = 5;
-  EXPECT_EQ(NarratorDetailModel::countChipTexts(n),
-            (std::vector<std::string>{"المجموع: 12", "البخاري: 7", "مسلم: 0", "رياض الصالحين: 5"}));
-  const auto chips = NarratorDetailModel::filterChips(n, 3);
-  ASSERT_EQ(chips.size(), 3u);
+  // One count per collection he stands in (none for Muslim), the Sunan by their short names,
+  // a collection the program does not know by its title.
+  const std::vector<NarratorCollectionCount> counts{
+      {1, "bukhari", "صحيح البخاري", 7}, {3, "riyad", "رياض الصالحين", 5}, {4, "abudawud", "سنن أبي داود", 3},
+      {8, "malik", "موطأ مالك", 2},      {9, "darimi", "سنن الدارمي", 1},  {6, "nasai", "سنن النسائي", 0}};
+  EXPECT_EQ(NarratorDetailModel::countChipTexts(n, counts),
+            (std::vector<std::string>{"المجموع: 12", "البخاري: 7", "رياض الصالحين: 5", "أبو داود: 3", "الموطأ: 2",
+                                      "سنن الدارمي: 1"}));
+  const auto chips = NarratorDetailModel::filterChips(n, counts, 3);
+  ASSERT_EQ(chips.size(), 6u);
   EXPECT_EQ(chips[0].text, "الكل (12)");
   EXPECT_FALSE(chips[0].selected);
   EXPECT_EQ(chips[1].text, "البخاري (7)");
   EXPECT_EQ(chips[2].text, "رياض الصالحين (5)");
   EXPECT_TRUE(chips[2].selected);
-  EXPECT_TRUE(NarratorDetailModel::filterChips(n, std::nullopt)[0].selected);
+  EXPECT_EQ(chips[3].text, "أبو داود (3)");
+  EXPECT_EQ(chips[3].collection, 4);
+  EXPECT_EQ(chips[4].text, "الموطأ (2)");
+  EXPECT_TRUE(NarratorDetailModel::filterChips(n, counts, std::nullopt)[0].selected);
   EXPECT_EQ(NarratorDetailModel::relationChipText({4, "سفيان بن عيينة", 30}), "سفيان بن عيينة (30)");
 
   n.nameAr = "مالك بن أنس بن مالك الأصبحي";
@@ -228,8 +237,7 @@ TEST(NarratorDetailScreen, CardOfANarratorWithoutMuslimHadiths) {
   // Al-Humaydi: no Muslim hadiths, no shuhra and no laqab, a grade but no biography.
   auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kHumaydi));
   EXPECT_EQ(page.title(), "الحميدي");
-  EXPECT_EQ(texts(page.countChips()),
-            (std::vector<std::string>{"المجموع: 120", "البخاري: 75", "مسلم: 0", "رياض الصالحين: 0"}));
+  EXPECT_EQ(texts(page.countChips()), (std::vector<std::string>{"المجموع: 120", "البخاري: 75"}));
   EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (120)", "البخاري (75)"}));
   EXPECT_TRUE(page.filterChips()[0]->selected());
   EXPECT_EQ(texts(page.bioFieldLabels()),
@@ -296,6 +304,20 @@ TEST(NarratorDetailScreen, ProlificNarratorFiltersByCollection) {
   EXPECT_TRUE(page.filterChips()[0]->selected());
 }
 
+TEST(NarratorDetailScreen, CountsAndFiltersForEveryCollectionHeStandsIn) {
+  uitest::UiTestEnv env;
+  // Imran ibn Husayn: in the two Sahihs, Riyad al-Salihin, Abu Dawud and al-Tirmidhi.
+  auto& page = open(env, env.ctx(), narrator(env.db(), 12));
+  EXPECT_EQ(texts(page.countChips()), (std::vector<std::string>{"المجموع: 900", "البخاري: 10", "مسلم: 12",
+                                                                "رياض الصالحين: 3", "أبو داود: 7", "الترمذي: 9"}));
+  EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (900)", "البخاري (10)", "مسلم (12)",
+                                                                 "رياض الصالحين (3)", "أبو داود (7)", "الترمذي (9)"}));
+  clickInView(*page.filterChips()[5]);
+  uitest::pump();
+  EXPECT_EQ(page.model().collectionFilter(), std::optional<std::int64_t>(fixture::kTirmidhi));
+  EXPECT_TRUE(page.filterChips()[5]->selected());
+}
+
 TEST(NarratorDetailScreen, TeacherChipOpensItsPageAndBackKeepsTheFilter) {
   uitest::UiTestEnv env;
   auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kHumaydi));
@@ -331,9 +353,10 @@ TEST(NarratorDetailScreen, ThirtyFiveTeachersShowTwenty) {
     EXPECT_TRUE(page.teacherChips()[i]->text().raw().ends_with("(" + std::to_string(35 - i) + ")")) << i;
   }
   EXPECT_EQ(page.model().teachers().size(), 35u);
-  // No Muslim hadiths: no Muslim filter chip, but the count chip with its 0; no laqab skipped.
+  // No Muslim hadiths: neither a Muslim filter chip nor a Muslim count; no laqab skipped. (This
+  // database has no per-collection table rows: the counts come from the narrator's columns.)
   EXPECT_EQ(texts(page.filterChips()), (std::vector<std::string>{"الكل (2)", "البخاري (1)", "رياض الصالحين (1)"}));
-  EXPECT_EQ(page.countChips()[2]->get_text(), "مسلم: 0");
+  EXPECT_EQ(texts(page.countChips()), (std::vector<std::string>{"المجموع: 2", "البخاري: 1", "رياض الصالحين: 1"}));
   EXPECT_EQ(texts(page.bioFieldLabels()), (std::vector<std::string>{"اللقب: اللقب"}));
   EXPECT_EQ(page.bioTextLabel(), nullptr);
   ASSERT_EQ(cards(page).size(), 2u);

@@ -120,7 +120,10 @@ TEST(BooksScreen, CollectionCards) {
   BooksScreen* books = section.get();
   env.hostSection(std::move(section));
   auto cards = books->cards();
-  ASSERT_EQ(cards.size(), 3u);
+  // Every collection of the database, each marked in its colour.
+  ASSERT_EQ(cards.size(), 5u);
+  EXPECT_TRUE(contains(labelsIn(*cards[3]), "سنن أبي داود"));
+  EXPECT_TRUE(contains(labelsIn(*cards[4]), "محمد بن عيسى الترمذي (ت 279 هـ)"));
 
   auto bukhari = labelsIn(*cards[0]);
   EXPECT_TRUE(contains(bukhari, "صحيح البخاري"));

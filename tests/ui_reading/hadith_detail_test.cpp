@@ -174,6 +174,34 @@ TEST(HadithDetail, CopyMatchesTheCardAndBookmarkFollowsTheStore) {
   EXPECT_EQ(page.bookmarkButton().get_tooltip_text(), "حفظ");
 }
 
+TEST(HadithDetail, TheVerdictsOfNamedScholars) {
+  ReadingEnv env;
+  // Abu Dawud 4607: al-Albani's verdict and Shu'ayb al-Arna'ut's, each with the source's words.
+  auto record = env.hadith(fixture::kHadithSunna);
+  auto& page = open(env, record);
+  EXPECT_NE(uitest::findLabel(page.content(), kDetailVerdictsHeading), nullptr);
+  ASSERT_EQ(page.verdictRows().size(), 2u);
+  EXPECT_NE(uitest::findLabel(*page.verdictRows()[0], "الألباني: صحيح"), nullptr);
+  EXPECT_NE(uitest::findLabel(*page.verdictRows()[1], "شعيب الأرناؤوط: إسناده صحيح"), nullptr);
+  EXPECT_NE(uitest::findLabel(*page.verdictRows()[1], "\u2066Shuaib Al Arnaut: Isnaad Sahih\u2069"), nullptr);
+  EXPECT_EQ(page.referenceLabel()->get_text(), "رواه أبو داود في سننه، كتاب السنة، باب في لزوم السنة، رقم 4607");
+  // The copy cites every verdict, as the card's copy does.
+  page.copyButton().clicked();
+  uitest::pump();
+  const std::string clip = Gtk::Clipboard::get()->wait_for_text();
+  EXPECT_NE(clip.find("\nقال الألباني: صحيح، وقال شعيب الأرناؤوط: إسناده صحيح"), std::string::npos) << clip;
+  // "Where else": its place in al-Tirmidhi.
+  ASSERT_NE(page.parallelsRow(), nullptr);
+  EXPECT_NE(uitest::findLabel(*page.parallelsRow(), "الترمذي 2676"), nullptr);
+
+  // al-Bukhari and an ungraded hadith of the Sunan: no verdicts section at all.
+  for (std::int64_t id : {fixture::kHadithNiyyat, std::int64_t{302}}) {
+    auto& plain = open(env, env.hadith(id));
+    EXPECT_TRUE(plain.verdictRows().empty()) << id;
+    EXPECT_EQ(uitest::findLabel(plain.content(), kDetailVerdictsHeading), nullptr) << id;
+  }
+}
+
 TEST(HadithDetail, CopyMenuOffersTheFullSanad) {
   ReadingEnv env;
   auto record = env.hadith(fixture::kHadithNiyyat);

@@ -2,10 +2,12 @@
 // line, the collection chips, the sanad chip, clearing, the examples, and the cards' ways on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "core/preferences_store.h"
 #include "core/reading_history.h"
+#include "test_database.h"
 #include "reading_env.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
@@ -105,9 +107,10 @@ TEST(SearchScreen, StartsOnTheWelcomeCard) {
   EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
   EXPECT_FALSE(f.screen->resultLineShown());
   EXPECT_FALSE(f.screen->clearButtonShown());
-  EXPECT_EQ(f.screen->field().get_placeholder_text(), kSearchHint);
+  // The fixture holds two of the Sunan besides the first three collections.
+  EXPECT_EQ(f.screen->field().get_placeholder_text(), kSearchHintAllBooks);
   EXPECT_TRUE(f.screen->collectionChip(0).selected());
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(f.screen->collectionChip(i).selected());
+  for (std::size_t i = 1; i < f.screen->collectionChipCount(); ++i) EXPECT_FALSE(f.screen->collectionChip(i).selected());
   EXPECT_FALSE(f.screen->sanadChip().selected());
   EXPECT_NE(uitest::findLabel(*f.screen, kWelcomeTitle), nullptr);
   EXPECT_NE(uitest::findLabel(*f.screen, kWelcomeExamplesHeading), nullptr);
@@ -219,6 +222,101 @@ TEST(SearchScreen, CollectionChipsRerunWithoutWaiting) {
   EXPECT_TRUE(f.screen->collectionChip(1).selected());
   EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::welcome);
   EXPECT_EQ(f.screen->model().searchCalls(), 4u);
+}
+
+TEST(SearchModel, ChoicesFollowTheCollectionsOfTheDatabase) {
+  auto info = [](std::int64_t id, const char* slug, const char* title, bool graded) {
+    CollectionInfo c;
+    c.id = id;
+    c.slug = slug;
+    c.titleAr = title;
+    c.hasGrades = graded;
+    return c;
+  };
+  const std::vector<CollectionInfo> three{info(1, "bukhari", "صحيح البخاري", false), info(2, "muslim", "صحيح مسلم", false),
+                                          info(3, "riyad", "رياض الصالحين", false)};
+  auto labels = [](const std::vector<SearchCollectionChoice>& choices) {
+    std::vector<std::string> out;
+    for (const auto& c : choices) out.push_back(c.label + (c.hasGrades ? "+" : ""));
+    return out;
+  };
+  // The three collections the program began with: their chips, hint and welcome as they were.
+  EXPECT_EQ(labels(searchCollectionChoices(three)),
+            (std::vector<std::string>{"الكل", "صحيح البخاري", "صحيح مسلم", "رياض الصالحين"}));
+  EXPECT_EQ(searchHint(three), kSearchHint);
+  EXPECT_EQ(welcomeText(three), kWelcomeText);
+  // All eight: the Sunan and the Muwatta by their short names; "all" offers the grade filter
+  // because some collection has verdicts.
+  auto eight = three;
+  eight.push_back(info(4, "abudawud", "سنن أبي داود", true));
+  eight.push_back(info(5, "tirmidhi", "جامع الترمذي", true));
+  eight.push_back(info(6, "nasai", "سنن النسائي", true));
+  eight.push_back(info(7, "ibnmajah", "سنن ابن ماجه", true));
+  eight.push_back(info(8, "malik", "موطأ مالك", false));
+  EXPECT_EQ(labels(searchCollectionChoices(eight)),
+            (std::vector<std::string>{"الكل+", "صحيح البخاري", "صحيح مسلم", "رياض الصالحين", "أبو داود+", "الترمذي+",
+                                      "النسائي+", "ابن ماجه+", "الموطأ"}));
+  EXPECT_EQ(searchHint(eight), kSearchHintAllBooks);
+  EXPECT_NE(welcomeText(eight).find("ورياض الصالحين وسنن أبي داود وجامع الترمذي وسنن النسائي وسنن ابن ماجه وموطأ مالك"),
+            std::string::npos);
+  // A database that cannot list its collections still has the all chip.
+  EXPECT_EQ(labels(searchCollectionChoices({})), (std::vector<std::string>{"الكل"}));
+  std::vector<std::string> grades;
+  for (const auto& g : searchGradeChoices()) grades.push_back(g.label);
+  EXPECT_EQ(grades, (std::vector<std::string>{"كل الدرجات", "صحيح", "حسن", "ضعيف", "موضوع"}));
+}
+
+TEST(SearchScreen, GradeFilterForTheCollectionsWithVerdicts) {
+  SearchFixture f;
+  std::vector<std::string> labels;
+  for (std::size_t i = 0; i < f.screen->collectionChipCount(); ++i) labels.push_back(f.screen->collectionChip(i).text());
+  EXPECT_EQ(labels, (std::vector<std::string>{"الكل", "صحيح البخاري", "صحيح مسلم", "رياض الصالحين", "أبو داود", "الترمذي"}));
+  // All collections: some have verdicts, so the grade filter is offered.
+  EXPECT_TRUE(f.screen->gradeFilterShown());
+  EXPECT_TRUE(f.screen->gradeChip(0).selected());
+
+  f.search("بسنتي");
+  auto both = collectionsOf(f.screen->cards());
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(both, (std::vector<std::int64_t>{4, 5}));
+  f.screen->gradeChip(3).clicked();  // ضعيف
+  EXPECT_EQ(f.screen->model().gradeFilter(), std::optional<std::string>("daif"));
+  EXPECT_TRUE(f.screen->gradeChip(3).selected());
+  EXPECT_FALSE(f.screen->gradeChip(0).selected());
+  EXPECT_EQ(f.screen->bodyMode(), SearchScreen::BodyMode::noResult);
+  f.screen->gradeChip(1).clicked();  // صحيح
+  waitForCards(f.screen->resultList());
+  EXPECT_EQ(f.screen->cards().size(), 2u);
+
+  // Abu Dawud alone, still sahih only.
+  f.screen->collectionChip(4).clicked();
+  waitForCards(f.screen->resultList());
+  EXPECT_TRUE(f.screen->gradeFilterShown());
+  ASSERT_EQ(f.screen->cards().size(), 1u);
+  EXPECT_EQ(f.screen->cards()[0]->record().id, fixture::kHadithSunna);
+  EXPECT_EQ(f.screen->cards()[0]->verdictLabel().get_text(), "الألباني: صحيح");
+
+  // al-Bukhari has no verdicts: the row goes and its filter with it (kept, it would hide all).
+  f.screen->collectionChip(1).clicked();
+  EXPECT_FALSE(f.screen->gradeFilterShown());
+  EXPECT_EQ(f.screen->model().gradeFilter(), std::nullopt);
+  f.screen->collectionChip(0).clicked();
+  EXPECT_TRUE(f.screen->gradeFilterShown());
+  EXPECT_TRUE(f.screen->gradeChip(0).selected());
+}
+
+TEST(SearchScreen, CollectionChipsScrollSidewaysAndTakeTheFocus) {
+  SearchFixture f;
+  // Every collection chip is a focusable button (named by its label, as every chip is), in a
+  // named row that scrolls sideways.
+  for (std::size_t i = 0; i < f.screen->collectionChipCount(); ++i) {
+    EXPECT_TRUE(f.screen->collectionChip(i).get_can_focus()) << i;
+  }
+  Gtk::PolicyType horizontal, vertical;
+  f.screen->collectionScroller().get_policy(horizontal, vertical);
+  EXPECT_EQ(horizontal, Gtk::POLICY_AUTOMATIC);
+  EXPECT_EQ(vertical, Gtk::POLICY_NEVER);
+  EXPECT_EQ(f.screen->collectionScroller().get_accessible()->get_name(), kCollectionFilterName);
 }
 
 TEST(SearchScreen, ClearButtonShowsTheWelcomeCardAtOnce) {

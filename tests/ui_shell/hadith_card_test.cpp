@@ -76,7 +76,9 @@ TEST(HadithCard, ReferenceChipColourBySlug) {
   struct Case {
     std::string slug;
     const char* cssClass;
-  } cases[] = {{"bukhari", "bukhari"}, {"muslim", "muslim"}, {"riyad", "other"}, {"Bukhari", "other"}, {"", "other"}};
+  } cases[] = {{"bukhari", "bukhari"}, {"muslim", "muslim"},   {"riyad", "other"},       {"Bukhari", "other"},
+               {"", "other"},           {"abudawud", "abudawud"}, {"tirmidhi", "tirmidhi"}, {"nasai", "nasai"},
+               {"ibnmajah", "ibnmajah"}, {"malik", "malik"}};
   for (const auto& c : cases) EXPECT_STREQ(HadithCard::collectionClass(c.slug), c.cssClass) << c.slug;
 
   uitest::UiTestEnv env;
@@ -192,6 +194,54 @@ TEST(HadithCard, QueryWordsAreHighlightedEmptyQueryIsOnePlainRun) {
   const std::string text = hl.card->matnLabel().get_text();
   EXPECT_EQ(text.substr(ranges[0].first, ranges[0].second - ranges[0].first), "الأَعْمَالُ");
   EXPECT_EQ(text.substr(ranges[1].first, ranges[1].second - ranges[1].first), "بِالنِّيَّاتِ،");
+}
+
+TEST(HadithCard, TheLeadVerdictOnOneLine) {
+  uitest::UiTestEnv env;
+  struct Case {
+    std::int64_t id;
+    const char* text;  // nullptr: no verdict shown
+    const char* cssClass;
+  } cases[] = {
+      {fixture::kHadithSunna, "الألباني: صحيح", "sahih"},
+      {301, "الألباني: ضعيف", "daif"},
+      {310, "الألباني: حسن", "hasan"},
+      {312, "الألباني: موضوع", "mawdu"},
+      {302, nullptr, nullptr},                   // a hadith of the Sunan no scholar graded
+      {fixture::kHadithNiyyat, nullptr, nullptr}, // al-Bukhari: the collection is its status
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    CardOnPage on(env, recordOf(env.db(), c.id));
+    EXPECT_EQ(on.card->verdictShown(), c.text != nullptr);
+    if (!c.text) continue;
+    EXPECT_EQ(on.card->verdictLabel().get_text(), c.text);
+    EXPECT_TRUE(on.card->verdictLabel().get_parent()->get_style_context()->has_class(c.cssClass));
+    // The source's own words as its tooltip.
+    EXPECT_EQ(on.card->verdictLabel().get_parent()->get_tooltip_text().substr(0, 10), "Al-Albani:");
+    EXPECT_TRUE(on.card->referenceChip().get_style_context()->has_class(
+        on.card->record().collectionId == fixture::kAbuDawud ? "abudawud" : "tirmidhi"));
+  }
+}
+
+TEST(HadithCard, CopyCitesEveryVerdict) {
+  uitest::UiTestEnv env;
+  auto* card = HadithCard::makeManaged(env.ctx(), recordOf(env.db(), fixture::kHadithSunna), "");
+  auto p = std::make_unique<PlaceholderPage>(env.ctx(), "بطاقة", "");
+  p->body().pack_start(*card, Gtk::PACK_SHRINK);
+  card->show();
+  env.nav().push(std::move(p));
+  uitest::pump();
+  // The card shows one verdict; its copy, like the hadith page's, cites them all.
+  card->copyButton().clicked();
+  uitest::pump();
+  const std::string clip = Gtk::Clipboard::get()->wait_for_text();
+  EXPECT_NE(clip.find("\nرواه أبو داود في سننه، كتاب السنة، باب في لزوم السنة، رقم 4607\n"
+                      "قال الألباني: صحيح، وقال شعيب الأرناؤوط: إسناده صحيح"),
+            std::string::npos)
+      << clip;
+  // Its other place is chipped by the short name of its collection.
+  EXPECT_NE(uitest::findLabel(card->placesRow(), "الترمذي 2676"), nullptr);
 }
 
 TEST(HadithCard, CopyPutsTheHadithAndItsReferenceOnTheClipboard) {

@@ -80,7 +80,7 @@ TEST_F(AssetInstallerTest, FirstRunStreamsTheAssetWithAProgressFigure) {
   EXPECT_EQ(testsupport::readFile(workingCopy()), assetBytes_);
   // The lock file stays; no temporary file does.
   EXPECT_EQ(namesInSupport(), (std::vector<std::string>{"nurvel_v2.sqlite", "nurvel_v2.sqlite.lock"}));
-  EXPECT_EQ(db.getCollections().size(), 3u);
+  EXPECT_EQ(db.getCollections().size(), 5u);
 }
 
 TEST_F(AssetInstallerTest, TheBuilderStampIsTheContentVersion) {

@@ -66,6 +66,52 @@ TEST(Citation, EachCollectionInTheScholarlyOrder) {
   }
 }
 
+HadithGrade verdict(const char* scholar, const char* grade, const char* cls = "sahih") {
+  HadithGrade g;
+  g.scholarAr = scholar;
+  g.gradeAr = grade;
+  g.gradeClass = cls;
+  return g;
+}
+
+TEST(Citation, TheSunanAndTheMuwattaWithTheirVerdicts) {
+  struct Case {
+    const char* name;
+    HadithRecord record;
+    std::vector<HadithGrade> grades;
+    const char* expected;
+  };
+  HadithRecord abuDawud = row(4, "سنن أبي داود", "كتاب السنة", "باب في لزوم السنة", "4607", "حدثنا أحمد",
+                              "فعليكم بسنتي", "العرباض بن سارية");
+  HadithRecord tirmidhi = row(5, "جامع الترمذي", "أبواب صفة القيامة", "باب منه", "2516", "حدثنا أحمد", "احفظ الله يحفظك",
+                              std::nullopt);
+  tirmidhi.leadGrade = verdict("الألباني", "صحيح");
+  const std::vector<Case> cases = {
+      {"Abu Dawud, every verdict in its order", abuDawud,
+       {verdict("الألباني", "صحيح"), verdict("شعيب الأرناؤوط", "إسناده صحيح")},
+       "«فعليكم بسنتي»\nرواه أبو داود في سننه، كتاب السنة، باب في لزوم السنة، رقم 4607، عن العرباض بن سارية\n"
+       "قال الألباني: صحيح، وقال شعيب الأرناؤوط: إسناده صحيح"},
+      {"al-Tirmidhi: without a list the record's lead verdict is cited", tirmidhi, {},
+       "«احفظ الله يحفظك»\nرواه الترمذي في جامعه، أبواب صفة القيامة، باب منه، رقم 2516\nقال الألباني: صحيح"},
+      {"al-Nasa'i, ungraded: no verdict line",
+       row(6, "سنن النسائي", "كتاب الطهارة", std::nullopt, "1", "أخبرنا قتيبة", "إذا استيقظ أحدكم", std::nullopt), {},
+       "«إذا استيقظ أحدكم»\nرواه النسائي في سننه، كتاب الطهارة، رقم 1"},
+      {"Ibn Majah's muqaddima number names its series; a verdict without words is left out",
+       row(7, "سنن ابن ماجه", "المقدمة", std::nullopt, "224", "حدثنا هشام", "طلب العلم فريضة على كل مسلم",
+           "أنس بن مالك"),
+       {verdict("الألباني", "صحيح"), verdict("البوصيري", " ")},
+       "«طلب العلم فريضة على كل مسلم»\nرواه ابن ماجه في سننه، المقدمة، رقم 224، عن أنس بن مالك\nقال الألباني: صحيح"},
+      {"the Muwatta",
+       row(8, "موطأ مالك", "كتاب وقوت الصلاة", std::nullopt, "5", "حدثني يحيى عن مالك", "أن رسول الله صلى", std::nullopt), {},
+       "«أن رسول الله صلى»\nرواه مالك في الموطأ، كتاب وقوت الصلاة، رقم 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(formatCitation(c.record, {}, c.grades), c.expected);
+  }
+  EXPECT_EQ(verdictsLine({}), "");
+}
+
 TEST(Citation, FullSanadOptionPutsTheChainFirst) {
   const HadithRecord h = row(1, "صحيح البخاري", "كتاب بدء الوحى", std::nullopt, "2", "حَدَّثَنَا عَبْدُ اللَّهِ بْنُ يُوسُفَ، عَنْ عَائِشَةَ ",
                              "أَنَّ الْحَارِثَ بْنَ هِشَامٍ سَأَلَ", "عائشة بنت أبي بكر الصديق");

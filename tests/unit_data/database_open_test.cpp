@@ -126,7 +126,7 @@ TEST(OpenAtPath, DisposeClosesAndLaterQueriesFail) {
   EXPECT_NO_THROW(db.dispose());
   NurvelDatabase other = testsupport::openFixture();
   NurvelDatabase moved = std::move(other);
-  EXPECT_EQ(moved.getCollections().size(), 3u);
+  EXPECT_EQ(moved.getCollections().size(), 5u);
 }
 
 }  // namespace

@@ -38,11 +38,27 @@ TEST(HadithReference, ReadsCollectionNamesAbbreviationsAndBothDigitSets) {
       {"مسلم ٣٦٫٢", HadithReference{2, "36.2"}},
       {"رياض الصالحين 12", HadithReference{3, "12"}},
       {"رياض ١٢", HadithReference{3, "12"}},
+      // The Sunan and the Muwatta by name and by the takhrij sigla.
+      {"د 4607", HadithReference{4, "4607"}},
+      {"أبو داود ٤٦٠٧", HadithReference{4, "4607"}},
+      {"سنن أبي داود رقم 4607", HadithReference{4, "4607"}},
+      {"ت 2516", HadithReference{5, "2516"}},
+      {"جامع الترمذي 391.2", HadithReference{5, "391.2"}},
+      {"ن 1", HadithReference{6, "1"}},
+      {"س 1", HadithReference{6, "1"}},
+      {"سنن النسائي 1", HadithReference{6, "1"}},
+      {"جه 224", HadithReference{7, "224"}},
+      {"ق 224", HadithReference{7, "224"}},
+      {"ابن ماجة 224", HadithReference{7, "224"}},
+      {"ط 5", HadithReference{8, "5"}},
+      {"موطأ مالك 5", HadithReference{8, "5"}},
+      {"الموطأ ٥", HadithReference{8, "5"}},
       {"  ٢٤\u00a0", HadithReference{std::nullopt, "24"}},
       {"(36)", HadithReference{std::nullopt, "36"}},
       // Not references: a name alone, a word that names no collection, the number first,
       // numbers that are no hadith numbers.
       {"مسلم", std::nullopt},
+      {"سنن 4607", std::nullopt},
       {"الحديث 24", std::nullopt},
       {"24 خ", std::nullopt},
       {"36.", std::nullopt},
@@ -156,6 +172,104 @@ TEST_F(FindHadiths, CloseMatchesCarryTheStemsToHighlight) {
     if (r.highlighted) marked.push_back(r.text);
   }
   EXPECT_EQ(marked, (std::vector<std::string>{"شعبة", "والحياء", "شعبة"}));
+}
+
+TEST_F(FindHadiths, TheSunanByTheirReferences) {
+  struct Case {
+    const char* query;
+    std::int64_t id;
+  };
+  const Case cases[] = {
+      {"د 4607", 300}, {"أبو داود 4609", 302}, {"ت 2516", 311}, {"الترمذي 391.2", 310}, {"جامع الترمذي ٢٦٧٦", 313},
+  };
+  for (const Case& c : cases) {
+    auto found = db_.findHadiths(c.query);
+    ASSERT_FALSE(found.empty()) << c.query;
+    EXPECT_EQ(found[0].hadith.id, c.id) << c.query;
+    EXPECT_EQ(found[0].kind, MatchKind::reference) << c.query;
+  }
+  // A collection the database lacks (al-Nasa'i here) finds nothing, and nothing breaks.
+  for (const auto& f : db_.findHadiths("ن 1")) EXPECT_NE(f.kind, MatchKind::reference);
+}
+
+TEST_F(FindHadiths, TheGradeFilterReadsTheLeadVerdict) {
+  struct Case {
+    const char* query;
+    std::optional<std::int64_t> collection;
+    std::optional<std::string> grade;
+    std::vector<std::int64_t> expected;
+  };
+  const Case cases[] = {
+      {"بسنتي", std::nullopt, std::nullopt, {300, 313}},
+      {"بسنتي", std::nullopt, "sahih", {300, 313}},
+      {"بسنتي", fixture::kTirmidhi, "sahih", {313}},
+      {"بسنتي", std::nullopt, "daif", {}},
+      {"أريكته", std::nullopt, "daif", {301}},
+      {"أريكته", std::nullopt, "hasan", {}},
+      {"فليفتتح صلاته", std::nullopt, "hasan", {310}},
+      {"فولة", std::nullopt, "mawdu", {312}},
+      // al-Tirmidhi's own "حسن صحيح" is not the lead verdict: the filter reads al-Albani's.
+      {"احفظ الله", std::nullopt, "sahih", {311}},
+      // A hadith no scholar graded passes no grade filter; without one it is found.
+      {"دعا الى هدى", std::nullopt, "sahih", {}},
+      {"دعا الى هدى", std::nullopt, std::nullopt, {302}},
+      // Close matches keep to the grade too ("أحفظ" is another form of "احفظ").
+      {"أحفظ الله", std::nullopt, "daif", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " / " + c.grade.value_or("any"));
+    auto found = db_.findHadiths(c.query, c.collection, c.grade);
+    std::set<std::int64_t> got;
+    for (const auto& f : found) got.insert(f.hadith.id);
+    EXPECT_EQ(got, std::set<std::int64_t>(c.expected.begin(), c.expected.end()));
+  }
+  // A reference that names its collection shows its hadith whatever the filter; a bare number
+  // is a search like any other and keeps to it.
+  EXPECT_EQ(db_.findHadiths("د 4608", std::nullopt, "sahih").at(0).hadith.id, 301);
+  for (const auto& f : db_.findHadiths("4608", std::nullopt, "sahih")) EXPECT_NE(f.hadith.id, 301);
+  EXPECT_EQ(db_.findHadiths("4608", std::nullopt, "daif").at(0).hadith.id, 301);
+}
+
+TEST_F(FindHadiths, RecordsCarryTheirLeadVerdict) {
+  const auto found = db_.findHadiths("بسنتي");
+  ASSERT_FALSE(found.empty());
+  for (const auto& f : found) {
+    ASSERT_TRUE(f.hadith.leadGrade) << f.hadith.id;
+    EXPECT_EQ(f.hadith.leadGrade->scholarAr, "الألباني");
+    EXPECT_EQ(f.hadith.leadGrade->gradeAr, "صحيح");
+    EXPECT_EQ(f.hadith.leadGrade->gradeClass, "sahih");
+  }
+  // Every query that reads hadith rows brings it, and none for al-Bukhari or an ungraded one.
+  EXPECT_EQ(db_.getHadithById(301)->leadGrade->gradeClass, "daif");
+  EXPECT_EQ(db_.getHadithByCollectionAndNumber(fixture::kTirmidhi, "391.2")->leadGrade->gradeSource, "Hasan");
+  EXPECT_EQ(db_.getHadithsByIds({312}).at(0).leadGrade->gradeAr, "موضوع");
+  EXPECT_FALSE(db_.getHadithById(fixture::kHadithNiyyat)->leadGrade);
+  EXPECT_FALSE(db_.getHadithById(302)->leadGrade);
+  for (const auto& h : db_.searchHadiths("الصلاة")) EXPECT_FALSE(h.leadGrade) << h.id;
+}
+
+TEST_F(FindHadiths, AllTheVerdictsOfAHadithInTheirOrder) {
+  const auto grades = db_.getHadithGrades(fixture::kHadithSunna);
+  ASSERT_EQ(grades.size(), 2u);
+  EXPECT_EQ(grades[0].scholarOrder, 0);
+  EXPECT_EQ(grades[0].scholarAr, "الألباني");
+  EXPECT_EQ(grades[1].scholarAr, "شعيب الأرناؤوط");
+  EXPECT_EQ(grades[1].gradeAr, "إسناده صحيح");
+  EXPECT_EQ(grades[1].scholarSource, "Shuaib Al Arnaut");
+  EXPECT_EQ(grades[1].gradeSource, "Isnaad Sahih");
+  EXPECT_EQ(db_.getHadithGrades(311).at(1).gradeClass, "other");
+  EXPECT_TRUE(db_.getHadithGrades(fixture::kHadithNiyyat).empty());
+  EXPECT_TRUE(db_.getHadithGrades(123456).empty());
+}
+
+TEST_F(FindHadiths, ParallelsAcrossTheSunan) {
+  auto places = db_.getHadithParallels(fixture::kHadithSunna);
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(places[0].hadithId, 313);
+  EXPECT_EQ(places[0].collectionId, fixture::kTirmidhi);
+  EXPECT_EQ(places[0].collectionSlug, "tirmidhi");
+  EXPECT_FALSE(isAgreedUpon(fixture::kAbuDawud, places));
+  EXPECT_EQ(db_.getHadithParallels(313).at(0).hadithId, fixture::kHadithSunna);
 }
 
 TEST_F(FindHadiths, ParallelsListTheOtherPlacesBothWays) {

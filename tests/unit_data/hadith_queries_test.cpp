@@ -232,13 +232,18 @@ TEST_F(HadithQueries, AdjacentHadithFollowsTheCollectionsReadingOrder) {
 
 TEST_F(HadithQueries, CollectionsAndBooks) {
   const auto collections = db_.getCollections();
-  ASSERT_EQ(collections.size(), 3u);
+  ASSERT_EQ(collections.size(), 5u);
   EXPECT_EQ(collections[0].id, 1);
   EXPECT_TRUE(collections[0].hasFullIsnad);
   EXPECT_EQ(collections[0].authorDeathHijri, 256);
   EXPECT_EQ(collections[0].bookCount, 3);
   EXPECT_FALSE(collections[2].hasFullIsnad);  // stored as 2
   EXPECT_FALSE(collections[2].authorDeathHijri);
+  // Slugs, and which collections have named verdicts (the search's grade filter needs it).
+  std::vector<std::pair<std::string, bool>> graded;
+  for (const auto& c : collections) graded.emplace_back(c.slug, c.hasGrades);
+  EXPECT_EQ(graded, (std::vector<std::pair<std::string, bool>>{
+                        {"bukhari", false}, {"muslim", false}, {"riyad", false}, {"abudawud", true}, {"tirmidhi", true}}));
 
   const auto books = db_.getBooks(fixture::kBukhari);
   ASSERT_EQ(books.size(), 3u);

@@ -97,6 +97,30 @@ TEST_F(NarratorQueries, NarratorHadiths) {
   EXPECT_EQ(idsOf(db_.getNarratorHadiths(17)), (std::vector<std::int64_t>{1}));
 }
 
+TEST_F(NarratorQueries, CountsPerCollection) {
+  auto counts = [](const std::vector<NarratorCollectionCount>& list) {
+    std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> out;
+    for (const auto& c : list) out.emplace_back(c.collectionId, c.collectionSlug, c.hadithCount);
+    return out;
+  };
+  using Row = std::tuple<std::int64_t, std::string, std::int64_t>;
+  // Imran ibn Husayn stands in all five collections of the fixture.
+  EXPECT_EQ(counts(db_.getNarratorCollectionCounts(12)),
+            (std::vector<Row>{{1, "bukhari", 10}, {2, "muslim", 12}, {3, "riyad", 3}, {4, "abudawud", 7}, {5, "tirmidhi", 9}}));
+  // Collections without any are left out; a narrator in none has no row.
+  EXPECT_EQ(counts(db_.getNarratorCollectionCounts(fixture::kHumaydi)), (std::vector<Row>{{1, "bukhari", 75}}));
+  EXPECT_TRUE(db_.getNarratorCollectionCounts(14).empty());
+  EXPECT_EQ(db_.getNarratorCollectionCounts(12).at(3).collectionTitleAr, "سنن أبي داود");
+
+  // A database whose table has no row for a narrator gives his three old columns.
+  TempDir dir;
+  auto old = NurvelDatabase::openAtPath(
+      testsupport::mutatedFixture(dir, "DELETE FROM narrator_collection_counts WHERE narrator_id = 12;"));
+  EXPECT_EQ(counts(old.getNarratorCollectionCounts(12)),
+            (std::vector<Row>{{1, "bukhari", 10}, {2, "muslim", 12}, {3, "riyad", 3}}));
+  EXPECT_TRUE(old.getNarratorCollectionCounts(14).empty());
+}
+
 TEST_F(NarratorQueries, TeachersAndStudents) {
   // Occurrence count first, then the teacher's hadith count.
   const auto teachers = db_.getNarratorTeachers(fixture::kHumaydi);

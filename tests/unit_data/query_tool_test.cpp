@@ -102,7 +102,9 @@ TEST(QueryTool, EveryCommandAnswers) {
       {{"hadith-by-number", "2", "07"}, 1, kHadithKeys},
       {{"hadiths-by-ids", "30", "5", "30"}, 2, kHadithKeys},
       {{"book-hadiths", "5", "60"}, 30, kHadithKeys},
-      {{"collections"}, 3, {"id", "titleAr", "authorAr", "authorDeathHijri", "hasFullIsnad", "hadithCount", "bookCount"}},
+      {{"collections"}, 5, {"id", "titleAr", "authorAr", "authorDeathHijri", "hasFullIsnad", "hadithCount", "bookCount"}},
+      {{"grades", "300"}, 2, {"scholarOrder", "scholarAr", "scholarSource", "gradeAr", "gradeSource", "gradeClass"}},
+      {{"narrator-counts", "12"}, 5, {"collectionId", "collectionSlug", "collectionTitleAr", "hadithCount"}},
       {{"books", "1"}, 3, {"id", "bookNumber", "titleAr", "hadithCount", "firstHadithNumber", "lastHadithNumber"}},
       {{"search-narrators", "عمر"}, 3, kNarratorKeys},
       {{"search-narrators", "", "--tier", "weak"}, 31, kNarratorKeys},
@@ -192,6 +194,9 @@ TEST(QueryTool, CitePrintsThePastedText) {
   const Result withSanad = query({"cite", "1", "--sanad"});
   EXPECT_EQ(withSanad.out.rfind("حَدَّثَنَا الْحُمَيْدِيُّ", 0), 0u) << withSanad.out;
   EXPECT_EQ(query({"cite", "424242"}).out, "");
+  // Every verdict on the hadith, as the hadith page copies it.
+  EXPECT_NE(query({"cite", "300"}).out.find("\nقال الألباني: صحيح، وقال شعيب الأرناؤوط: إسناده صحيح\n"),
+            std::string::npos);
 }
 
 TEST(QueryTool, FindHadithsSaysWhichKindEachResultIs) {
@@ -210,6 +215,13 @@ TEST(QueryTool, FindHadithsSaysWhichKindEachResultIs) {
   EXPECT_EQ(close, (std::vector<std::pair<std::int64_t, std::string>>{{30, "close"}, {9, "close"}}));
   EXPECT_EQ(query({"find-hadiths", "الحياء شعبة", "--collection", "2"}).lines().size(), 1u);
   EXPECT_EQ(query({"find-hadiths", "إنما الأعمال"}).objects().at(0)["matchKind"], "exact");
+  // The grade filter, and the lead verdict of a graded hadith.
+  const auto weak = query({"find-hadiths", "أريكته", "--grade", "daif"}).objects();
+  ASSERT_EQ(weak.size(), 1u);
+  EXPECT_EQ(weak[0]["id"], 301);
+  EXPECT_EQ(weak[0]["leadGrade"]["scholarAr"], "الألباني");
+  EXPECT_EQ(weak[0]["leadGrade"]["gradeClass"], "daif");
+  EXPECT_EQ(query({"find-hadiths", "أريكته", "--grade", "sahih"}).out, "");
 
   const auto places = query({"parallels", "30"}).objects();
   ASSERT_EQ(places.size(), 1u);
@@ -223,7 +235,8 @@ TEST(QueryTool, NothingFoundPrintsNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"hadith", "123456"}, {"hadith-by-number", "1", "   "}, {"narrator", "999"},
         {"tree", "3"}, {"search-hadiths", "زززز"}, {"search-hadiths", "hello"}, {"teachers", "999"},
-        {"letter-entries", "ظ"}, {"hadiths-by-ids", "999999"}, {"books", "42"}}) {
+        {"letter-entries", "ظ"}, {"hadiths-by-ids", "999999"}, {"books", "42"}, {"grades", "1"},
+        {"narrator-counts", "14"}}) {
     SCOPED_TRACE(args[0]);
     const Result r = query(args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -235,7 +248,7 @@ TEST(QueryTool, NothingFoundPrintsNothing) {
 TEST(QueryTool, TheDatabaseMayComeFromTheEnvironment) {
   const Result r = runTool({"collections"}, testsupport::fixturePath().string());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.lines().size(), 3u);
+  EXPECT_EQ(r.lines().size(), 5u);
   // --db wins over NURVEL_DB.
   const Result both = runTool({"--db", testsupport::fixturePath().string(), "collections"}, "/nonexistent.sqlite");
   EXPECT_EQ(both.status, 0) << both.err;

@@ -30,9 +30,10 @@ constexpr const char* kUsage =
     "  text:        normalize TEXT | strip TEXT | fts-query TEXT [--no-prefix] | highlight TEXT QUERY\n"
     "  hadiths:     search-hadiths TEXT [--collection N] | hadith ID | hadith-by-number COLLECTION NUMBER\n"
     "               hadiths-by-ids ID... | book-hadiths BOOK_ID OFFSET | collections | books COLLECTION\n"
-    "               find-hadiths TEXT [--collection N] | parallels HADITH_ID\n"
+    "               find-hadiths TEXT [--collection N] [--grade sahih|hasan|daif|mawdu] | parallels HADITH_ID\n"
+    "               grades HADITH_ID\n"
     "  narrators:   search-narrators TEXT [--tier T] | narrator ID | narrator-hadiths ID [--collection N]\n"
-    "               teachers ID | students ID | tree HADITH_ID\n"
+    "               narrator-counts ID | teachers ID | students ID | tree HADITH_ID\n"
     "  citation:    cite HADITH_ID [--sanad]   (plain text, as the copy button copies it)\n"
     "  dictionary:  dictionaries | letters [--dictionary D] | letter-entries LETTER [--dictionary D] [--offset N]\n"
     "               search-dictionary TEXT [--dictionary D]\n"
@@ -108,6 +109,18 @@ ordered_json toJson(const nurvel::NarratorRecord& n) {
           {"hadithCountBukhari", n.hadithCountBukhari},
           {"hadithCountMuslim", n.hadithCountMuslim},
           {"hadithCountRiyad", n.hadithCountRiyad}};
+}
+
+ordered_json toJson(const nurvel::HadithGrade& g) {
+  return {{"scholarOrder", g.scholarOrder}, {"scholarAr", g.scholarAr},   {"scholarSource", g.scholarSource},
+          {"gradeAr", g.gradeAr},           {"gradeSource", g.gradeSource}, {"gradeClass", g.gradeClass}};
+}
+
+ordered_json toJson(const nurvel::NarratorCollectionCount& c) {
+  return {{"collectionId", c.collectionId},
+          {"collectionSlug", c.collectionSlug},
+          {"collectionTitleAr", c.collectionTitleAr},
+          {"hadithCount", c.hadithCount}};
 }
 
 ordered_json toJson(const nurvel::NarratorRelation& r) {
@@ -204,7 +217,9 @@ const std::map<std::string, CommandShape>& commands() {
       {"fts-query", {1, 1, {}, {"--no-prefix"}, false}},
       {"highlight", {2, 2, {}, {}, false}},
       {"search-hadiths", {1, 1, {"--collection"}, {}, true}},
-      {"find-hadiths", {1, 1, {"--collection"}, {}, true}},
+      {"find-hadiths", {1, 1, {"--collection", "--grade"}, {}, true}},
+      {"grades", {1, 1, {}, {}, true}},
+      {"narrator-counts", {1, 1, {}, {}, true}},
       {"parallels", {1, 1, {}, {}, true}},
       {"hadith", {1, 1, {}, {}, true}},
       {"hadith-by-number", {2, 2, {}, {}, true}},
@@ -307,9 +322,11 @@ int run(int argc, char** argv) {
   if (command == "search-hadiths") {
     printAll(db.searchHadiths(p[0], a.integerOption("--collection")));
   } else if (command == "find-hadiths") {
-    for (const nurvel::FoundHadith& found : db.findHadiths(p[0], a.integerOption("--collection"))) {
+    for (const nurvel::FoundHadith& found :
+         db.findHadiths(p[0], a.integerOption("--collection"), a.textOption("--grade"))) {
       ordered_json object = toJson(found.hadith);
       object["matchKind"] = nurvel::matchKindName(found.kind);
+      if (found.hadith.leadGrade) object["leadGrade"] = toJson(*found.hadith.leadGrade);
       print(object);
     }
   } else if (command == "parallels") {
@@ -324,6 +341,10 @@ int run(int argc, char** argv) {
       object["sharedRuns"] = sharedRuns[record.id];
       print(object);
     }
+  } else if (command == "grades") {
+    printAll(db.getHadithGrades(parseInteger(p[0], "HADITH_ID")));
+  } else if (command == "narrator-counts") {
+    printAll(db.getNarratorCollectionCounts(parseInteger(p[0], "ID")));
   } else if (command == "hadith") {
     printOne(db.getHadithById(parseInteger(p[0], "ID")));
   } else if (command == "hadith-by-number") {
@@ -350,7 +371,9 @@ int run(int argc, char** argv) {
     printAll(db.getNarratorStudents(parseInteger(p[0], "ID")));
   } else if (command == "cite") {
     if (auto hadith = db.getHadithById(parseInteger(p[0], "HADITH_ID"))) {
-      std::cout << nurvel::formatCitation(*hadith, {.includeSanad = a.options.count("--sanad") != 0}) << '\n';
+      std::cout << nurvel::formatCitation(*hadith, {.includeSanad = a.options.count("--sanad") != 0},
+                                          db.getHadithGrades(hadith->id))
+                << '\n';
     }
   } else if (command == "tree") {
     printOne(db.getIsnadTree(parseInteger(p[0], "HADITH_ID")));

@@ -92,6 +92,7 @@ void BooksScreen::rebuild() {
 
     auto* iconBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     iconBox->get_style_context()->add_class("collection-icon-box");
+    iconBox->get_style_context()->add_class(HadithCard::collectionClass(collection.slug));
     iconBox->set_size_request(52, 52);
     iconBox->set_valign(Gtk::ALIGN_CENTER);
     auto* icon = Gtk::make_managed<Gtk::Image>();

@@ -85,6 +85,7 @@ HadithDetailModel HadithDetailModel::load(NurvelDatabase& db, const AppSettings&
   m.next = db.getAdjacentHadith(record.id, +1);
   m.parallels = db.getHadithParallels(record.id);
   m.agreedUpon = isAgreedUpon(record.collectionId, m.parallels);
+  if (record.leadGrade) m.grades = db.getHadithGrades(record.id);
   return m;
 }
 
@@ -319,6 +320,7 @@ void HadithDetailScreen::rebuild() {
   treeButton_ = companionButton_ = sourceButton_ = dictionaryButton_ = nullptr;
   sanadLabel_ = matnLabel_ = citationLabel_ = babLabel_ = referenceLabel_ = nullptr;
   parallelsRow_ = nullptr;
+  verdictRows_.clear();
 
   content_.pack_start(*makeTextLabel(record_.bookTitleAr, "detail-book-title"), Gtk::PACK_SHRINK);
   if (record_.babAr && !record_.babAr->empty()) {
@@ -346,6 +348,36 @@ void HadithDetailScreen::rebuild() {
   referenceLabel_ = makeTextLabel(citationReference(record_), "detail-reference");
   referenceLabel_->set_selectable(true);
   content_.pack_start(*referenceLabel_, Gtk::PACK_SHRINK);
+
+  if (!model_.grades.empty()) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    box->get_style_context()->add_class("detail-verdicts");
+    auto* heading = makeTextLabel(kDetailVerdictsHeading, "detail-verdicts-heading");
+    box->pack_start(*heading, Gtk::PACK_SHRINK);
+    for (const HadithGrade& g : model_.grades) {
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+      auto* verdict = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+      verdict->get_style_context()->add_class("verdict");
+      verdict->get_style_context()->add_class(gradeCssClass(g.gradeClass));
+      verdict->set_valign(Gtk::ALIGN_CENTER);
+      auto* text = makeTextLabel(HadithCard::verdictText(g), "verdict-text");
+      text->set_selectable(true);
+      verdict->pack_start(*text, Gtk::PACK_SHRINK);
+      row->pack_start(*verdict, Gtk::PACK_SHRINK);
+      // The source's own words, kept left to right inside the Arabic line: where an edition
+      // names its grader loosely, the reader sees exactly what it says.
+      const std::string source = g.scholarSource.empty() ? g.gradeSource : g.scholarSource + ": " + g.gradeSource;
+      if (!source.empty()) {
+        auto* words = makeTextLabel("\u2066" + source + "\u2069", "verdict-source");
+        words->set_selectable(true);
+        words->set_valign(Gtk::ALIGN_CENTER);
+        row->pack_start(*words, Gtk::PACK_SHRINK);
+      }
+      box->pack_start(*row, Gtk::PACK_SHRINK);
+      verdictRows_.push_back(row);
+    }
+    content_.pack_start(*box, Gtk::PACK_SHRINK);
+  }
 
   buttonRow_ = Gtk::make_managed<ChipWrap>(10);
   content_.pack_start(*buttonRow_, Gtk::PACK_SHRINK);
@@ -391,7 +423,7 @@ void HadithDetailScreen::rebuild() {
 
 void HadithDetailScreen::copyToClipboard(bool withSanad) {
   // The same text as a card's copy; only the message stays longer here.
-  Gtk::Clipboard::get()->set_text(formatCitation(record_, {.includeSanad = withSanad}));
+  Gtk::Clipboard::get()->set_text(formatCitation(record_, {.includeSanad = withSanad}, model_.grades));
   showSnack(kDetailCopiedText, kSnackDuration);
 }
 

@@ -44,6 +44,7 @@ inline constexpr const char* kDetailCopyMenuTooltip = "خيارات النسخ";
 inline constexpr const char* kDetailCopyPlainItem = "نسخ النص مع التخريج";
 inline constexpr const char* kDetailCopySanadItem = "نسخ مع السند كاملاً";
 inline constexpr const char* kDetailParallelsHeading = "وأخرجه:";
+inline constexpr const char* kDetailVerdictsHeading = "أحكام العلماء:";
 
 // Everything the page looks up and decides on each build; no display needed.
 struct HadithDetailModel {
@@ -57,6 +58,8 @@ struct HadithDetailModel {
   // The other places of the same report, and whether al-Bukhari and Muslim both have it.
   std::vector<HadithParallel> parallels;
   bool agreedUpon = false;
+  // The named verdicts, the card's one first (read only for a hadith that has one).
+  std::vector<HadithGrade> grades;
 
   static HadithDetailModel load(NurvelDatabase& db, const AppSettings& settings, const HadithRecord& record);
 
@@ -111,6 +114,8 @@ class HadithDetailScreen : public Page {
   Gtk::Label* referenceLabel() const { return referenceLabel_; }
   // The "وأخرجه" chips, present when the report stands elsewhere too.
   ChipWrap* parallelsRow() const { return parallelsRow_; }
+  // One row per named verdict ("الألباني: صحيح"), in the stored order; empty when none.
+  const std::vector<Gtk::Widget*>& verdictRows() const { return verdictRows_; }
   Gtk::Box& content() { return content_; }
 
  protected:
@@ -148,6 +153,7 @@ class HadithDetailScreen : public Page {
   Gtk::Label* babLabel_ = nullptr;
   Gtk::Label* referenceLabel_ = nullptr;
   ChipWrap* parallelsRow_ = nullptr;
+  std::vector<Gtk::Widget*> verdictRows_;
 };
 
 std::unique_ptr<Page> makeHadithDetailScreen(UiContext& ctx, const HadithRecord& record);

@@ -47,6 +47,7 @@ NarratorDetailModel::NarratorDetailModel(NurvelDatabase& db, NarratorRecord narr
     : db_(db), narrator_(std::move(narrator)) {
   teachers_ = db_.getNarratorTeachers(narrator_.id);
   students_ = db_.getNarratorStudents(narrator_.id);
+  counts_ = db_.getNarratorCollectionCounts(narrator_.id);
   hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
   if (isProphet()) reach_ = db_.getNarratorReach(narrator_.id);
 }
@@ -115,19 +116,26 @@ std::optional<std::string> NarratorDetailModel::bioText(const NarratorRecord& n)
   return n.bioAr;
 }
 
-std::vector<std::string> NarratorDetailModel::countChipTexts(const NarratorRecord& n) {
-  return {"المجموع: " + std::to_string(n.hadithCountTotal), "البخاري: " + std::to_string(n.hadithCountBukhari),
-          "مسلم: " + std::to_string(n.hadithCountMuslim), "رياض الصالحين: " + std::to_string(n.hadithCountRiyad)};
+std::vector<std::string> NarratorDetailModel::countChipTexts(const NarratorRecord& n,
+                                                            const std::vector<NarratorCollectionCount>& counts) {
+  std::vector<std::string> out{"المجموع: " + std::to_string(n.hadithCountTotal)};
+  for (const NarratorCollectionCount& c : counts) {
+    if (c.hadithCount > 0) {
+      out.push_back(collectionShortName(c.collectionSlug, c.collectionTitleAr) + ": " + std::to_string(c.hadithCount));
+    }
+  }
+  return out;
 }
 
-std::vector<NarratorDetailModel::FilterChip> NarratorDetailModel::filterChips(const NarratorRecord& n,
-                                                                             std::optional<std::int64_t> filter) {
+std::vector<NarratorDetailModel::FilterChip> NarratorDetailModel::filterChips(
+    const NarratorRecord& n, const std::vector<NarratorCollectionCount>& counts, std::optional<std::int64_t> filter) {
   std::vector<FilterChip> out;
   out.push_back({std::nullopt, "الكل (" + std::to_string(n.hadithCountTotal) + ")", !filter.has_value()});
-  const std::tuple<std::int64_t, const char*, std::int64_t> per[] = {
-      {1, "البخاري (", n.hadithCountBukhari}, {2, "مسلم (", n.hadithCountMuslim}, {3, "رياض الصالحين (", n.hadithCountRiyad}};
-  for (const auto& [id, text, count] : per) {
-    if (count > 0) out.push_back({id, text + std::to_string(count) + ")", filter == id});
+  for (const NarratorCollectionCount& c : counts) {
+    if (c.hadithCount <= 0) continue;
+    out.push_back({c.collectionId,
+                   collectionShortName(c.collectionSlug, c.collectionTitleAr) + " (" + std::to_string(c.hadithCount) + ")",
+                   filter == c.collectionId});
   }
   return out;
 }
@@ -264,7 +272,7 @@ void NarratorDetailScreen::buildCard() {
     card->pack_start(*reach_, Gtk::PACK_SHRINK);
   } else {
     auto* counts = Gtk::make_managed<WrapRow>(8, 8);
-    for (const auto& text : NarratorDetailModel::countChipTexts(n)) {
+    for (const auto& text : NarratorDetailModel::countChipTexts(n, model_.collectionCounts())) {
       auto* chip = Gtk::make_managed<Gtk::Label>(text);
       chip->get_style_context()->add_class("narrator-count-chip");
       counts->append(*chip);
@@ -361,7 +369,7 @@ void NarratorDetailScreen::buildRelations(const char* heading, const std::vector
 void NarratorDetailScreen::buildFilterChips() {
   // The set of chips depends only on the narrator's counts; a filter change only moves the
   // selection (and never destroys the chip whose click is being handled).
-  for (const auto& f : NarratorDetailModel::filterChips(model_.narrator(), model_.collectionFilter())) {
+  for (const auto& f : NarratorDetailModel::filterChips(model_.narrator(), model_.collectionCounts(), model_.collectionFilter())) {
     auto* chip = Gtk::make_managed<Chip>(Chip::Kind::filter, f.text);
     chip->setSelected(f.selected);
     const auto collection = f.collection;
@@ -395,7 +403,7 @@ std::vector<HadithCard*> NarratorDetailScreen::builtHadithCards() {
 
 void NarratorDetailScreen::selectFilter(std::optional<std::int64_t> collection) {
   model_.setCollectionFilter(collection);
-  const auto chips = NarratorDetailModel::filterChips(model_.narrator(), model_.collectionFilter());
+  const auto chips = NarratorDetailModel::filterChips(model_.narrator(), model_.collectionCounts(), model_.collectionFilter());
   for (std::size_t i = 0; i < chips.size() && i < filterChips_.size(); ++i) filterChips_[i]->setSelected(chips[i].selected);
   buildHadiths();
 }

@@ -81,10 +81,14 @@ class NarratorDetailModel {
   static std::string reachLine(const NarratorReach& reach);
   bool isProphet() const { return narrator_.gradeTier == "prophet"; }
   const NarratorReach& reach() const { return reach_; }
-  // Always four, zeros included.
-  static std::vector<std::string> countChipTexts(const NarratorRecord& n);
-  // The all chip always; a collection chip only when its count is above 0.
-  static std::vector<FilterChip> filterChips(const NarratorRecord& n, std::optional<std::int64_t> filter);
+  // His hadiths per collection (collections without any left out).
+  const std::vector<NarratorCollectionCount>& collectionCounts() const { return counts_; }
+  // The total, then one per collection of `counts` ("أبو داود: 7").
+  static std::vector<std::string> countChipTexts(const NarratorRecord& n,
+                                                 const std::vector<NarratorCollectionCount>& counts);
+  // The all chip always, then a chip per collection of `counts` whose count is above 0.
+  static std::vector<FilterChip> filterChips(const NarratorRecord& n, const std::vector<NarratorCollectionCount>& counts,
+                                             std::optional<std::int64_t> filter);
   static std::string relationChipText(const NarratorRelation& r);
   // The first kRelationChipLimit of a relation list.
   static std::vector<NarratorRelation> shownRelations(const std::vector<NarratorRelation>& all);
@@ -94,6 +98,7 @@ class NarratorDetailModel {
   NarratorRecord narrator_;
   std::vector<NarratorRelation> teachers_;
   std::vector<NarratorRelation> students_;
+  std::vector<NarratorCollectionCount> counts_;
   std::optional<std::int64_t> filter_;
   std::vector<HadithRecord> hadiths_;
   NarratorReach reach_;

@@ -12,14 +12,52 @@ bool isTrimmed(char32_t cp) { return cp == 0x85 || isEcmaWhitespace(cp); }
 
 }  // namespace
 
-const std::array<SearchCollectionChoice, 4>& searchCollectionChoices() {
-  static const std::array<SearchCollectionChoice, 4> choices{{
-      {"الكل", std::nullopt},
-      {"صحيح البخاري", 1},
-      {"صحيح مسلم", 2},
-      {"رياض الصالحين", 3},
-  }};
+namespace {
+
+// The three collections the program began with keep the chips they always had.
+std::optional<std::string> establishedLabel(const std::string& slug) {
+  if (slug == "bukhari") return "صحيح البخاري";
+  if (slug == "muslim") return "صحيح مسلم";
+  if (slug == "riyad") return "رياض الصالحين";
+  return std::nullopt;
+}
+
+bool onlyEstablished(const std::vector<CollectionInfo>& collections) {
+  for (const CollectionInfo& c : collections) {
+    if (!establishedLabel(c.slug)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<SearchCollectionChoice> searchCollectionChoices(const std::vector<CollectionInfo>& collections) {
+  std::vector<SearchCollectionChoice> choices{{"الكل", std::nullopt, false}};
+  for (const CollectionInfo& c : collections) {
+    choices.push_back({establishedLabel(c.slug).value_or(collectionShortName(c.slug, c.titleAr)), c.id, c.hasGrades});
+    choices.front().hasGrades = choices.front().hasGrades || c.hasGrades;
+  }
   return choices;
+}
+
+std::vector<SearchGradeChoice> searchGradeChoices() {
+  std::vector<SearchGradeChoice> choices{{kAllGradesLabel, std::nullopt}};
+  for (const GradeClassInfo& g : filterableGradeClasses()) choices.push_back({g.labelAr, std::string(g.key)});
+  return choices;
+}
+
+std::string searchHint(const std::vector<CollectionInfo>& collections) {
+  return onlyEstablished(collections) ? kSearchHint : kSearchHintAllBooks;
+}
+
+std::string welcomeText(const std::vector<CollectionInfo>& collections) {
+  if (onlyEstablished(collections)) return kWelcomeText;
+  std::string titles;
+  for (std::size_t i = 0; i < collections.size(); ++i) {
+    titles += (i == 0 ? "" : " و") + collections[i].titleAr;
+  }
+  return "اكتب بضع كلمات من الحديث كما تنطقها بدون تشكيل، وسيبحث التطبيق في " + titles +
+         " معاً في أجزاء من الثانية.";
 }
 
 const std::array<const char*, 5>& searchExamples(bool sampleDatabase) {
@@ -59,7 +97,8 @@ std::string searchResultLine(std::size_t count, std::int64_t elapsedMs) {
 
 SearchModel::SearchModel(SearchFn search, TimerSource& timers)
     : SearchModel(
-          FindFn([search = std::move(search)](const std::string& text, std::optional<std::int64_t> collectionId) {
+          FindFn([search = std::move(search)](const std::string& text, std::optional<std::int64_t> collectionId,
+                                              const std::optional<std::string>&) {
             std::vector<FoundHadith> found;
             for (HadithRecord& record : search(text, collectionId)) {
               found.push_back({std::move(record), MatchKind::exact, 0, 0, {}});
@@ -109,9 +148,9 @@ void SearchModel::runSearch(const std::string& text) {
     searching_ = true;
     worker_->submit<Timed>(
         QueryWorker::Lane::hadiths,
-        [find = workerFind_, trimmed, collection = collectionFilter_](NurvelDatabase& db) {
+        [find = workerFind_, trimmed, collection = collectionFilter_, grade = gradeFilter_](NurvelDatabase& db) {
           const auto start = std::chrono::steady_clock::now();
-          auto found = find(db, trimmed, collection);
+          auto found = find(db, trimmed, collection, grade);
           return Timed{std::move(found), std::chrono::steady_clock::now() - start};
         },
         // The model outlives every delivery: cancelPending (run when its screen goes) drops it.
@@ -133,7 +172,7 @@ void SearchModel::runSearch(const std::string& text) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<FoundHadith> found;
   try {
-    found = find_(trimmed, collectionFilter_);
+    found = find_(trimmed, collectionFilter_, gradeFilter_);
   } catch (...) {
     error_ = std::current_exception();
   }

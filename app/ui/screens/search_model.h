@@ -25,11 +25,22 @@ namespace nurvel::ui {
 class QueryWorker;
 
 struct SearchCollectionChoice {
-  const char* label;
+  std::string label;
   std::optional<std::int64_t> collectionId;  // none: all collections
+  bool hasGrades = false;                     // the grade filter applies (for all: any has)
+};
+
+struct SearchGradeChoice {
+  std::string label;
+  std::optional<std::string> gradeClass;  // none: every grade
 };
 
 inline constexpr const char* kSearchHint = "ابحث في البخاري ومسلم ورياض الصالحين (بدون تشكيل)...";
+// The hint once the database holds more than those three.
+inline constexpr const char* kSearchHintAllBooks = "ابحث في كتب السنة (بدون تشكيل)...";
+inline constexpr const char* kCollectionFilterName = "تصفية حسب الكتاب";
+inline constexpr const char* kGradeFilterLabel = "درجة الحديث:";
+inline constexpr const char* kAllGradesLabel = "كل الدرجات";
 inline constexpr const char* kSearchClearTooltip = "مسح";
 inline constexpr const char* kShowSanadChipLabel = "إظهار السند";
 inline constexpr const char* kSearchNoResultText = "لم يُعثر على أحاديث مطابقة. جرّب كلمات أقل أو أزل التصفية.";
@@ -47,7 +58,14 @@ inline constexpr const char* kSampleNoticeText =
     "هذه قاعدة بيانات تجريبية صغيرة، فيها أحاديث قليلة فقط. للقاعدة الكاملة شغّل "
     "\u2066bash scripts/fetch-data.sh\u2069 ثم \u2066bash scripts/run.sh\u2069";
 
-const std::array<SearchCollectionChoice, 4>& searchCollectionChoices();
+// "الكل", then a chip per collection of the database in id order: the first three by their
+// titles ("صحيح البخاري"), the others by their short names ("أبو داود").
+std::vector<SearchCollectionChoice> searchCollectionChoices(const std::vector<CollectionInfo>& collections);
+// "كل الدرجات", "صحيح", "حسن", "ضعيف", "موضوع".
+std::vector<SearchGradeChoice> searchGradeChoices();
+// The field's hint and the welcome card's text, naming the collections there are.
+std::string searchHint(const std::vector<CollectionInfo>& collections);
+std::string welcomeText(const std::vector<CollectionInfo>& collections);
 // The example searches of the welcome card: famous hadiths for the full database, and for the
 // sample hadiths that the sample holds (every one of them finds something there).
 const std::array<const char*, 5>& searchExamples(bool sampleDatabase = false);
@@ -63,9 +81,10 @@ class SearchModel {
   using SearchFn =
       std::function<std::vector<HadithRecord>(const std::string& text, std::optional<std::int64_t> collectionId)>;
 
-  // The whole finding: references, exact results and close matches, each marked.
-  using FindFn =
-      std::function<std::vector<FoundHadith>(const std::string& text, std::optional<std::int64_t> collectionId)>;
+  // The whole finding: references, exact results and close matches, each marked; `gradeClass`
+  // keeps the hadiths whose lead verdict is of that class.
+  using FindFn = std::function<std::vector<FoundHadith>(
+      const std::string& text, std::optional<std::int64_t> collectionId, const std::optional<std::string>& gradeClass)>;
 
   // Exact results only.
   explicit SearchModel(SearchFn search, TimerSource& timers = mainLoopTimers());
@@ -78,7 +97,8 @@ class SearchModel {
   // results (and the redraw) follow when the query is done; a newer search interrupts an older
   // one still running. Without a worker the search runs in place.
   using WorkerFindFn = std::function<std::vector<FoundHadith>(NurvelDatabase& db, const std::string& text,
-                                                               std::optional<std::int64_t> collectionId)>;
+                                                               std::optional<std::int64_t> collectionId,
+                                                               const std::optional<std::string>& gradeClass)>;
   void useWorker(QueryWorker* worker, WorkerFindFn find);
   // A search is on its way on the worker.
   bool searching() const { return searching_; }
@@ -98,6 +118,8 @@ class SearchModel {
 
   void setCollectionFilter(std::optional<std::int64_t> id) { collectionFilter_ = id; }
   std::optional<std::int64_t> collectionFilter() const { return collectionFilter_; }
+  void setGradeFilter(std::optional<std::string> gradeClass) { gradeFilter_ = std::move(gradeClass); }
+  const std::optional<std::string>& gradeFilter() const { return gradeFilter_; }
 
   // The references and exact results, references first (what the result line counts).
   const std::vector<HadithRecord>& results() const { return results_; }
@@ -128,6 +150,7 @@ class SearchModel {
   Debouncer debounce_;
   std::function<void()> onSearched_;
   std::optional<std::int64_t> collectionFilter_;
+  std::optional<std::string> gradeFilter_;
   std::vector<HadithRecord> results_;
   std::size_t referenceCount_ = 0;
   std::vector<FoundHadith> close_;

@@ -4,6 +4,7 @@
 
 #include "core/preferences_store.h"
 #include "data/nurvel_db.h"
+#include "ui/widgets/accessible.h"
 #include "ui/widgets/focus_node.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui/widgets/rich_text.h"
@@ -43,13 +44,16 @@ Gtk::Label* makeLabel(const char* text, const char* cssClass) {
 SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& timers)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       ctx_(ctx),
-      model_(SearchModel::FindFn([&db = ctx.db](const std::string& text, std::optional<std::int64_t> collection) {
-               return db.findHadiths(text, collection);
+      model_(SearchModel::FindFn([&db = ctx.db](const std::string& text, std::optional<std::int64_t> collection,
+                                                const std::optional<std::string>& grade) {
+               return db.findHadiths(text, collection, grade);
              }),
              timers),
       topColumn_(kColumnWidth),
       top_(Gtk::ORIENTATION_VERTICAL, 10),
+      filterLine_(Gtk::ORIENTATION_HORIZONTAL, 8),
       chipRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      gradeRow_(Gtk::ORIENTATION_HORIZONTAL, 8),
       bodyColumn_(kColumnWidth),
       bodyBox_(Gtk::ORIENTATION_VERTICAL, 0),
       resultList_(kCardGap),
@@ -58,7 +62,16 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
 
   // The field.
   field_.get_style_context()->add_class("search-field");
-  field_.set_placeholder_text(kSearchHint);
+  std::vector<CollectionInfo> collections;
+  try {
+    collections = ctx_.db.getCollections();
+  } catch (const std::exception&) {
+    // A database that cannot list its collections still answers searches over all of them;
+    // the search itself shows what is wrong.
+  }
+  collectionChoices_ = searchCollectionChoices(collections);
+  gradeChoices_ = searchGradeChoices();
+  field_.set_placeholder_text(searchHint(collections));
   field_.set_direction(Gtk::TEXT_DIR_RTL);
   field_.set_activates_default(false);
   field_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
@@ -70,21 +83,42 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   });
   top_.pack_start(field_, Gtk::PACK_SHRINK);
 
-  // The filter line: four collection chips, then the show-sanad chip.
-  const auto& choices = searchCollectionChoices();
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::choice, choices[i].label);
+  // The filter line: a chip per collection in a row that scrolls sideways (as many as the
+  // database has), then the show-sanad chip, always in view.
+  for (std::size_t i = 0; i < collectionChoices_.size(); ++i) {
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::choice, collectionChoices_[i].label);
     chip->signal_clicked().connect([this, i]() { selectCollection(i); });
-    collectionChips_[i] = chip;
+    collectionChips_.push_back(chip);
     chipRow_.pack_start(*chip, Gtk::PACK_SHRINK);
   }
-  sanadChip_ = Gtk::make_managed<Chip>(Chip::Kind::filter, kShowSanadChipLabel);
-  sanadChip_->signal_clicked().connect([this]() { toggleShowSanad(); });
-  chipRow_.pack_start(*sanadChip_, Gtk::PACK_SHRINK);
   chipScroller_.get_style_context()->add_class("search-chip-scroller");
   chipScroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
   chipScroller_.add(chipRow_);
-  top_.pack_start(chipScroller_, Gtk::PACK_SHRINK);
+  // A chip reached with Tab is scrolled into view.
+  chipRow_.set_focus_hadjustment(chipScroller_.get_hadjustment());
+  setAccessibleName(chipRow_, kCollectionFilterName);
+  setAccessibleName(chipScroller_, kCollectionFilterName);
+  sanadChip_ = Gtk::make_managed<Chip>(Chip::Kind::filter, kShowSanadChipLabel);
+  sanadChip_->signal_clicked().connect([this]() { toggleShowSanad(); });
+  sanadChip_->set_valign(Gtk::ALIGN_CENTER);
+  filterLine_.pack_start(chipScroller_, Gtk::PACK_EXPAND_WIDGET);
+  filterLine_.pack_start(*sanadChip_, Gtk::PACK_SHRINK);
+  top_.pack_start(filterLine_, Gtk::PACK_SHRINK);
+
+  // The grade filter, for the collections whose hadiths scholars graded.
+  auto* gradeLabel = Gtk::make_managed<Gtk::Label>(kGradeFilterLabel);
+  gradeLabel->get_style_context()->add_class("search-grade-label");
+  gradeRow_.pack_start(*gradeLabel, Gtk::PACK_SHRINK);
+  for (std::size_t i = 0; i < gradeChoices_.size(); ++i) {
+    auto* chip = Gtk::make_managed<Chip>(Chip::Kind::choice, gradeChoices_[i].label);
+    chip->signal_clicked().connect([this, i]() { selectGrade(i); });
+    if (gradeChoices_[i].gradeClass) chip->get_style_context()->add_class(gradeCssClass(*gradeChoices_[i].gradeClass));
+    gradeChips_.push_back(chip);
+    gradeRow_.pack_start(*chip, Gtk::PACK_SHRINK);
+  }
+  gradeRow_.get_style_context()->add_class("search-grade-row");
+  setAccessibleName(gradeRow_, kGradeFilterLabel);
+  top_.pack_start(gradeRow_, Gtk::PACK_SHRINK);
 
   resultLine_.get_style_context()->add_class("search-result-line");
   resultLine_.set_xalign(0);
@@ -104,7 +138,7 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   noResult_.set_justify(Gtk::JUSTIFY_CENTER);
   noResult_.set_halign(Gtk::ALIGN_CENTER);
   noResult_.set_margin_top(48);
-  buildWelcome();
+  buildWelcome(collections);
   bodyBox_.pack_start(resultList_, Gtk::PACK_SHRINK);
   bodyBox_.pack_start(noResult_, Gtk::PACK_SHRINK);
   bodyBox_.pack_start(welcome_, Gtk::PACK_SHRINK);
@@ -123,13 +157,15 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
 
   show_all();
   for (Gtk::Widget* w :
-       std::initializer_list<Gtk::Widget*>{&resultLine_, &resultList_, &noResult_, &welcome_, &failure_}) {
+       std::initializer_list<Gtk::Widget*>{&resultLine_, &resultList_, &noResult_, &welcome_, &failure_, &gradeRow_}) {
     w->set_no_show_all(true);
   }
 
   if (ctx.queries) {
-    model_.useWorker(ctx.queries, [](NurvelDatabase& db, const std::string& text,
-                                     std::optional<std::int64_t> collection) { return db.findHadiths(text, collection); });
+    model_.useWorker(ctx.queries, [](NurvelDatabase& db, const std::string& text, std::optional<std::int64_t> collection,
+                                     const std::optional<std::string>& grade) {
+      return db.findHadiths(text, collection, grade);
+    });
   }
   searchFocus.attach(field_);
   model_.setOnSearched([this]() { rebuild(); });
@@ -143,7 +179,7 @@ SearchScreen::~SearchScreen() {
   watch_.reset();
 }
 
-void SearchScreen::buildWelcome() {
+void SearchScreen::buildWelcome(const std::vector<CollectionInfo>& collections) {
   welcome_.get_style_context()->add_class("card");
   welcome_.get_style_context()->add_class("welcome-card");
   welcome_.pack_start(*makeLabel(kWelcomeTitle, "welcome-title"), Gtk::PACK_SHRINK);
@@ -157,7 +193,7 @@ void SearchScreen::buildWelcome() {
   RunStyle style;
   style.sizePx = 16;
   style.lineHeight = 1.7;
-  setStyledText(*text, kWelcomeText, style);
+  setStyledText(*text, welcomeText(collections), style);
   welcome_.pack_start(*text, Gtk::PACK_SHRINK);
   welcome_.pack_start(*makeLabel(kWelcomeExamplesHeading, "welcome-heading"), Gtk::PACK_SHRINK);
   auto* examples = Gtk::make_managed<ChipWrap>(8);
@@ -184,8 +220,16 @@ void SearchScreen::setFieldTextQuietly(const std::string& text) {
 }
 
 void SearchScreen::selectCollection(std::size_t choiceIndex) {
-  model_.setCollectionFilter(searchCollectionChoices().at(choiceIndex).collectionId);
+  const SearchCollectionChoice& choice = collectionChoices_.at(choiceIndex);
+  model_.setCollectionFilter(choice.collectionId);
+  // A collection nobody graded takes no grade filter: kept, it would hide every hadith.
+  if (!choice.hasGrades) model_.setGradeFilter(std::nullopt);
   // runSearch redraws when it finishes, so the chip and the results change together.
+  model_.runSearch(field_.get_text());
+}
+
+void SearchScreen::selectGrade(std::size_t choiceIndex) {
+  model_.setGradeFilter(gradeChoices_.at(choiceIndex).gradeClass);
   model_.runSearch(field_.get_text());
 }
 
@@ -232,9 +276,15 @@ void SearchScreen::rebuild() {
     field_.unset_icon(Gtk::ENTRY_ICON_SECONDARY);
   }
 
-  const auto& choices = searchCollectionChoices();
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    collectionChips_[i]->setSelected(choices[i].collectionId == model_.collectionFilter());
+  bool graded = false;
+  for (std::size_t i = 0; i < collectionChoices_.size(); ++i) {
+    const bool selected = collectionChoices_[i].collectionId == model_.collectionFilter();
+    collectionChips_[i]->setSelected(selected);
+    graded = graded || (selected && collectionChoices_[i].hasGrades);
+  }
+  gradeRow_.set_visible(graded);
+  for (std::size_t i = 0; i < gradeChoices_.size(); ++i) {
+    gradeChips_[i]->setSelected(gradeChoices_[i].gradeClass == model_.gradeFilter());
   }
   sanadChip_->setSelected(ctx_.settings.showSanadInResults());
 

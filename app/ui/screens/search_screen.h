@@ -38,6 +38,7 @@ class SearchScreen : public Gtk::Box {
 
   // The user's actions, as the widgets run them.
   void selectCollection(std::size_t choiceIndex);
+  void selectGrade(std::size_t choiceIndex);
   void selectExample(const std::string& example);
   void clearQuery();
   void toggleShowSanad();
@@ -55,7 +56,14 @@ class SearchScreen : public Gtk::Box {
 
   const SearchModel& model() const { return model_; }
   Gtk::Entry& field() { return field_; }
+  // "الكل" first, then one per collection of the database.
   Chip& collectionChip(std::size_t index) { return *collectionChips_.at(index); }
+  std::size_t collectionChipCount() const { return collectionChips_.size(); }
+  Gtk::ScrolledWindow& collectionScroller() { return chipScroller_; }
+  // "كل الدرجات" first; the row is shown while the chosen collections have graded hadiths.
+  Chip& gradeChip(std::size_t index) { return *gradeChips_.at(index); }
+  std::size_t gradeChipCount() const { return gradeChips_.size(); }
+  bool gradeFilterShown() const { return gradeRow_.get_visible(); }
   Chip& sanadChip() { return *sanadChip_; }
   std::vector<Chip*> exampleChips() const { return exampleChips_; }
   Gtk::ScrolledWindow& scroller() { return scroller_; }
@@ -66,7 +74,7 @@ class SearchScreen : public Gtk::Box {
  private:
   void onFieldChanged();
   void setFieldTextQuietly(const std::string& text);
-  void buildWelcome();
+  void buildWelcome(const std::vector<CollectionInfo>& collections);
   bool cardsOutdated(bool show, const std::string& query) const;
   void rebuildCards(bool show, const std::string& query);
   void clearCards();
@@ -82,10 +90,15 @@ class SearchScreen : public Gtk::Box {
   CenteredColumn topColumn_;
   Gtk::Box top_;
   Gtk::Entry field_;
+  std::vector<SearchCollectionChoice> collectionChoices_;
+  std::vector<SearchGradeChoice> gradeChoices_;
+  Gtk::Box filterLine_;
   Gtk::ScrolledWindow chipScroller_;
   Gtk::Box chipRow_;
-  std::array<Chip*, 4> collectionChips_{};
+  std::vector<Chip*> collectionChips_;
   Chip* sanadChip_ = nullptr;
+  Gtk::Box gradeRow_;
+  std::vector<Chip*> gradeChips_;
   Gtk::Label resultLine_;
 
   Gtk::ScrolledWindow scroller_;

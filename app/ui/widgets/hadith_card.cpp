@@ -94,12 +94,16 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
       card_(Gtk::ORIENTATION_VERTICAL, 10),
       header_(Gtk::ORIENTATION_HORIZONTAL, 8),
       refChip_(Gtk::ORIENTATION_HORIZONTAL, 0),
+      verdictBox_(Gtk::ORIENTATION_HORIZONTAL, 0),
       actions_(Gtk::ORIENTATION_HORIZONTAL, 0),
       sanadBox_(Gtk::ORIENTATION_VERTICAL, 0),
       badges_(8),
       places_(6) {
   get_style_context()->add_class("hadith-card-tap");
-  setAccessibleName(cardAccessibleName(record_.collectionTitleAr + " " + record_.hadithNumber, record_.matnAr));
+  // The lead verdict is part of what a screen reader says first, as it is what the eye sees.
+  setAccessibleName(cardAccessibleName(record_.collectionTitleAr + " " + record_.hadithNumber +
+                                           (record_.leadGrade ? "، " + verdictText(*record_.leadGrade) : ""),
+                                       record_.matnAr));
 
   card_.get_style_context()->add_class("card");
   card_.get_style_context()->add_class("hadith-card");
@@ -114,6 +118,23 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   reference_.set_xalign(0);
   refChip_.pack_start(reference_, Gtk::PACK_SHRINK);
   header_.pack_start(refChip_, Gtk::PACK_SHRINK);
+
+  // The lead verdict beside the reference, on one line: a long one is cut, and the page lists
+  // them all with the source's own words.
+  verdictBox_.get_style_context()->add_class("verdict");
+  verdictBox_.set_valign(Gtk::ALIGN_CENTER);
+  verdict_.set_ellipsize(Pango::ELLIPSIZE_END);
+  verdict_.set_xalign(0);
+  verdictBox_.pack_start(verdict_, Gtk::PACK_SHRINK);
+  if (record_.leadGrade) {
+    const HadithGrade& g = *record_.leadGrade;
+    verdictBox_.get_style_context()->add_class(gradeCssClass(g.gradeClass));
+    verdict_.set_text(verdictText(g));
+    if (!g.scholarSource.empty() || !g.gradeSource.empty()) {
+      verdictBox_.set_tooltip_text(g.scholarSource + ": " + g.gradeSource);
+    }
+  }
+  header_.pack_start(verdictBox_, Gtk::PACK_SHRINK);
 
   setupIconButton(isnadButton_, isnadIcon_, "network-wired-symbolic", 20, "شجرة السند");
   setupIconButton(copyButton_, copyIcon_, "edit-copy-symbolic", 20, "نسخ الحديث مع التخريج");
@@ -168,6 +189,8 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   badges_.set_no_show_all(true);
   places_.set_no_show_all(true);
   places_.set_visible(false);
+  verdictBox_.set_no_show_all(true);
+  verdictBox_.set_visible(record_.leadGrade.has_value());
   isnadButton_.set_visible(showsIsnadButtonFor(record_));
   badges_.set_visible(badgesShown());
   rebuild();
@@ -196,6 +219,7 @@ HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, 
       },
       [c, record]() { c->nav.push(makeIsnadTreeScreen(*c, record)); });
   *self = card;
+  card->setCitationGrades([c, id = record.id]() { return c->db.getHadithGrades(id); });
   card->setParallels(ctx.db.getHadithParallels(record.id), [c](std::int64_t id) {
     if (auto other = c->db.getHadithById(id)) c->nav.push(makeHadithDetailScreen(*c, *other));
   });
@@ -205,12 +229,10 @@ HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, 
 void HadithCard::setStemHighlight(std::vector<std::string> keys) { setHighlight(query_, std::move(keys)); }
 
 std::string HadithCard::parallelLabel(const HadithParallel& parallel) {
-  const char* name = parallel.collectionId == 1   ? "البخاري"
-                     : parallel.collectionId == 2 ? "مسلم"
-                     : parallel.collectionId == 3 ? "رياض الصالحين"
-                                                  : parallel.collectionSlug.c_str();
-  return std::string(name) + " " + parallel.hadithNumber;
+  return collectionShortName(parallel.collectionSlug, parallel.collectionSlug) + " " + parallel.hadithNumber;
 }
+
+std::string HadithCard::verdictText(const HadithGrade& grade) { return grade.scholarAr + ": " + grade.gradeAr; }
 
 void HadithCard::appendParallelChips(ChipWrap& row, const std::vector<HadithParallel>& parallels, bool agreedUpon,
                                      std::size_t maxChips, const std::function<void(std::int64_t)>& open) {
@@ -264,8 +286,16 @@ bool HadithCard::showsIsnadButtonFor(const HadithRecord& record) {
 double HadithCard::sanadFontSize(double fontSize) { return std::clamp(fontSize - 3, 14.0, 28.0); }
 
 const char* HadithCard::collectionClass(const std::string& slug) {
-  if (slug == "bukhari") return "bukhari";
-  if (slug == "muslim") return "muslim";
+  for (const std::string& coloured : colouredCollectionSlugs()) {
+    if (slug == coloured) return coloured.c_str();
+  }
+  return "other";
+}
+
+const char* gradeCssClass(const std::string& gradeClass) {
+  for (const std::string& coloured : colouredGradeClasses()) {
+    if (gradeClass == coloured) return coloured.c_str();
+  }
   return "other";
 }
 
@@ -336,7 +366,9 @@ void HadithCard::setHighlight(const std::string& query, std::vector<std::string>
 }
 
 void HadithCard::copyToClipboard() {
-  Gtk::Clipboard::get()->set_text(clipboardText(record_));
+  std::vector<HadithGrade> grades;
+  if (record_.leadGrade && citationGrades_) grades = citationGrades_();
+  Gtk::Clipboard::get()->set_text(formatCitation(record_, {}, grades));
   showSnackFrom(*this, kCopiedText, kCopiedDuration);
 }
 

@@ -33,6 +33,10 @@ namespace nurvel::ui {
 
 inline constexpr const char* kAgreedUponText = "متفق عليه";
 
+// The style class of a named verdict by its grade class: "sahih", "hasan", "daif", "mawdu",
+// or "other" for any other class.
+const char* gradeCssClass(const std::string& gradeClass);
+
 class HadithCard : public TappableCard {
  public:
   HadithCard(HadithRecord record, AppSettings& settings, std::string query,
@@ -59,8 +63,13 @@ class HadithCard : public TappableCard {
   // get a chip; the page of the hadith lists them all.
   void setParallels(std::vector<HadithParallel> parallels, std::function<void(std::int64_t)> open);
   static constexpr std::size_t kMaxParallelChips = 5;
-  // "البخاري 6117", "مسلم 36", "رياض الصالحين 12".
+  // "البخاري 6117", "مسلم 36", "رياض الصالحين 12", "أبو داود 4607".
   static std::string parallelLabel(const HadithParallel& parallel);
+  // "الألباني: صحيح": the scholar and his verdict, as the card shows the lead one.
+  static std::string verdictText(const HadithGrade& grade);
+  // The verdicts the copy cites (all of them, where the card holds only the first); read when
+  // the user copies.
+  void setCitationGrades(std::function<std::vector<HadithGrade>()> grades) { citationGrades_ = std::move(grades); }
   // Fills `row`: "متفق عليه" when `agreedUpon`, then a chip per place (at most `maxChips`, the
   // rest counted in a "+N" pill) that runs `open` with the place's hadith id.
   static void appendParallelChips(ChipWrap& row, const std::vector<HadithParallel>& parallels, bool agreedUpon,
@@ -72,7 +81,8 @@ class HadithCard : public TappableCard {
   static std::string clipboardText(const HadithRecord& record);
   static bool showsIsnadButtonFor(const HadithRecord& record);
   static double sanadFontSize(double fontSize);  // fontSize - 3, clamped into 14..28
-  static const char* collectionClass(const std::string& slug);  // "bukhari", "muslim", "other"
+  // The slug of a collection with a colour of its own ("bukhari", "abudawud"...), else "other".
+  static const char* collectionClass(const std::string& slug);
   // The bookmarked state's icon (the icon theme has none filled), for the hadith page too.
   static Glib::RefPtr<Gdk::Pixbuf> filledBookmarkIcon(int size, std::uint32_t argb);
 
@@ -83,6 +93,9 @@ class HadithCard : public TappableCard {
   Gtk::Label& referenceLabel() { return reference_; }
   Gtk::Box& referenceChip() { return refChip_; }
   Gtk::Label& bookTitleLabel() { return bookTitle_; }
+  // The lead verdict ("الألباني: صحيح"); hidden for a hadith no scholar graded.
+  Gtk::Label& verdictLabel() { return verdict_; }
+  bool verdictShown() const { return verdictBox_.get_visible(); }
   Gtk::Label& sanadLabel() { return sanad_; }
   Gtk::Label& matnLabel() { return matn_; }
   Gtk::Button& isnadButton() { return isnadButton_; }
@@ -110,6 +123,9 @@ class HadithCard : public TappableCard {
   Gtk::Box header_;
   Gtk::Box refChip_;
   Gtk::Label reference_;
+  Gtk::Box verdictBox_;
+  Gtk::Label verdict_;
+  std::function<std::vector<HadithGrade>()> citationGrades_;
   Gtk::Box actions_;
   Gtk::Button isnadButton_;
   Gtk::Button copyButton_;

@@ -127,6 +127,39 @@ int main(int argc, char** argv) {
     nav.pop();
   }
 
+  // The Sunan: verdicts on the cards, the grade filter of one collection, a reference by its
+  // siglum, and the page of a graded hadith with all its verdicts, in the light and dark themes.
+  for (const auto& [query, file] : {std::pair<const char*, const char*>{"احفظ الله يحفظك", "sunan-search.png"},
+                                    {"طلب العلم فريضة على كل مسلم", "sunan-search-ibnmajah.png"},
+                                    {"د 4607", "sunan-reference.png"}}) {
+    search.field().set_text(query);
+    timers.advance(std::chrono::milliseconds(180));
+    run(std::chrono::milliseconds(300));
+    shoot(window, out / file);
+  }
+  for (std::size_t i = 0; i < search.collectionChipCount(); ++i) {
+    if (search.collectionChip(i).text() == "أبو داود") search.collectionChip(i).clicked();
+  }
+  search.field().set_text("الصلاة");
+  timers.advance(std::chrono::milliseconds(180));
+  if (search.gradeFilterShown()) search.gradeChip(3).clicked();  // ضعيف
+  run(std::chrono::milliseconds(300));
+  shoot(window, out / "sunan-grade-filter.png");
+  settings.setThemeMode(AppThemeMode::dark);
+  shoot(window, out / "sunan-grade-filter-dark.png");
+  settings.setThemeMode(AppThemeMode::warmPaper);
+  search.collectionChip(0).clicked();
+  for (const auto& [collection, number] : {std::pair<std::int64_t, const char*>{5, "2516"}, {7, "224"}}) {
+    if (auto graded = db.getHadithByCollectionAndNumber(collection, number)) {
+      nav.push(ui::makeHadithDetailScreen(ctx, *graded));
+      shoot(window, out / ("sunan-detail-" + std::to_string(collection) + ".png"));
+      settings.setThemeMode(AppThemeMode::dark);
+      shoot(window, out / ("sunan-detail-" + std::to_string(collection) + "-dark.png"));
+      settings.setThemeMode(AppThemeMode::warmPaper);
+      nav.pop();
+    }
+  }
+
   // The hadith pages of the first result of each collection.
   for (std::int64_t collection : {1, 3}) {
     auto found = db.searchHadiths("إنما الأعمال بالنيات", collection);

@@ -81,6 +81,17 @@ AtspiAccessible* findFirst(AtspiAccessible* root, const std::function<bool(Atspi
   return found;
 }
 
+// The showing tree as role and name, one line each, for a failure to say what was there.
+std::string dump(AtspiAccessible* root) {
+  std::string out;
+  bool stop = false;
+  walk(root, [&](AtspiAccessible* a) {
+    out += str(atspi_accessible_get_role_name(a, nullptr)) + " '" + nameOf(a) + "'\n";
+    return true;
+  }, stop);
+  return out;
+}
+
 void release(std::vector<AtspiAccessible*>& v) {
   for (auto* a : v) g_object_unref(a);
   v.clear();
@@ -184,7 +195,9 @@ TEST_F(ProgramOverAtSpi, EveryControlOfTheShellHasAName) {
   for (auto* c : controls) {
     const std::string name = nameOf(c);
     names.push_back(name);
-    EXPECT_FALSE(name.empty() && roleOf(c) != ATSPI_ROLE_TEXT)
+    // Read-only text is its own content; a field to type in needs a name.
+    const bool readOnlyText = roleOf(c) == ATSPI_ROLE_TEXT && !hasState(c, ATSPI_STATE_EDITABLE);
+    EXPECT_FALSE(name.empty() && !readOnlyText)
         << "a " << str(atspi_accessible_get_role_name(c, nullptr)) << " without a name";
   }
   // Icon buttons say what their tooltip says; the bookmarks button is not its badge's count.
@@ -198,7 +211,7 @@ TEST_F(ProgramOverAtSpi, EveryControlOfTheShellHasAName) {
 TEST_F(ProgramOverAtSpi, ChipsReportWhetherTheyAreChecked) {
   AtspiAccessible* all = button("الكل");
   AtspiAccessible* bukhari = button("صحيح البخاري");
-  ASSERT_NE(all, nullptr);
+  ASSERT_NE(all, nullptr) << dump(app_);
   ASSERT_NE(bukhari, nullptr);
   EXPECT_EQ(roleOf(all), ATSPI_ROLE_TOGGLE_BUTTON);
   EXPECT_TRUE(hasState(all, ATSPI_STATE_CHECKED));
@@ -211,7 +224,7 @@ TEST_F(ProgramOverAtSpi, ChipsReportWhetherTheyAreChecked) {
 TEST_F(ProgramOverAtSpi, CardsAreNamedButtonsThatOpenTheirHadithWithReadableText) {
   // An example query, by its chip's action.
   AtspiAccessible* example = button("إنما الأعمال بالنيات");
-  ASSERT_NE(example, nullptr);
+  ASSERT_NE(example, nullptr) << dump(app_);
   ASSERT_TRUE(doAction(example));
   g_object_unref(example);
   AtspiAccessible* card = waitFor([] {
@@ -219,7 +232,7 @@ TEST_F(ProgramOverAtSpi, CardsAreNamedButtonsThatOpenTheirHadithWithReadableText
       return roleOf(a) == ATSPI_ROLE_PUSH_BUTTON && nameOf(a).rfind("صحيح البخاري 1: ", 0) == 0;
     });
   });
-  ASSERT_NE(card, nullptr) << "no card named \"صحيح البخاري 1: …\"";
+  ASSERT_NE(card, nullptr) << "no card named \"صحيح البخاري 1: …\" in\n" << dump(app_);
   // The card's own controls are its children.
   std::vector<AtspiAccessible*> inner = findAll(card, isButton);
   std::vector<std::string> innerNames;

@@ -192,8 +192,10 @@ GType checkableAccessibleType() {
 
 }  // namespace
 
+// Each object below gets its widget at construction, as the toolkit's own do: without it, it
+// reads as defunct, never showing, and a screen reader skips it and everything inside.
 AtkObject* createCheckableButtonAccessible(GtkWidget* widget) {
-  AtkObject* object = ATK_OBJECT(g_object_new(checkableAccessibleType(), nullptr));
+  AtkObject* object = ATK_OBJECT(g_object_new(checkableAccessibleType(), "widget", widget, nullptr));
   atk_object_initialize(object, widget);
   return object;
 }
@@ -212,14 +214,14 @@ void setTooltipAndName(Gtk::Widget& widget, const Glib::ustring& text) {
 }
 
 AtkObject* createActivatableAccessible(GtkWidget* widget, std::function<void()> activate) {
-  auto* object = static_cast<ActivatableAccessible*>(g_object_new(activatableAccessibleType(), nullptr));
+  auto* object = static_cast<ActivatableAccessible*>(g_object_new(activatableAccessibleType(), "widget", widget, nullptr));
   object->activate = new std::function<void()>(std::move(activate));
   atk_object_initialize(ATK_OBJECT(object), widget);
   return ATK_OBJECT(object);
 }
 
 AtkObject* createTextAccessible(GtkWidget* widget, std::function<std::string()> text) {
-  auto* object = static_cast<TextAccessible*>(g_object_new(textAccessibleType(), nullptr));
+  auto* object = static_cast<TextAccessible*>(g_object_new(textAccessibleType(), "widget", widget, nullptr));
   object->text = new std::function<std::string()>(std::move(text));
   atk_object_initialize(ATK_OBJECT(object), widget);
   return ATK_OBJECT(object);

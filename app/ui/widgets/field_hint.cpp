@@ -40,6 +40,11 @@ gboolean onRealize(GSignalInvocationHint*, guint, const GValue* values, gpointer
   GObject* object = G_OBJECT(g_value_get_object(&values[0]));
   if (GTK_IS_ENTRY(object) && !g_object_get_data(object, kHooked)) {
     g_object_set_data(object, kHooked, GINT_TO_POINTER(1));
+    // A field without a label is called by its hint, which says what to type there.
+    const gchar* hint = gtk_entry_get_placeholder_text(GTK_ENTRY(object));
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(object));
+    const gchar* name = atk_object_get_name(accessible);
+    if (hint && *hint && (!name || !*name)) atk_object_set_name(accessible, hint);
     g_signal_connect_after(object, "draw", G_CALLBACK(drawHint), nullptr);
     // The hint appears and goes with the focus and the text; redraw on both.
     g_signal_connect(object, "notify::has-focus", G_CALLBACK(+[](GtkWidget* w, GParamSpec*, gpointer) {

@@ -8,9 +8,10 @@
 #include "lexicons.h"
 #include "lk_corpus.h"
 #include "riyad.h"
-#include "folded_words.h"
 #include "taqrib.h"
 #include "text_util.h"
+#include "vocabulary.h"
+#include "core/arabic_norm.h"
 
 namespace nb = nurvel::builder;
 
@@ -178,13 +179,26 @@ TEST(Taqrib, EntriesSplitIntoNameGradeTabaqaDeathAndSigla) {
   }
 }
 
-// A word list entry that is not in folded form could never match the folded text it is
-// compared with: the list refuses it.
-TEST(FoldedWords, RefuseAnEntryThatCouldNeverMatch) {
-  EXPECT_NO_THROW(nb::FoldedWords({"مماله", "ياين", "الاثبات"}));
-  EXPECT_THROW(nb::FoldedWords({"مماله", "ممالة"}), std::logic_error);
-  EXPECT_THROW(nb::FoldedWords({"يائين"}), std::logic_error);
-  EXPECT_THROW(nb::FoldedWords({"الأثبات"}), std::logic_error);
+// Every word list and name table is compared with folded text: an entry in another form
+// ("ممالة" for "مماله", "الأثبات" for "الاثبات") could never match.
+TEST(Vocabulary, EveryEntryIsInFoldedForm) {
+  const auto entries = nb::vocab::foldedEntries();
+  ASSERT_GT(entries.size(), 700u);
+  for (const auto& [list, entry] : entries) {
+    SCOPED_TRACE(list);
+    EXPECT_FALSE(entry.empty());
+    EXPECT_EQ(nurvel::normalizeArabic(entry), entry);
+  }
+  EXPECT_NO_THROW(nb::vocab::requireFolded());
+}
+
+TEST(Vocabulary, ListsFindTheirEntries) {
+  EXPECT_TRUE(nb::vocab::noteVocabulary().contains("مماله"));
+  EXPECT_FALSE(nb::vocab::noteVocabulary().contains("ممالة"));
+  EXPECT_TRUE(nb::vocab::joinWords().contains("كلاهما"));
+  EXPECT_TRUE(nb::vocab::taqribSigla().contains("خت"));
+  EXPECT_FALSE(nb::vocab::taqribSigla().contains("تمييز"));
+  EXPECT_TRUE(nb::vocab::tahdhibSigla().contains("تمييز"));
 }
 
 TEST(Taqrib, GradeTierMapping) {

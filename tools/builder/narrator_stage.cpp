@@ -10,6 +10,7 @@
 #include "narrator_ids.h"
 #include "tahdhib.h"
 #include "taqrib.h"
+#include "vocabulary.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
@@ -78,7 +79,7 @@ std::optional<std::pair<std::string, std::int64_t>> resolveAlias(const std::stri
                                                                  const NameIndex& shortNames) {
   std::vector<std::string> f = splitSpaces(normalizeArabic(text));
   if (f.size() < 2) return std::nullopt;
-  static const std::set<std::string> kSep = {"هو", "هي", "صوابه", "تقدم", "ياتي", "سياتي", "وهو"};
+  const auto& kSep = vocab::aliasSeparators();
   auto tryTarget = [&](std::size_t aliasEnd, std::size_t targetStart)
       -> std::optional<std::pair<std::string, std::int64_t>> {
     if (aliasEnd == 0 || targetStart >= f.size()) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/arabic_norm.h"
-#include "folded_words.h"
+#include "vocabulary.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
@@ -77,12 +77,6 @@ bool isMainSection(std::string_view title) {
   return title.find("كتاب النساء") != std::string_view::npos || title.find("الكنى من النساء") != std::string_view::npos;
 }
 
-const std::set<std::string>& siglaSet() {
-  static const std::set<std::string> k = {"خ",  "م",  "د",  "ت",  "س",  "ق",  "ع",  "4",  "خت", "بخ", "عخ",
-                                          "ر",  "ي",  "ز",  "مق", "مد", "قد", "خد", "ف",  "صد", "ل",  "كد",
-                                          "تم", "عس", "فق", "سي", "كن", "ص",  "مت", "سق", "قت", "مس", "تمييز"};
-  return k;
-}
 
 // Splits the head of an entry into sigla and the text from the name on. The head is written
 // in several ways across the volumes: '"د فق- أحمد" بن ...', '"م 4 – سهل" بن ...',
@@ -107,7 +101,7 @@ void splitHead(const std::string& rest, std::string& sigla, std::string& fromNam
   for (; k < w.size(); ++k) {
     std::string t = clean(w[k]);
     if (t.empty()) continue;
-    if (!siglaSet().count(t)) break;
+    if (!vocab::tahdhibSigla().count(t)) break;
     s.push_back(t);
   }
   // A quoted title of a minor work after the sigla ("مسند مالك") is not part of the name.
@@ -162,13 +156,6 @@ std::size_t pieceAt(const std::vector<std::string>& f, std::size_t i) {
   return 1;
 }
 
-const FoldedWords& plainWords() {
-  static const FoldedWords k = {"بن",   "بنت", "ابو",  "ام",   "مولي", "مولاهم", "ويقال", "يقال", "وقيل",
-                                          "قيل",  "نزيل", "من",   "في",   "عن",   "هو",     "ثم",    "اخو",  "صاحب",
-                                          "الله", "عبد",  "وهو",  "اسمه", "روي",  "ابن",    "سكن",   "وكان", "كان",
-                                          "يكني", "الي",  "علي",  "ولد",  "وعنه", "قال",    "النبي", "رسول"};
-  return k;
-}
 
 NameShape shapeOf(const std::string& text, std::size_t maxWords) {
   NameShape s;
@@ -196,7 +183,7 @@ NameShape shapeOf(const std::string& text, std::size_t maxWords) {
   for (; i < f.size(); ++i) {
     const std::string& w = f[i];
     if (w == "روي" || w == "روت" || w == "يروي" || w == "عن") break;  // the lists begin
-    if (codePoints(w) > 2 && !plainWords().count(w)) s.words.insert(w);
+    if (codePoints(w) > 2 && !vocab::tahdhibPlainWords().count(w)) s.words.insert(w);
     if (w == "ابو" && i + 1 < f.size()) s.words.insert("ابو " + f[i + 1]);
   }
   return s;

@@ -6,59 +6,17 @@
 #include <set>
 
 #include "core/arabic_norm.h"
-#include "folded_words.h"
+#include "vocabulary.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
 namespace {
 
-// Book sigla as Ibn Hajar gives them at the end of an entry: the six books (خ م د ت س ق,
-// ع = all six, 4 = the four Sunan) and the minor works of their authors (خت, بخ, عخ, ...).
-const std::set<std::string>& siglaSet() {
-  static const std::set<std::string> k = {"خ",  "م",  "د",  "ت",  "س",  "ق",  "ع",  "4",  "خت", "بخ",
-                                          "عخ", "ر",  "ي",  "ز",  "مق", "مد", "قد", "خد", "ف",  "صد",
-                                          "ل",  "كد", "تم", "عس", "فق", "سي", "كن", "ص",  "مت", "سق"};
-  return k;
-}
 
-struct Phrase {
-  const char* text;  // folded words
-  const char* tier;
-};
-
-// Grade openings, folded. The first phrase that opens the grade decides the tier. Phrases
-// Ibn Hajar uses for people whose status he leaves open come first so that, for example,
-// "مجهول الحال" (his seventh rank, = مستور) is not read as "مجهول" (his ninth).
-const std::vector<Phrase>& gradePhrases() {
-  static const std::vector<Phrase> k = {
-      {"مقبول", "unknown"},       {"مستور", "unknown"},         {"مجهول الحال", "unknown"},
-      {"مقبوله", "unknown"},      {"مستوره", "unknown"},        {"مجهوله", "weak"},         {"ضعيفه", "weak"},
-      {"يقال له صحبه", "unknown"}, {"له رويه", "unknown"},        {"مختلف في صحبته", "unknown"},
-      {"ذكر في الصحابه", "unknown"},
-      {"ام المومنين", "sahabi"},
-      {"صحابي", "sahabi"},        {"صحابيه", "sahabi"},         {"صحابيا", "sahabi"},
-      {"الصحابي", "sahabi"},      {"الصحابيه", "sahabi"},       {"له صحبه", "sahabi"},
-      {"ثقه", "thiqah"},          {"ثبت", "thiqah"},            {"حجه", "thiqah"},
-      // Praise in the plural ("أحد العلماء الأثبات", "رأس المتقنين وكبير المتثبتين").
-      {"احد العلماء الاثبات", "thiqah"}, {"احد الاثبات", "thiqah"}, {"احد الثقات", "thiqah"},
-      {"راس المتقنين", "thiqah"}, {"كبير المتثبتين", "thiqah"}, {"من الاثبات", "thiqah"},
-      {"حافظ", "thiqah"},         {"امام", "thiqah"},           {"متقن", "thiqah"},
-      {"اوثق", "thiqah"},         {"احد الايمه", "thiqah"},     {"احد الحفاظ", "thiqah"},
-      {"احد الاعلام", "thiqah"},    {"الفقيه الحافظ", "thiqah"}, {"متفق علي جلالته", "thiqah"},
-      {"صدوق", "saduq"},          {"لا باس به", "saduq"},       {"ليس به باس", "saduq"},
-      {"ضعيف", "weak"},           {"متروك", "weak"},            {"منكر الحديث", "weak"},
-      {"لين", "weak"},            {"لين الحديث", "weak"},       {"فيه لين", "weak"},
-      {"فيه ضعف", "weak"},        {"واه", "weak"},              {"ساقط", "weak"},
-      {"كذاب", "weak"},           {"كذبوه", "weak"},            {"متهم", "weak"},
-      {"وضاع", "weak"},           {"مجهول", "weak"},            {"ليس بالقوي", "weak"},
-      {"ليس بثقه", "weak"},       {"تركوه", "weak"},            {"اتهموه", "weak"},
-  };
-  return k;
-}
 
 std::vector<std::vector<std::string>> splitPhrases() {
   std::vector<std::vector<std::string>> out;
-  for (const Phrase& p : gradePhrases()) out.push_back(splitSpaces(p.text));
+  for (const vocab::GradePhrase& p : vocab::gradePhrases()) out.push_back(splitSpaces(p.text));
   return out;
 }
 
@@ -143,69 +101,18 @@ bool isDeathWord(const std::string& f) {
 // Words of a vocalisation note ("بضم النون", "بفتح المهملة وسكون الواو", "مصغرا") that
 // Ibn Hajar puts inside the name to fix its reading.
 bool startsNote(const std::string& f) {
-  static const char* kStarts[] = {"بضم",    "بفتح",   "بكسر",   "بالضم",  "بالفتح",  "بالكسر", "بسكون",
-                                  "بالتصغير", "مصغر",  "مصغرا",  "بالتشديد", "بالتخفيف", "بالمعجمه",
-                                  "بالمهمله", "بالموحده", "بالتحتانيه", "بالفوقانيه", "بالمثلثه",
-                                  "بالنون", "بالجيم", "بالقاف", "بالزاي", "بالراء", "بالمد", "بالقصر",
-                                  "باسم",   "بمعجمه", "بمهمله", "بموحده", "بنون",   "بتحتانيه",
-                                  "بفوقانيه", "بمثلثه", "بزاي",  "بجيم",   "بقاف",   "بالياء", "بالواو",
-                                  "بالهمز", "بالهاء", "بالدال", "بالذال", "بالحاء", "بالخاء", "بالسين",
-                                  "بالشين", "بالصاد", "بالضاد", "بالطاء", "بالظاء", "بالعين", "بالغين",
-                                  "بالفاء", "بالكاف", "باللام", "بالميم", "بالالف", "بمهملتين",
-                                  "بمعجمتين", "بالمهملتين", "بالمعجمتين", "مثقلا", "مخففا", "مكبرا",
-                                  // "عبد بغير إضافة": 'Abd alone, not 'Abd al-X.
-                                  "بغير", "بلا", "بتشديد", "بتخفيف"};
-  for (const char* s : kStarts)
-    if (f == s) return true;
-  return false;
+  return vocab::noteOpeners().contains(f);
 }
 
 // "ال" words that belong to a vocalisation note (letter names, vowel names, "the first").
 bool isNoteArticleWord(const std::string& f) {
-  static const FoldedWords k = {
-      "المهمله",  "المعجمه",  "الموحده",  "التحتانيه", "الفوقانيه", "المثلثه",  "النون",   "الراء",
-      "الزاي",    "الميم",    "الهمزه",   "الياء",     "الواو",     "الالف",    "الكاف",   "اللام",
-      "القاف",    "الفاء",    "العين",    "الغين",     "الصاد",     "الضاد",    "الطاء",   "الظاء",
-      "الدال",    "الذال",    "الحاء",    "الخاء",     "السين",     "الشين",    "الجيم",   "الباء",
-      "التاء",    "الثاء",    "الاول",    "الثاني",    "الثالث",    "الاخر",    "المد",    "القصر",
-      "التصغير",  "التشديد",  "التخفيف",  "الضم",      "الفتح",     "الكسر",    "السكون",  "المعجمتين",
-      "المهملتين", "الموحدتين", "التحتانيتين", "الحيوان", "المعروف", "الموحدتين", "المثناه", "الفوقيه",
-      "التحتيه", "الهاء", "اللفظ", "المشدده", "المخففه", "الساكنه", "المفتوحه", "المكسوره", "المضمومه"};
-  return k.count(f) > 0;
+  return vocab::noteArticleWords().contains(f);
 }
 
-// The vocabulary of Ibn Hajar's spelling notes, without the particles glued to it: letter
-// names, the dots and their count, vowels and their states, positions in the word.
-const FoldedWords& noteVocabulary() {
-  static const FoldedWords k = {
-      "الف",     "همزه",     "همز",      "باء",      "تاء",      "ثاء",      "جيم",      "حاء",     "خاء",
-      "دال",     "ذال",      "راء",      "زاي",      "زاء",      "سين",      "شين",      "صاد",     "ضاد",
-      "طاء",     "ظاء",      "عين",      "غين",      "فاء",      "قاف",      "كاف",      "لام",     "ميم",
-      "نون",     "هاء",      "واو",      "ياء",      "موحده",    "موحدتين",  "مثناه",    "مثناتين", "فوقانيه",
-      "فوقانيتين", "فوقيه",  "تحتانيه",  "تحتانيتين", "تحتيه",   "مثلثه",    "مثلثتين",  "مهمله",   "مهملتين",
-      "مهملات",  "معجمه",    "معجمتين",  "معجمات",   "منقوطه",   "ضم",       "فتح",      "كسر",     "سكون",
-      "تشديد",   "تخفيف",    "تصغير",    "مد",       "قصر",      "ضمه",      "فتحه",     "كسره",    "ساكنه",
-      "ساكن",    "مفتوحه",   "مفتوح",    "مكسوره",   "مكسور",    "مضمومه",   "مضموم",    "مشدده",   "مشدد",
-      "مخففه",   "مخفف",     "خفيفه",    "خفيف",     "ثقيله",    "ثقيل",     "مثقله",    "مثقل",    "مصغر",
-      "مصغرا",   "مكبر",     "مكبرا",    "ممدود",    "ممدوده",   "مقصور",    "مثقلا",    "مخففا",   "اول",
-      "اوله",    "ثاني",     "ثانيه",    "ثالث",     "ثالثه",    "اخر",      "اخره",     "بعدها",   "بعده",
-      "قبلها",   "قبله",     "بينهما",   "حرف",      "حرفين",    "مفتوحتين", "مكسورتين", "مضمومتين", "ساكنتين",
-      "مشددتين", "ثم",       "مع",       "بعد",      "كذلك",     "تحت",      "فوق",      "نقطه",    "نقطتين",
-      "المهمله", "معجمتان",  "مهملتان",  "الحروف",   "اخري",     "خفيفتين",  "مشدده",   "المثناه", "مثناتان",
-      // Letters in the dual ("بجيمين", "وفاءين", "ونونين").
-      "فاءين",   "نونين",    "راءين",    "جيمين",    "ياين",    "زايين",    "صادين",    "سينين",   "شينين",
-      "عينين",   "ميمين",    "لامين",    "واوين",    "هاءين",    "قافين",    "كافين",    "دالين",   "ذالين",
-      "تاءين",   "باءين",    "حاءين",    "خاءين",    "طاءين",    "ظاءين",    "اولي",     "اخيره",   "ثانيه",
-      "تثقيل",   "تقديم",    "تاخير",    "زياده",    "بدل",      "ابدال",    "فتحات",    "ضمات",    "كسرات",
-      "فتحتين",  "ضمتين",    "كسرتين",   "تكرير",    "مكرره",    "ضمها",     "فتحها",    "كسرها",   "سكونها",
-      "اسم",     "ابيه",     "ساكنتين",  "مفتوحات",  "مهمله",    "نقط",      "اولها",    "اخرها",   "مهموزه",
-      "مفتوحا",  "مكسورا",   "مضموما",   "الفين",    "طرفيه",    "مماله",    "قتح",      "الذي",    "لكن",     "اضافه"};
-  return k;
-}
 
 // The word without the particles a note glues to it ("والموحدة", "بالمعجمة", "وبعد").
 bool isNoteWord(const std::string& f) {
-  const auto& v = noteVocabulary();
+  const auto& v = vocab::noteVocabulary();
   if (v.count(f)) return true;
   std::string w = f;
   if (startsWith(w, "و") && codePoints(w) > 2) {
@@ -221,9 +128,7 @@ bool isNoteWord(const std::string& f) {
 // or one of the words that stand alone ("مصغرا", "كذلك", "آخره معجمة").
 bool opensNote(const std::string& f) {
   if (startsNote(f)) return true;
-  static const std::set<std::string> kAlone = {"مصغرا", "مصغر", "مكبرا", "مثقلا", "مخففا", "كذلك", "اخره", "اوله",
-                                               "بوزن", "وزن", "بلفظ", "تصغير", "اولها", "اخرها"};
-  if (kAlone.count(f)) return true;
+  if (vocab::noteWordsAlone().contains(f)) return true;
   // "بكسرأوله": the vowel glued to the next word by the digitisation.
   for (std::string_view v : {"بكسر", "بفتح", "بضم", "بسكون"})
     if (startsWith(f, v)) return true;
@@ -231,11 +136,7 @@ bool opensNote(const std::string& f) {
 }
 
 bool endsNote(const std::string& f) {
-  static const FoldedWords k = {"بن",    "بنت",   "ابن",  "ابو",   "ابي",   "ابا",  "ام",
-                                          "مولي",  "مولاهم", "نزيل", "يكني",  "ويقال", "يقال", "المعروف",
-                                          "ويعرف", "يعرف",  "لقبه", "يلقب",  "الملقب", "صاحب", "قاضي",
-                                          "اخو",   "اخي",   "والد", "ابوه",  "جد",    "حفيد", "امير"};
-  return k.count(f) > 0;
+  return vocab::noteEnders().contains(f);
 }
 
 // Number of words of one name piece at i: "عبد الله", "أبو بكر", "أبو عبد الله" are one piece.
@@ -293,7 +194,7 @@ int tierPhraseIn(const std::vector<std::string>& f, std::size_t from, std::size_
 std::string gradeTierFor(const std::string& gradeAr) {
   std::vector<std::string> f = splitSpaces(normalizeArabic(gradeAr));
   int p = tierPhraseIn(f, 0, f.size());
-  return p < 0 ? "unknown" : gradePhrases()[p].tier;
+  return p < 0 ? "unknown" : vocab::gradePhrases()[p].tier;
 }
 
 
@@ -307,12 +208,12 @@ void analyseTaqribEntry(TaqribEntry& e) {
   // closing remark on namesakes ("وممن يقال له حصين بن عبد الرحمن أيضا سبعة") may follow them.
   std::size_t end = w.size();
   for (std::size_t i = 2; i < w.size(); ++i)
-    if (f[i] == "وممن" && siglaSet().count(w[i - 1])) {
+    if (f[i] == "وممن" && vocab::taqribSigla().count(w[i - 1])) {
       end = i;
       break;
     }
   std::vector<std::string> sigla;
-  while (end > 1 && (siglaSet().count(w[end - 1]) || f[end - 1] == "تمييز")) {
+  while (end > 1 && (vocab::taqribSigla().count(w[end - 1]) || f[end - 1] == "تمييز")) {
     if (f[end - 1] != "تمييز") sigla.insert(sigla.begin(), w[end - 1]);
     --end;
   }
@@ -370,21 +271,15 @@ void analyseTaqribEntry(TaqribEntry& e) {
     }
     // The tier follows the first real grade word: "إمام المغازي صدوق يدلس" is saduq.
     int tierPhrase = tierPhraseIn(f, gradeStart, gradeEnd);
-    e.gradeTier = tierPhrase >= 0 ? gradePhrases()[tierPhrase].tier : "unknown";
+    e.gradeTier = tierPhrase >= 0 ? vocab::gradePhrases()[tierPhrase].tier : "unknown";
   }
   // Ibn Hajar gives every later narrator a tabaqa; the great companions he describes
   // without the word "صحابي" (Abu Bakr, 'Umar, 'Ali, Ibn 'Abbas ...). An entry with neither
   // grade nor tabaqa that speaks of companionship is a companion of the first tabaqa.
   if (gradePhrase < 0 && e.tabaqaRank <= 1) {
     std::string folded = " " + joinWords(f, 0, end) + " ";
-    static const char* kCompanionMarks[] = {" صحبه ",         " بدري ",       " شهد بدرا ", " الصحابه ",
-                                            " السابقين الاولين ", " رسول الله ", " النبي ",    " ام المومنين ",
-                                            " العشره ",        " خليفه ",      " امير المومنين ", " المناقب ",
-                                            " شهد احدا ",      " شهد الحديبيه ", " بيعه الرضوان ", " ولي الخلافه ",
-                                            " وولي الخلافه ", " شهد الخندق ",  " شهد الفتح ",   " شهد المشاهد ",
-                                            " بايع تحت الشجره "};
-    for (const char* m : kCompanionMarks)
-      if (folded.find(m) != std::string::npos) {
+    for (const std::string& m : vocab::companionMarks().entries())
+      if (folded.find(" " + m + " ") != std::string::npos) {
         e.gradeTier = "sahabi";
         break;
       }

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "core/arabic_norm.h"
-#include "folded_words.h"
+#include "vocabulary.h"
 
 namespace nurvel::isnad {
 namespace {
@@ -56,44 +56,23 @@ const std::unordered_map<std::string, int>& verbRanks() {
 }
 
 bool isFirstPersonVerb(const std::string& w) {
-  static const std::unordered_set<std::string> s = {"حدثنا", "حدثني", "اخبرنا", "اخبرني", "انبانا", "انباني",
-                                                    "سمعت", "ثنا", "حدثناه", "حدثنيه", "اخبرناه", "اخبرنيه"};
-  return s.count(w) > 0;
+  return builder::vocab::firstPersonVerbs().contains(w);
 }
 
 // Words between the names that carry no narrator ("جميعا عن", "قالا حدثنا").
 bool isJoinWord(const std::string& w) {
-  static const builder::FoldedWords s = {"جميعا", "كلاهما", "كلهم", "جميعهم", "كلاهم", "ايضا", "كلتاهما",
-                                                    "قالا", "قالوا", "يعنيان", "فيما", "قرات", "قري",
-                                                    "وانا", "اسمع", "كتب", "الي", "الينا", "واسناده",
-                                                    // "جميعًا" folds without its alif; "وكان من أكبر بني عدي".
-                                                    "جميع", "كان", "وكان",
-                                                    // "قال إسحاق أخبرنا وقال الآخرون حدثنا": the others
-                                                    // of the joint teachers, not a narrator.
-                                                    "الاخرون", "الاخران", "الاخر", "الاخرين", "الباقون",
-                                                    "كل", "هولاء"};
-  return s.count(w) > 0;
+  return builder::vocab::joinWords().contains(w);
 }
 
 // A chain that ends with one of these continues another chain (of this hadith or the one
 // before it) from the last narrator named.
 bool isFollowUpWord(const std::string& w) {
-  static const std::unordered_set<std::string> s = {"نحوه", "مثله", "بمثله", "بنحوه", "بمعناه", "بمثل", "بنحو",
-                                                    "باسناده", "باسنادهما", "باسنادهم", "باسناد", "بهذا", "بذلك",
-                                                    "نحو", "مثل", "بهذه", "بمعني", "بالاسناد", "الاسناد",
-                                                    "الاسنادين", "بالاسنادين", "بهذين", "المعني", "وبمعناه",
-                                                    "معناه", "وساق", "فذكر", "وذكر", "بقصته", "حديث", "الحديث"};
-  return s.count(w) > 0;
+  return builder::vocab::followUpWords().contains(w);
 }
 
 // Words that stand for a narrator without naming him.
 bool isUnnamedWord(const std::string& w) {
-  static const std::unordered_set<std::string> s = {"رجل", "رجلا", "امراه", "شيخ", "بعض", "عمه", "عمي", "امه",
-                                                    "امي", "خاله", "خالي", "اخيه", "اخي", "اخته", "عمته", "جدته",
-                                                    "مولاه", "مولاي", "مولاته", "فلان", "غيره", "غير", "اهل",
-                                                    "اصحابه", "اصحابنا", "رجال", "ناس", "ناسا", "الثقه", "من",
-                                                    "عمتي", "جدتي", "زوجته", "ابنه", "ابنته"};
-  return s.count(w) > 0;
+  return builder::vocab::unnamedWords().contains(w);
 }
 
 // The honorifics and formulas that interrupt a sanad; removed before parsing.

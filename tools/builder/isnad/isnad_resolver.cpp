@@ -8,9 +8,12 @@
 #include <stdexcept>
 
 #include "core/arabic_norm.h"
+#include "vocabulary.h"
 
 namespace nurvel::isnad {
 namespace {
+
+namespace vocab = builder::vocab;
 
 std::string joinTokens(const std::vector<std::string>& t) {
   std::string s;
@@ -21,107 +24,7 @@ std::string joinTokens(const std::vector<std::string>& t) {
   return s;
 }
 
-// Family chains that scholars read against the letter. "عمرو بن شعيب عن أبيه عن جده": the
-// grandfather is Shu'ayb's, 'Abd Allah b. 'Amr b. al-'As, the companion who brought Shu'ayb
-// up, not 'Amr's grandfather Muhammad. By Taqrib numbers: the son, the grandfather meant.
-// (Bahz b. Hakim's "عن أبيه عن جده" is read as written: Hakim, then Mu'awiya b. Hayda.)
-struct FamilyReading {
-  int son;
-  int grandfather;
-};
-const std::vector<FamilyReading>& familyReadings() {
-  static const std::vector<FamilyReading> v = {
-      {5050, 3499},  // عمرو بن شعيب -> عبد الله بن عمرو بن العاص
-  };
-  return v;
-}
-
 std::int64_t pairKey(int a, int b) { return (static_cast<std::int64_t>(a) << 32) | static_cast<std::uint32_t>(b); }
-
-// Names that, said alone in a chain of the two Sahihs, mean one man by the usage of the
-// muhaddithun ("إذا أطلق ابن عمر فهو عبد الله"). Used only when the chain leaves that man among
-// the candidates and no link of the corpus speaks for another.
-const std::vector<std::pair<const char*, const char*>>& famousNames() {
-  static const std::vector<std::pair<const char*, const char*>> v = {
-      {"بن عمر", "عبد الله بن عمر بن الخطاب"},
-      {"بن عباس", "عبد الله بن عباس بن عبد المطلب"},
-      {"بن مسعود", "عبد الله بن مسعود بن غافل"},
-      {"بن الزبير", "عبد الله بن الزبير بن العوام"},
-      {"بن عمرو", "عبد الله بن عمرو بن العاص"},
-      {"بن شهاب", "محمد بن مسلم بن عبيد الله بن عبد الله بن شهاب"},
-      {"الزهري", "محمد بن مسلم بن عبيد الله بن عبد الله بن شهاب"},
-      {"بن جريج", "عبد الملك بن عبد العزيز بن جريج"},
-      {"بن عيينه", "سفيان بن عيينه"},
-      {"بن وهب", "عبد الله بن وهب بن مسلم"},
-      {"بن المبارك", "عبد الله بن المبارك"},
-      {"بن ابو ذيب", "محمد بن عبد الرحمن بن المغيره بن الحارث بن ابي ذيب"},
-      {"بن عون", "عبد الله بن عون بن ارطبان"},
-      {"بن سيرين", "محمد بن سيرين"},
-      {"بن ابو مليكه", "عبد الله بن عبيد الله بن عبد الله بن ابي مليكه"},
-      {"بن المنكدر", "محمد بن المنكدر"},
-      {"بن عليه", "اسماعيل بن ابراهيم بن مقسم"},
-      {"بن المثني", "محمد بن المثني بن عبيد"},
-      {"بن بشار", "محمد بن بشار بن عثمان"},
-      {"بن اسحاق", "محمد بن اسحاق بن يسار"},
-      {"بن عجلان", "محمد بن عجلان"},
-      {"بن ابو عدي", "محمد بن ابراهيم بن ابي عدي"},
-      {"بن ابو زايده", "يحيي بن زكريا بن ابي زايده"},
-      {"بن ابو نجيح", "عبد الله بن ابي نجيح"},
-      {"بن طاوس", "عبد الله بن طاوس"},
-      {"بن المسيب", "سعيد بن المسيب"},
-      {"بن فضيل", "محمد بن فضيل بن غزوان"},
-      {"بن ادريس", "عبد الله بن ادريس بن يزيد"},
-      {"بن مهدي", "عبد الرحمن بن مهدي"},
-      {"بن ابو اوفي", "عبد الله بن ابي اوفي"},
-      {"بن بريده", "عبد الله بن بريده"},
-      {"الاعمش", "سليمان بن مهران"},
-      {"الثوري", "سفيان بن سعيد بن مسروق"},
-      {"شعبه", "شعبه بن الحجاج"},
-      {"مالك", "مالك بن انس بن مالك"},
-      {"الليث", "الليث بن سعد"},
-      {"معمر", "معمر بن راشد"},
-      {"قتاده", "قتاده بن دعامه"},
-      {"عروه", "عروه بن الزبير بن العوام"},
-      {"مجاهد", "مجاهد بن جبر"},
-      {"نافع", "نافع ابو عبد الله المدني مولي بن عمر"},
-      {"عايشه", "عايشه بنت ابي بكر"},
-      {"انس", "انس بن مالك بن النضر"},
-      {"انس بن مالك", "انس بن مالك بن النضر"},
-      {"جابر", "جابر بن عبد الله بن عمرو بن حرام"},
-      {"ابو هريره", "ابو هريره"},
-      {"ابو سلمه", "ابو سلمه بن عبد الرحمن بن عوف"},
-      {"ابو موسي", "عبد الله بن قيس بن سليم"},
-      {"ابو معاويه", "محمد بن خازم"},
-      {"ابو عوانه", "وضاح اليشكري"},
-      {"ابو اسامه", "حماد بن اسامه"},
-      {"ابو الزناد", "عبد الله بن ذكوان"},
-      {"الاعرج", "عبد الرحمن بن هرمز"},
-      {"ابو اليمان", "الحكم بن نافع"},
-      {"ابو نعيم", "الفضل بن دكين"},
-      {"ابو عاصم", "الضحاك بن مخلد"},
-      {"ابو الوليد", "هشام بن عبد الملك الباهلي"},
-      {"وكيع", "وكيع بن الجراح"},
-      {"ابو ذر", "ابو ذر الغفاري"},
-      {"ابو بكره", "نفيع بن الحارث"},
-      {"عمر", "عمر بن الخطاب"},
-      {"علي", "علي بن ابي طالب"},
-      {"عثمان", "عثمان بن عفان"},
-      {"ام سلمه", "هند بنت ابي اميه"},
-      {"حفصه", "حفصه بنت عمر"},
-      {"ميمونه", "ميمونه بنت الحارث"},
-      {"ابو سعيد", "سعد بن مالك بن سنان"},
-      {"ابو قتاده", "ابو قتاده الانصاري"},
-      {"ابو ايوب", "خالد بن زيد بن كليب"},
-      {"ابو الدرداء", "عويمر بن زيد"},
-      {"ابو مسعود", "عقبه بن عمرو بن ثعلبه"},
-      {"سهل بن سعد", "سهل بن سعد بن مالك"},
-      {"ابو الزبير", "محمد بن مسلم بن تدرس"},
-      {"ابو اسحاق", "عمرو بن عبد الله بن عبيد"},
-      {"ابو حازم", "سلمه بن دينار"},
-      {"ابو بكر بن ابو شيبه", "عبد الله بن محمد بن ابي شيبه"},
-  };
-  return v;
-}
 
 int rankOf(const NarratorEntry& e) { return e.rank; }
 
@@ -147,148 +50,6 @@ constexpr int kMaxRounds = 12;           // rounds of the passes before they sto
 // The Sunan's compilers heard men who died from about 220 (Abu Dawud's al-Qa'nabi, 221).
 int earliestTeacherDeath(int collection) {
   return collection == 1 ? 205 : collection == 2 ? 215 : collection >= 4 && collection <= 7 ? 210 : 0;
-}
-
-// al-Bukhari's "حدثنا محمد" names several of his teachers; which one, the man he reports
-// from tells: from 'Abda, Abu Mu'awiya, Ibn Fudayl and Makhlad b. Yazid it is Muhammad b.
-// Salam al-Paykandi, from 'Abd Allah (Ibn al-Mubarak) Muhammad b. Muqatil.
-struct UsageByTeacher {
-  int collection;
-  const char* said;
-  int teacherAbove;
-  int meant;
-};
-// ... and while that teacher is still open, the words that name him: "حدثنا محمد أخبرنا
-// عبد الله" is Muhammad b. Muqatil from Ibn al-Mubarak, "حدثنا أحمد بن محمد أخبرنا عبد
-// الله" Ahmad b. Muhammad Mardawayh from him.
-struct UsageBySaid {
-  int collection;
-  const char* said;
-  const char* saidAbove;
-  int meant;
-};
-const std::vector<UsageBySaid>& usagesBySaid() {
-  static const std::vector<UsageBySaid> v = {
-      {1, "محمد", "عبد الله", 6318},
-      {1, "احمد بن محمد", "عبد الله", 100},
-  };
-  return v;
-}
-
-const std::vector<UsageByTeacher>& usagesByTeacher() {
-  static const std::vector<UsageByTeacher> v = {
-      {1, "محمد", 4269, 5945}, {1, "محمد", 5841, 5945}, {1, "محمد", 6227, 5945},
-      {1, "محمد", 6540, 5945}, {1, "محمد", 3570, 6318},
-  };
-  return v;
-}
-
-
-// How particular students name particular teachers, by Taqrib numbers. A name that means
-// several men in general means one under a given student: al-Humaydi's "سفيان" is Ibn
-// 'Uyayna (he never met al-Thawri), al-Firyabi's is al-Thawri; al-Bukhari's "علي بن عبد
-// الله" is Ibn al-Madini; Muslim's "ابن نمير" is Muhammad b. 'Abd Allah b. Numayr, his
-// father being Muslim's teachers' teacher. Student 1 and 2 stand for the compilers of
-// al-Bukhari and Muslim.
-struct Usage {
-  int student;
-  const char* said;
-  int teacher;
-};
-// How the compilers of the Sunan name their own most frequent teachers (collection id, words,
-// Taqrib number): Ibn Majah's "علي بن محمد" is al-Tanafisi and his "محمد بن يحيى" al-Dhuhli,
-// al-Tirmidhi's "محمد بن إسماعيل" is al-Bukhari, al-Nasa'i's "إسحاق بن إبراهيم" Ibn Rahawayh.
-struct CompilerUsage {
-  int collection;
-  const char* said;
-  int teacher;
-};
-const std::vector<CompilerUsage>& compilerUsages() {
-  static const std::vector<CompilerUsage> v = {
-      {4, "الحسن بن علي", 1262},   {4, "محمد بن عيسي", 6210},  {5, "محمد بن اسماعيل", 5727},
-      {6, "اسحاق بن ابراهيم", 332}, {6, "سويد", 2699},          {7, "علي بن محمد", 4791},
-      {7, "محمد بن يحيي", 6387},    {7, "محمد بن الصباح", 5965}, {7, "سهل بن ابو سهل", 2657},
-      {7, "ابو بكر", 3575},
-  };
-  return v;
-}
-
-const std::vector<Usage>& usages() {
-  static const std::vector<Usage> v = {
-      // al-Bukhari's own teachers.
-      {1, "علي بن عبد الله", 4760},
-      {1, "عبد الله بن محمد", 3585},
-      {1, "ابو النعمان", 6226},
-      {1, "حجاج", 1137},
-      {1, "اسماعيل", 460},  // Isma'il b. Abi Uways
-      // Muslim's own teachers.
-      {2, "بن نمير", 6053},
-      {2, "بن ابو عمر", 6391},
-      {2, "محمد بن حاتم", 5793},
-      {2, "عثمان بن ابو شيبه", 4513},
-      {2, "جرير", 916},
-      // Sufyan: students born after al-Thawri's death, or who heard Ibn 'Uyayna alone.
-      {3320, "سفيان", 2451},  // al-Humaydi
-      {4760, "سفيان", 2451},  // 'Ali b. al-Madini
-      {6391, "سفيان", 2451},  // Ibn Abi 'Umar
-      {5106, "سفيان", 2451},  // 'Amr al-Naqid
-      {2042, "سفيان", 2451},  // Zuhayr b. Harb
-      {3575, "سفيان", 2451},  // Abu Bakr b. Abi Shayba
-      {5522, "سفيان", 2451},  // Qutayba
-      {332, "سفيان", 2451},   // Ishaq b. Rahawayh
-      // ... and those whose "سفيان" is al-Thawri.
-      {6415, "سفيان", 2445},  // al-Firyabi
-      {5401, "سفيان", 2445},  // Abu Nu'aym
-      {5513, "سفيان", 2445},  // Qabisa
-      {6252, "سفيان", 2445},  // Muhammad b. Kathir al-'Abdi
-      {7414, "سفيان", 2445},  // Waki'
-      {4018, "سفيان", 2445},  // Ibn Mahdi
-      {7557, "سفيان", 2445},  // Yahya al-Qattan
-      // Ibn Mas'ud's Kufan students call him "عبد الله".
-      {2816, "عبد الله", 3613}, {4681, "عبد الله", 3613}, {509, "عبد الله", 3613},  {6601, "عبد الله", 3613},
-      {5048, "عبد الله", 3613}, {5218, "عبد الله", 3613}, {2008, "عبد الله", 3613}, {4043, "عبد الله", 3613},
-      {3341, "عبد الله", 3613}, {7316, "عبد الله", 3613}, {4412, "عبد الله", 3613}, {8231, "عبد الله", 3613},
-      {5122, "عبد الله", 3613}, {5566, "عبد الله", 3613},
-      // al-Zuhri's "عبيد الله" is Ibn 'Abd Allah b. 'Utba.
-      {6296, "عبيد الله", 4309}, {6296, "عبيد الله بن عبد الله", 4309},
-      // ... and that of these Kufans and Basrans is 'Ubayd Allah b. 'Umar al-'Umari.
-      {7557, "عبيد الله", 4324}, {3668, "عبيد الله", 4324}, {1487, "عبيد الله", 4324}, {4269, "عبيد الله", 4324},
-      {1619, "عبيد الله", 4324}, {703, "عبيد الله", 4324},  {5341, "عبيد الله", 4324}, {5756, "عبيد الله", 4324},
-      {3307, "عبيد الله", 4324},
-      // 'Abd Allah of the Merv students is Ibn al-Mubarak.
-      {3465, "عبد الله", 3570},  // 'Abdan
-      {1077, "عبد الله", 3570},  // Hibban b. Musa
-      {6318, "عبد الله", 3570},  // Muhammad b. Muqatil al-Marwazi
-      {2699, "عبد الله", 3570},  // Suwayd b. Nasr
-      {701, "عبد الله", 3570},   // Bishr b. Muhammad
-      {6598, "يحيي", 7557},      // Musaddad: Yahya al-Qattan
-      {100, "عبد الله", 3570},   // Mardawayh: Ibn al-Mubarak
-      {7086, "عبد الله", 3490},  // Nafi': his master Ibn 'Umar
-      {7713, "سعيد", 2365},      // Yazid b. Zuray': Ibn Abi 'Aruba
-      {5754, "محمد بن جعفر", 5787}, {6264, "محمد بن جعفر", 5787},  // Ghundar
-      // Bundar, Ibn al-Muthanna and al-Fallas: "يحيى" is al-Qattan, their teacher.
-      {5754, "يحيي", 7557}, {6264, "يحيي", 7557}, {5081, "يحيي", 7557},
-      // The Kufans' "إبراهيم" said alone is al-Nakha'i; al-Taymi they name with his nisba.
-      {2615, "ابراهيم", 270}, {6908, "ابراهيم", 270},
-      {6598, "عبد الوارث", 4251},  // Musaddad: 'Abd al-Warith b. Sa'id
-      // "سالم" of al-Zuhri, Nafi', Musa b. 'Uqba, Hanzala and 'Ubayd Allah al-'Umari is Ibn
-      // 'Umar's son ("الزهري عن سالم عن أبيه").
-      {6296, "سالم", 2176}, {7086, "سالم", 2176}, {6992, "سالم", 2176}, {1582, "سالم", 2176}, {4324, "سالم", 2176},
-      // Muslim's "ابن حجر" is his teacher 'Ali b. Hujr (whose "إسماعيل" is Ibn Ja'far or Ibn
-      // 'Ulayya: the chain above tells).
-      {2, "بن حجر", 4700},
-      // The Basrans' "محمد": Ayyub's and Hisham b. Hassan's is Ibn Sirin.
-      {605, "محمد", 5947}, {7289, "محمد", 5947},
-      // "يحيى بن سعيد" of al-Layth, al-Thaqafi, Sulayman b. Bilal and Ibn Jurayj is al-Ansari
-      // (Abu Hayyan, also a Yahya b. Sa'id, they name by his kunya).
-      {5684, "يحيي بن سعيد", 7559}, {4261, "يحيي بن سعيد", 7559}, {2539, "يحيي بن سعيد", 7559},
-      {4193, "يحيي بن سعيد", 7559}, {5684, "يحيي", 7559}, {4261, "يحيي", 7559}, {2539, "يحيي", 7559},
-      // Ibn 'Uyayna's bare "عمرو" is his Meccan teacher 'Amr b. Dinar.
-      {2451, "عمرو", 5024},
-      // The Meccans' "عطاء": Ibn Abi Rabah, from Ibn Jurayj and 'Amr b. Dinar.
-      {4193, "عطاء", 4591}, {5024, "عطاء", 4591},
-  };
-  return v;
 }
 
 }  // namespace
@@ -400,15 +161,8 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
   // NURVEL_ISNAD_DEBUG=<hadith id> prints the evidence weighed for that hadith's mentions.
   if (const char* d = std::getenv("NURVEL_ISNAD_DEBUG"); d && *d) debugHadith_ = std::atoll(d);
   // The tables are compared with folded mentions: an entry in another form could never match.
-  auto folded = [](const char* said) {
-    if (normalizeArabic(said) != said) throw std::logic_error(std::string("isnad table entry not in folded form: ") + said);
-  };
-  for (const auto& [said, meant] : famousNames()) folded(said);
-  for (const Usage& u : usages()) folded(u.said);
-  for (const UsageBySaid& u : usagesBySaid()) folded(u.said), folded(u.saidAbove);
-  for (const UsageByTeacher& u : usagesByTeacher()) folded(u.said);
-  for (const CompilerUsage& u : compilerUsages()) folded(u.said);
-  for (const auto& [said, meant] : famousNames()) {
+  vocab::requireFolded();
+  for (const auto& [said, meant] : vocab::famousNames()) {
     std::vector<int> c;
     for (int i : index_.byPrefix(normalizeArabic(meant)))
       if (index_.at(i).inBukhari || index_.at(i).inMuslim) c.push_back(i);
@@ -416,13 +170,7 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     else if (debugHadith_ >= 0) std::fprintf(stderr, "famous name %s: %zu narrators\n", said, c.size());
   }
   // Companions a lead-in of Riyad al-Salihin names by a short name: the famous bearer.
-  static const std::vector<std::pair<const char*, const char*>> leadIns = {
-      {"ابو سعيد الخدري", "سعد بن مالك بن سنان"}, {"ابو موسي الاشعري", "عبد الله بن قيس بن سليم"},
-      {"ابو امامه", "صدي بن عجلان"},             {"حذيفه", "حذيفه بن اليمان"},
-      {"معاذ", "معاذ بن جبل"},                   {"سمره", "سمره بن جندب"},
-      {"معاويه", "معاويه بن ابي سفيان"},          {"سعد", "سعد بن ابي وقاص"},
-  };
-  for (const auto& [said, meant] : leadIns) {
+  for (const auto& [said, meant] : vocab::leadInNames()) {
     std::vector<int> c;
     for (int i : index_.byPrefix(normalizeArabic(meant)))
       if (index_.at(i).sahabi()) c.push_back(i);
@@ -432,7 +180,7 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
   std::unordered_map<int, int> byTaqrib;
   for (int i = 0; i < index_.size(); ++i)
     if (index_.at(i).taqrib) byTaqrib.emplace(index_.at(i).taqrib, i);
-  for (const Usage& u : usages()) {
+  for (const vocab::Usage& u : vocab::usages()) {
     auto t = byTaqrib.find(u.teacher);
     int student = u.student <= 2 ? -u.student : -3;
     if (u.student > 2)
@@ -440,17 +188,17 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
     if (t == byTaqrib.end() || student == -3) continue;
     usage_[std::to_string(student) + "|" + u.said] = t->second;
   }
-  for (const FamilyReading& r : familyReadings()) {
+  for (const vocab::FamilyReading& r : vocab::familyReadings()) {
     auto son = byTaqrib.find(r.son);
     auto g = byTaqrib.find(r.grandfather);
     if (son != byTaqrib.end() && g != byTaqrib.end()) familyGrandfather_[son->second] = g->second;
   }
-  for (const CompilerUsage& u : compilerUsages())
+  for (const vocab::CompilerUsage& u : vocab::compilerUsages())
     if (auto t = byTaqrib.find(u.teacher); t != byTaqrib.end()) usage_[std::to_string(-u.collection) + "|" + u.said] = t->second;
-  for (const UsageBySaid& u : usagesBySaid())
+  for (const vocab::UsageBySaid& u : vocab::usagesBySaid())
     if (auto m = byTaqrib.find(u.meant); m != byTaqrib.end())
       usageAbove_[std::to_string(u.collection) + "|" + u.said + "|w:" + u.saidAbove] = m->second;
-  for (const UsageByTeacher& u : usagesByTeacher()) {
+  for (const vocab::UsageByTeacher& u : vocab::usagesByTeacher()) {
     auto a = byTaqrib.find(u.teacherAbove);
     auto m = byTaqrib.find(u.meant);
     if (a != byTaqrib.end() && m != byTaqrib.end())
@@ -1201,11 +949,9 @@ ResolvedMention Resolver::resolveCompanionLeadIn(const std::string& text, const 
   size_t colon = v.substr(0, std::min<size_t>(v.size(), 160)).find(':');
   if (colon != std::string_view::npos) {
     std::string head = normalizeArabic(v.substr(0, colon));
-    if (head.find("الاول") != std::string::npos || head.find("الثاني") != std::string::npos ||
-        head.find("الثالث") != std::string::npos || head.find("الرابع") != std::string::npos ||
-        head.find("الخامس") != std::string::npos || head.find("السادس") != std::string::npos ||
-        head.find("السابع") != std::string::npos || head.find("الثامن") != std::string::npos ||
-        head.find("التاسع") != std::string::npos || head.find("العاشر") != std::string::npos)
+    bool ordinal = false;
+    for (const std::string& w : vocab::ordinals().entries()) ordinal = ordinal || head.find(w) != std::string::npos;
+    if (ordinal)
       v.remove_prefix(colon + 1);
   }
   size_t cut = std::min<size_t>(v.size(), 500);

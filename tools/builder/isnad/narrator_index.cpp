@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/arabic_norm.h"
+#include "vocabulary.h"
 
 namespace nurvel::isnad {
 namespace {
@@ -322,12 +323,10 @@ std::string fatherNamedIn(const std::string& name) {
 // "عبد الرحمن بن أبي بكرة الثقفي عن أمه اسمها هولة" is about the mother, not about 'Abd
 // al-Rahman, who has his own entry.
 bool headsAnUnnamedNarrator(const std::string& name) {
-  static const std::set<std::string> unnamed = {"رجل", "امراه", "ابيه", "امه", "عمه", "عمته", "جده", "جدته", "خاله",
-                                                "خالته", "اخيه", "اخته", "بعض", "ازواج", "رجال", "شيخ", "مصدق",
-                                                "مولاه", "مولاته", "ابنه", "جار", "جاره"};
+  const auto& unnamed = builder::vocab::unnamedRelatives();
   // Only where the "عن" follows the name itself, not a remark about his reports ("ورجح
   // الخطيب أن روايته عن أبيه").
-  static const std::set<std::string> remark = {"روايه", "روايته", "قيل", "وقيل", "يقال", "ويقال", "هو", "حديثه", "رجح", "ورجح"};
+  const auto& remark = builder::vocab::reportRemarks();
   std::vector<std::string> t = splitNormalizedTokens(normalizeArabic(name));
   for (size_t i = 1; i + 1 < t.size(); ++i) {
     if (remark.count(t[i])) return false;

@@ -417,13 +417,54 @@ void Resolver::contextFilter(HadithWork& h) const {
   }
 }
 
-// The passes, in the order they run: candidates from the names alone; fathers and
-// grandfathers ("عن أبيه") through the son's line; the students' own usage; sons under their
-// fathers; the tabaqa order along the chain; the evidence of the corpus and Tahdhib's lists;
-// two open neighbours weighed together; then names that said alone mean one man; the same
-// rounds again; a student's usage over the corpus' earlier guess; and last, neighbours that
-// break the tabaqa order are undone.
+// The passes, in the order resolveAll runs them:
+//  1. seedCandidates: candidates from the names alone (sigla of the book, best fit of the name);
+//  2. rounds of: resolveRelations (fathers and grandfathers, "عن أبيه", through the son's line),
+//     applyUsage (the students' own usage), applySons (sons under their fathers), contextFilter
+//     (the tabaqa order along the chain), decideByEvidence (the corpus and Tahdhib's lists,
+//     first where both neighbours are settled) and, from the second round, decidePairs (two
+//     open neighbours weighed together), until a round decides nothing;
+//  3. applyFamousNames (names that said alone mean one man), then the rounds again;
+//  4. preferUsageOverCorpus (a student's usage over the corpus' earlier guess), the fathers of
+//     the students it settled, and undoTabaqaConflicts (neighbours that break the order);
+//  5. finishHadith joins tahwil, "وعن" and follow-up chains.
 void Resolver::resolveAll(std::vector<HadithWork>& work) {
+  seedCandidates(work);
+  runRounds(work, /*pairsFromFirstRound=*/false);
+  applyFamousNames(work);
+  runRounds(work, /*pairsFromFirstRound=*/true);
+  preferUsageOverCorpus(work);
+  resolveRelations(work);
+  for (HadithWork& h : work) contextFilter(h);
+  undoTabaqaConflicts(work);
+
+  const std::vector<ResolvedChain>* previous = nullptr;
+  int prevCollection = 0;
+  for (HadithWork& h : work) {
+    if (h.collection != prevCollection) previous = nullptr;
+    finishHadith(h, previous);
+    if (!h.chains.empty()) previous = &h.chains;
+    prevCollection = h.collection;
+  }
+}
+
+int Resolver::runRounds(std::vector<HadithWork>& work, bool pairsFromFirstRound) {
+  int decided = 0;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    resolveRelations(work);
+    applyUsage(work);
+    applySons(work);
+    for (HadithWork& h : work) contextFilter(h);
+    int n = decideByEvidence(work, true);
+    if (n == 0) n = decideByEvidence(work, false);
+    if (pairsFromFirstRound || round > 0) n += decidePairs(work);
+    decided += n;
+    if (n == 0 && (pairsFromFirstRound || round > 0)) break;
+  }
+  return decided;
+}
+
+void Resolver::seedCandidates(std::vector<HadithWork>& work) const {
   for (HadithWork& h : work) {
     h.slots.clear();
     for (const Chain& c : h.parsed.chains) {
@@ -441,305 +482,304 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
       h.slots.push_back(std::move(lv));
     }
   }
+}
 
-  auto relations = [&] {
-    for (HadithWork& h : work)
-      for (size_t c = 0; c < h.slots.size(); ++c)
-        for (size_t L = 1; L < h.slots[c].size(); ++L)
-          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-            const Mention& m = h.parsed.chains[c].levels[L][k];
-            Slot& s = h.slots[c][L][k];
-            if (m.relation != Relation::Father && m.relation != Relation::Grandfather) continue;
-            if (s.resolved >= 0) continue;
-            int student = h.slots[c][L - 1].front().resolved;
-            Mention q = m;
-            // "فلان عن أبيه عن جده", "حدثني أبي عن جدي": the grandfather of the man who said
-            // "أبيه" / "أبي", that is the father's own father ...
-            bool afterFather = m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father;
-            if (afterFather) q.relation = Relation::Father;
-            s.cands = relationCandidates(q, student, h.collection);
-            // ... unless the scholars read that family's chain otherwise.
-            if (afterFather && L >= 2)
-              if (int g = familyGrandfather(h.slots[c][L - 2].front().resolved); g >= 0) s.cands = {g};
-            if (s.cands.size() == 1) s.resolved = s.cands[0];
-          }
-  };
+void Resolver::resolveRelations(std::vector<HadithWork>& work) const {
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = 1; L < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+          const Mention& m = h.parsed.chains[c].levels[L][k];
+          Slot& s = h.slots[c][L][k];
+          if (m.relation != Relation::Father && m.relation != Relation::Grandfather) continue;
+          if (s.resolved >= 0) continue;
+          int student = h.slots[c][L - 1].front().resolved;
+          Mention q = m;
+          // "فلان عن أبيه عن جده", "حدثني أبي عن جدي": the grandfather of the man who said
+          // "أبيه" / "أبي", that is the father's own father ...
+          bool afterFather = m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father;
+          if (afterFather) q.relation = Relation::Father;
+          s.cands = relationCandidates(q, student, h.collection);
+          // ... unless the scholars read that family's chain otherwise.
+          if (afterFather && L >= 2)
+            if (int g = familyGrandfather(h.slots[c][L - 2].front().resolved); g >= 0) s.cands = {g};
+          if (s.cands.size() == 1) s.resolved = s.cands[0];
+        }
+}
 
-  std::unordered_map<std::int64_t, int> corpus;  // teacher/student pairs the corpus attests
-  auto rebuildCorpus = [&] {
-    corpus.clear();
-    for (const HadithWork& h : work)
-      for (const auto& levels : h.slots)
-        for (size_t L = 1; L < levels.size(); ++L)
-          for (const Slot& t : levels[L])
-            for (const Slot& s : levels[L - 1])
-              if (t.resolved >= 0 && s.resolved >= 0) ++corpus[pairKey(t.resolved, s.resolved)];
-  };
-  auto attested = [&](int t, int s) {
-    auto it = corpus.find(pairKey(t, s));
-    return it == corpus.end() ? 0 : it->second;
-  };
+void Resolver::rebuildCorpus(const std::vector<HadithWork>& work) {
+  corpus_.clear();
+  for (const HadithWork& h : work)
+    for (const auto& levels : h.slots)
+      for (size_t L = 1; L < levels.size(); ++L)
+        for (const Slot& t : levels[L])
+          for (const Slot& s : levels[L - 1])
+            if (t.resolved >= 0 && s.resolved >= 0) ++corpus_[pairKey(t.resolved, s.resolved)];
+}
 
-  // strict: only mentions whose neighbours are all settled. A one-sided decision taken while
-  // the other neighbour is still open leans on whichever namesake the corpus happens to name
-  // in full (al-A'mash's "إبراهيم" would be al-Taymi, who is named so, rather than al-Nakha'i,
-  // who is not), so it waits until the open side has had its chance.
-  auto evidenceRound = [&](bool strict) {
-    rebuildCorpus();
-    std::vector<std::pair<Slot*, int>> decided;
-    for (HadithWork& h : work)
-      for (size_t c = 0; c < h.slots.size(); ++c)
-        for (size_t L = 0; L < h.slots[c].size(); ++L)
-          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-            auto& levels = h.slots[c];
-            Slot& t = levels[L][k];
-            if (t.resolved >= 0 || t.cands.size() < 2) continue;
-            if (strict) {
-              bool open = false;
-              if (L > 0)
-                for (const Slot& s : levels[L - 1]) open = open || (s.resolved < 0 && s.cands.size() > 1);
-              if (L + 1 < levels.size())
-                for (const Slot& s : levels[L + 1]) open = open || (s.resolved < 0 && s.cands.size() > 1);
-              if (open) continue;
-            }
-            auto fam = famous_.find(joinTokens(h.parsed.chains[c].levels[L][k].tokens));
-            int famous = fam == famous_.end() ? -1 : fam->second;
-            // A candidate is supported on a side when the corpus or Tahdhib al-Tahdhib joins
-            // him to a resolved neighbour there. He is taken when no other candidate has as
-            // much support; with two neighbours resolved, support on one side alone is
-            // enough only when nobody else has any.
-            bool below = false, above = false;
+int Resolver::attested(int teacher, int student) const {
+  auto it = corpus_.find(pairKey(teacher, student));
+  return it == corpus_.end() ? 0 : it->second;
+}
+
+// strict: only mentions whose neighbours are all settled. A one-sided decision taken while
+// the other neighbour is still open leans on whichever namesake the corpus happens to name
+// in full (al-A'mash's "إبراهيم" would be al-Taymi, who is named so, rather than al-Nakha'i,
+// who is not), so it waits until the open side has had its chance.
+int Resolver::decideByEvidence(std::vector<HadithWork>& work, bool strict) {
+  rebuildCorpus(work);
+  std::vector<std::pair<Slot*, int>> decided;
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = 0; L < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+          auto& levels = h.slots[c];
+          Slot& t = levels[L][k];
+          if (t.resolved >= 0 || t.cands.size() < 2) continue;
+          if (strict) {
+            bool open = false;
             if (L > 0)
-              for (const Slot& s : levels[L - 1]) below = below || s.resolved >= 0;
+              for (const Slot& s : levels[L - 1]) open = open || (s.resolved < 0 && s.cands.size() > 1);
             if (L + 1 < levels.size())
-              for (const Slot& s : levels[L + 1]) above = above || s.resolved >= 0;
-            // "هشام عن أبيه عن عائشة": the man whose father the book knows, and whose father
-            // is joined to the man above him, is the Hisham meant (Ibn 'Urwa, not
-            // al-Dastuwa'i or Ibn Hassan).
-            const Mention* fatherAbove = nullptr;
-            int aboveFather = -1;
-            if (L + 1 < levels.size() && levels[L + 1].size() == 1 && levels[L + 1][0].resolved < 0 &&
-                h.parsed.chains[c].levels[L + 1][0].relation == Relation::Father) {
-              fatherAbove = &h.parsed.chains[c].levels[L + 1][0];
-              above = true;
-              if (L + 2 < levels.size() && levels[L + 2].size() == 1) aboveFather = levels[L + 2][0].resolved;
-            }
-            // Per candidate: the sides with support, and how strong it is (a Tahdhib link
-            // counts as three chains of the corpus; many chains count no more than ten, so
-            // that one famous pair does not drown the rest).
-            int best = -1, bestScore = 0, second = 0, bestStrength = 0, rivalStrength = 0;
-            std::vector<std::pair<int, int>> support;  // sides, strength per candidate
-            for (int cand : t.cands) {
-              int score = 0, strength = 0;
-              if (L > 0) {
-                int side = 0;
-                for (const Slot& s : levels[L - 1])
-                  if (s.resolved >= 0)
-                    side = std::max(side, std::min(attested(cand, s.resolved), kAttestedCap) + (links_.linked(cand, s.resolved) ? kTahdhibLinkWeight : 0));
-                score += side > 0;
-                strength += side;
-              }
-              if (L + 1 < levels.size()) {
-                int side = 0;
-                for (const Slot& s : levels[L + 1])
-                  if (s.resolved >= 0)
-                    side = std::max(side, std::min(attested(s.resolved, cand), kAttestedCap) + (links_.linked(s.resolved, cand) ? kTahdhibLinkWeight : 0));
-                if (fatherAbove) {
-                  std::vector<int> fc = relationCandidates(*fatherAbove, cand, h.collection);
-                  if (fc.size() == 1 && fc[0] != cand && compatible(fc[0], cand) &&
-                      (aboveFather < 0 ||
-                       (compatible(aboveFather, fc[0]) &&
-                        (attested(aboveFather, fc[0]) || links_.linked(aboveFather, fc[0])))))
-                    side = 3;
-                }
-                score += side > 0;
-                strength += side;
-              }
-              // The man the name means by the usage of the muhaddithun holds his own against
-              // a namesake with support on one side only.
-              if (cand == famous) ++score;
-              support.push_back({score, strength});
-            }
-            for (size_t q = 0; q < t.cands.size(); ++q) {
-              auto [score, strength] = support[q];
-              if (score > bestScore || (score == bestScore && strength > bestStrength)) {
-                best = t.cands[q];
-                bestScore = score;
-                bestStrength = strength;
-              }
-            }
-            for (size_t q = 0; q < t.cands.size(); ++q) {
-              if (t.cands[q] == best) continue;
-              second = std::max(second, support[q].first);
-              if (support[q].first == bestScore) rivalStrength = std::max(rivalStrength, support[q].second);
-            }
-            int sides = static_cast<int>(below) + static_cast<int>(above);
-            if (debugHadith_ == h.hadithId) {
-              std::fprintf(stderr, "evidence c%zu L%zu k%zu sides=%d best=%d score=%d second=%d\n", c, L, k, sides,
-                           best >= 0 ? static_cast<int>(index_.at(best).id) : -1, bestScore, second);
-              for (int cand : t.cands) {
-                std::fprintf(stderr, "   cand %lld:", static_cast<long long>(index_.at(cand).id));
-                if (L > 0)
-                  for (const Slot& s : levels[L - 1])
-                    if (s.resolved >= 0)
-                      std::fprintf(stderr, " below(att=%d link=%d)", attested(cand, s.resolved), links_.linked(cand, s.resolved) ? 1 : 0);
-                if (L + 1 < levels.size())
-                  for (const Slot& s : levels[L + 1])
-                    if (s.resolved >= 0)
-                      std::fprintf(stderr, " above(att=%d link=%d)", attested(s.resolved, cand), links_.linked(s.resolved, cand) ? 1 : 0);
-                std::fprintf(stderr, "\n");
-              }
-            }
-            // Taken when no rival has as many sides with support (and, with two neighbours
-            // resolved, a rival on one side only when he covers both); or, among rivals on
-            // as many sides, when the corpus speaks for him many times over (a stray wrong
-            // link elsewhere must not block the pair the corpus attests thirty times).
-            // One chain elsewhere is too little: it may itself be a wrong guess.
-            bool clear = bestScore > second && (second == 0 || bestScore == sides) && (bestStrength >= kClearMinStrength || best == famous);
-            bool dominant = bestScore > 0 && bestScore == second && bestStrength >= kDominantMinStrength &&
-                            bestStrength >= kDominanceRatio * rivalStrength;
-            if (best >= 0 && bestScore > 0 && (clear || dominant))
-              decided.push_back({&t, best});
+              for (const Slot& s : levels[L + 1]) open = open || (s.resolved < 0 && s.cands.size() > 1);
+            if (open) continue;
           }
-    for (auto [s, c] : decided) {
-      s->resolved = c;
-      s->cands = {c};
+          if (int best = chooseByEvidence(h, c, L, k); best >= 0) decided.push_back({&t, best});
+        }
+  for (auto [s, c] : decided) {
+    s->resolved = c;
+    s->cands = {c};
+  }
+  return static_cast<int>(decided.size());
+}
+
+// The candidate of mention k at level L of chain c that the evidence of his neighbours
+// chooses, or -1.
+int Resolver::chooseByEvidence(const HadithWork& h, size_t c, size_t L, size_t k) const {
+  const auto& levels = h.slots[c];
+  const Slot& t = levels[L][k];
+  auto fam = famous_.find(joinTokens(h.parsed.chains[c].levels[L][k].tokens));
+  int famous = fam == famous_.end() ? -1 : fam->second;
+  // A candidate is supported on a side when the corpus or Tahdhib al-Tahdhib joins
+  // him to a resolved neighbour there. He is taken when no other candidate has as
+  // much support; with two neighbours resolved, support on one side alone is
+  // enough only when nobody else has any.
+  bool below = false, above = false;
+  if (L > 0)
+    for (const Slot& s : levels[L - 1]) below = below || s.resolved >= 0;
+  if (L + 1 < levels.size())
+    for (const Slot& s : levels[L + 1]) above = above || s.resolved >= 0;
+  // "هشام عن أبيه عن عائشة": the man whose father the book knows, and whose father
+  // is joined to the man above him, is the Hisham meant (Ibn 'Urwa, not
+  // al-Dastuwa'i or Ibn Hassan).
+  const Mention* fatherAbove = nullptr;
+  int aboveFather = -1;
+  if (L + 1 < levels.size() && levels[L + 1].size() == 1 && levels[L + 1][0].resolved < 0 &&
+      h.parsed.chains[c].levels[L + 1][0].relation == Relation::Father) {
+    fatherAbove = &h.parsed.chains[c].levels[L + 1][0];
+    above = true;
+    if (L + 2 < levels.size() && levels[L + 2].size() == 1) aboveFather = levels[L + 2][0].resolved;
+  }
+  // Per candidate: the sides with support, and how strong it is (a Tahdhib link
+  // counts as three chains of the corpus; many chains count no more than ten, so
+  // that one famous pair does not drown the rest).
+  int best = -1, bestScore = 0, second = 0, bestStrength = 0, rivalStrength = 0;
+  std::vector<std::pair<int, int>> support;  // sides, strength per candidate
+  for (int cand : t.cands) {
+    int score = 0, strength = 0;
+    if (L > 0) {
+      int side = 0;
+      for (const Slot& s : levels[L - 1])
+        if (s.resolved >= 0)
+          side = std::max(side, std::min(attested(cand, s.resolved), kAttestedCap) + (links_.linked(cand, s.resolved) ? kTahdhibLinkWeight : 0));
+      score += side > 0;
+      strength += side;
     }
-    return decided.size();
-  };
+    if (L + 1 < levels.size()) {
+      int side = 0;
+      for (const Slot& s : levels[L + 1])
+        if (s.resolved >= 0)
+          side = std::max(side, std::min(attested(s.resolved, cand), kAttestedCap) + (links_.linked(s.resolved, cand) ? kTahdhibLinkWeight : 0));
+      if (fatherAbove) {
+        std::vector<int> fc = relationCandidates(*fatherAbove, cand, h.collection);
+        if (fc.size() == 1 && fc[0] != cand && compatible(fc[0], cand) &&
+            (aboveFather < 0 ||
+             (compatible(aboveFather, fc[0]) &&
+              (attested(aboveFather, fc[0]) || links_.linked(aboveFather, fc[0])))))
+          side = 3;
+      }
+      score += side > 0;
+      strength += side;
+    }
+    // The man the name means by the usage of the muhaddithun holds his own against
+    // a namesake with support on one side only.
+    if (cand == famous) ++score;
+    support.push_back({score, strength});
+  }
+  for (size_t q = 0; q < t.cands.size(); ++q) {
+    auto [score, strength] = support[q];
+    if (score > bestScore || (score == bestScore && strength > bestStrength)) {
+      best = t.cands[q];
+      bestScore = score;
+      bestStrength = strength;
+    }
+  }
+  for (size_t q = 0; q < t.cands.size(); ++q) {
+    if (t.cands[q] == best) continue;
+    second = std::max(second, support[q].first);
+    if (support[q].first == bestScore) rivalStrength = std::max(rivalStrength, support[q].second);
+  }
+  int sides = static_cast<int>(below) + static_cast<int>(above);
+  if (debugHadith_ == h.hadithId) {
+    std::fprintf(stderr, "evidence c%zu L%zu k%zu sides=%d best=%d score=%d second=%d\n", c, L, k, sides,
+                 best >= 0 ? static_cast<int>(index_.at(best).id) : -1, bestScore, second);
+    for (int cand : t.cands) {
+      std::fprintf(stderr, "   cand %lld:", static_cast<long long>(index_.at(cand).id));
+      if (L > 0)
+        for (const Slot& s : levels[L - 1])
+          if (s.resolved >= 0)
+            std::fprintf(stderr, " below(att=%d link=%d)", attested(cand, s.resolved), links_.linked(cand, s.resolved) ? 1 : 0);
+      if (L + 1 < levels.size())
+        for (const Slot& s : levels[L + 1])
+          if (s.resolved >= 0)
+            std::fprintf(stderr, " above(att=%d link=%d)", attested(s.resolved, cand), links_.linked(s.resolved, cand) ? 1 : 0);
+      std::fprintf(stderr, "\n");
+    }
+  }
+  // Taken when no rival has as many sides with support (and, with two neighbours
+  // resolved, a rival on one side only when he covers both); or, among rivals on
+  // as many sides, when the corpus speaks for him many times over (a stray wrong
+  // link elsewhere must not block the pair the corpus attests thirty times).
+  // One chain elsewhere is too little: it may itself be a wrong guess.
+  bool clear = bestScore > second && (second == 0 || bestScore == sides) && (bestStrength >= kClearMinStrength || best == famous);
+  bool dominant = bestScore > 0 && bestScore == second && bestStrength >= kDominantMinStrength &&
+                  bestStrength >= kDominanceRatio * rivalStrength;
+  return best >= 0 && bestScore > 0 && (clear || dominant) ? best : -1;
+}
 
-  // The students' own usage, where the chain still allows the man it names.
-  auto applyUsage = [&] {
-    for (HadithWork& h : work)
-      for (size_t c = 0; c < h.slots.size(); ++c)
-        for (size_t L = 0; L < h.slots[c].size(); ++L)
-          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-            Slot& s = h.slots[c][L][k];
-            if (s.resolved >= 0 || s.cands.size() < 2) continue;
-            int student = -1;
-            if (L == 0) {
-              if (h.parsed.chains[c].suspended) continue;
-              student = -h.collection;
-            } else {
-              // Joint students ("يحيى بن أيوب وابن حجر قالوا حدثنا إسماعيل") name the same man:
-              // the usage of every one of them must be known and agree (Qutayba, beside them,
-              // hears "إسماعيل" from Ibn 'Ulayya as well).
-              int agreed = -1;
-              bool clash = false;
-              for (const Slot& b : h.slots[c][L - 1]) {
-                int u = b.resolved < 0 ? -1 : usageFor(b.resolved, h.collection, h.parsed.chains[c].levels[L][k].tokens);
-                clash = clash || u < 0 || (agreed >= 0 && u != agreed);
-                agreed = u;
-              }
-              if (agreed < 0 || clash || std::find(s.cands.begin(), s.cands.end(), agreed) == s.cands.end()) continue;
-              s.resolved = agreed;
-              s.cands = {agreed};
-              continue;
+// The students' own usage, where the chain still allows the man it names.
+void Resolver::applyUsage(std::vector<HadithWork>& work) const {
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = 0; L < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+          Slot& s = h.slots[c][L][k];
+          if (s.resolved >= 0 || s.cands.size() < 2) continue;
+          int student = -1;
+          if (L == 0) {
+            if (h.parsed.chains[c].suspended) continue;
+            student = -h.collection;
+          } else {
+            // Joint students ("يحيى بن أيوب وابن حجر قالوا حدثنا إسماعيل") name the same man:
+            // the usage of every one of them must be known and agree (Qutayba, beside them,
+            // hears "إسماعيل" from Ibn 'Ulayya as well).
+            int agreed = -1;
+            bool clash = false;
+            for (const Slot& b : h.slots[c][L - 1]) {
+              int u = b.resolved < 0 ? -1 : usageFor(b.resolved, h.collection, h.parsed.chains[c].levels[L][k].tokens);
+              clash = clash || u < 0 || (agreed >= 0 && u != agreed);
+              agreed = u;
             }
-            int meant = usageFor(student, h.collection, h.parsed.chains[c].levels[L][k].tokens);
-            if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved >= 0) {
-              auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
-                                         joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|" +
-                                         std::to_string(h.slots[c][1][0].resolved));
-              if (it != usageAbove_.end()) meant = it->second;
-            }
-            if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved < 0) {
-              auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
-                                         joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|w:" +
-                                         joinTokens(h.parsed.chains[c].levels[1][0].tokens));
-              if (it != usageAbove_.end()) meant = it->second;
-            }
-            if (meant < 0 || std::find(s.cands.begin(), s.cands.end(), meant) == s.cands.end()) continue;
-            s.resolved = meant;
-            s.cands = {meant};
+            if (agreed < 0 || clash || std::find(s.cands.begin(), s.cands.end(), agreed) == s.cands.end()) continue;
+            s.resolved = agreed;
+            s.cands = {agreed};
+            continue;
           }
-  };
+          int meant = usageFor(student, h.collection, h.parsed.chains[c].levels[L][k].tokens);
+          if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved >= 0) {
+            auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
+                                       joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|" +
+                                       std::to_string(h.slots[c][1][0].resolved));
+            if (it != usageAbove_.end()) meant = it->second;
+          }
+          if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved < 0) {
+            auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
+                                       joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|w:" +
+                                       joinTokens(h.parsed.chains[c].levels[1][0].tokens));
+            if (it != usageAbove_.end()) meant = it->second;
+          }
+          if (meant < 0 || std::find(s.cands.begin(), s.cands.end(), meant) == s.cands.end()) continue;
+          s.resolved = meant;
+          s.cands = {meant};
+        }
+}
 
-  // "سالم عن ابن عمر", "حمزة عن ابن عمر", "عبد الله بن أبي قتادة" said "عبد الله": a name said
-  // alone under a man whose son bears it is that son, when he is the only such candidate.
-  auto applyFamily = [&] {
-    for (HadithWork& h : work)
-      for (size_t c = 0; c < h.slots.size(); ++c)
-        for (size_t L = 0; L + 1 < h.slots[c].size(); ++L)
-          for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-            Slot& s = h.slots[c][L][k];
-            const Mention& m = h.parsed.chains[c].levels[L][k];
-            if (s.resolved >= 0 || s.cands.size() < 2 || m.relation != Relation::None) continue;
-            if (std::find(m.tokens.begin(), m.tokens.end(), "بن") != m.tokens.end()) continue;
-            const auto& above = h.slots[c][L + 1];
-            if (above.size() != 1 || above[0].resolved < 0) continue;
-            const NarratorEntry& father = index_.at(above[0].resolved);
-            if (father.forms.empty() || father.forms.front().ism.empty()) continue;
-            const NameParts& ff = father.forms.front();
-            int son = -1, sons = 0;
-            for (int cand : s.cands) {
-              const auto& cf = index_.at(cand).forms;
-              if (cf.empty() || cf.front().ancestors.empty()) continue;
-              // The mention is the son's own name, and his line is the father's line: son of
-              // X son of Y where the father is X son of Y.
-              const auto& anc = cf.front().ancestors;
-              if (cf.front().ism != joinTokens(m.tokens) || ff.ancestors.empty() || anc.size() < 2) continue;
-              if (anc[0] == ff.ism && anc[1] == ff.ancestors[0]) {
-                son = cand;
-                ++sons;
-              }
-            }
-            if (sons == 1 && compatible(above[0].resolved, son)) {
-              s.resolved = son;
-              s.cands = {son};
+// "سالم عن ابن عمر", "حمزة عن ابن عمر", "عبد الله بن أبي قتادة" said "عبد الله": a name said
+// alone under a man whose son bears it is that son, when he is the only such candidate.
+void Resolver::applySons(std::vector<HadithWork>& work) const {
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = 0; L + 1 < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
+          Slot& s = h.slots[c][L][k];
+          const Mention& m = h.parsed.chains[c].levels[L][k];
+          if (s.resolved >= 0 || s.cands.size() < 2 || m.relation != Relation::None) continue;
+          if (std::find(m.tokens.begin(), m.tokens.end(), "بن") != m.tokens.end()) continue;
+          const auto& above = h.slots[c][L + 1];
+          if (above.size() != 1 || above[0].resolved < 0) continue;
+          const NarratorEntry& father = index_.at(above[0].resolved);
+          if (father.forms.empty() || father.forms.front().ism.empty()) continue;
+          const NameParts& ff = father.forms.front();
+          int son = -1, sons = 0;
+          for (int cand : s.cands) {
+            const auto& cf = index_.at(cand).forms;
+            if (cf.empty() || cf.front().ancestors.empty()) continue;
+            // The mention is the son's own name, and his line is the father's line: son of
+            // X son of Y where the father is X son of Y.
+            const auto& anc = cf.front().ancestors;
+            if (cf.front().ism != joinTokens(m.tokens) || ff.ancestors.empty() || anc.size() < 2) continue;
+            if (anc[0] == ff.ism && anc[1] == ff.ancestors[0]) {
+              son = cand;
+              ++sons;
             }
           }
-  };
-
-  // Two neighbours both left open ("محمد بن يوسف حدثنا سفيان"): the pair of men the corpus
-  // and the lists join, when one pair stands far above every other.
-  auto pairRound = [&] {
-    rebuildCorpus();
-    int decidedPairs = 0;
-    for (HadithWork& h : work)
-      for (auto& levels : h.slots)
-        for (size_t L = 0; L + 1 < levels.size(); ++L) {
-          if (levels[L].size() != 1 || levels[L + 1].size() != 1) continue;
-          Slot& s = levels[L][0];
-          Slot& t = levels[L + 1][0];
-          if (s.resolved >= 0 || t.resolved >= 0 || s.cands.size() < 2 || t.cands.size() < 2) continue;
-          if (s.cands.size() > kPairMaxCandidates || t.cands.size() > kPairMaxCandidates) continue;
-          int best = 0, second = 0, bs = -1, bt = -1;
-          for (int a : s.cands)
-            for (int b : t.cands) {
-              if (!compatible(b, a)) continue;
-              int w = std::min(attested(b, a), kAttestedCap) + (links_.linked(b, a) ? kTahdhibLinkWeight : 0);
-              if (w > best) {
-                second = best;
-                best = w;
-                bs = a;
-                bt = b;
-              } else if (w > second) {
-                second = w;
-              }
-            }
-          if (bs >= 0 && best >= kDominantMinStrength && best >= kDominanceRatio * second) {
-            s.resolved = bs;
-            s.cands = {bs};
-            t.resolved = bt;
-            t.cands = {bt};
-            ++decidedPairs;
+          if (sons == 1 && compatible(above[0].resolved, son)) {
+            s.resolved = son;
+            s.cands = {son};
           }
         }
-    return decidedPairs;
-  };
+}
 
-  for (int round = 0; round < kMaxRounds; ++round) {
-    relations();
-    applyUsage();
-    applyFamily();
-    for (HadithWork& h : work) contextFilter(h);
-    int n = evidenceRound(true);
-    if (n == 0) n = evidenceRound(false);
-    if (round > 0) n += pairRound();
-    if (n == 0 && round > 0) break;
-  }
-  // Names that said alone mean one man, where the chain still allows him.
+// Two neighbours both left open ("محمد بن يوسف حدثنا سفيان"): the pair of men the corpus
+// and the lists join, when one pair stands far above every other.
+int Resolver::decidePairs(std::vector<HadithWork>& work) {
+  rebuildCorpus(work);
+  int decidedPairs = 0;
+  for (HadithWork& h : work)
+    for (auto& levels : h.slots)
+      for (size_t L = 0; L + 1 < levels.size(); ++L) {
+        if (levels[L].size() != 1 || levels[L + 1].size() != 1) continue;
+        Slot& s = levels[L][0];
+        Slot& t = levels[L + 1][0];
+        if (s.resolved >= 0 || t.resolved >= 0 || s.cands.size() < 2 || t.cands.size() < 2) continue;
+        if (s.cands.size() > kPairMaxCandidates || t.cands.size() > kPairMaxCandidates) continue;
+        int best = 0, second = 0, bs = -1, bt = -1;
+        for (int a : s.cands)
+          for (int b : t.cands) {
+            if (!compatible(b, a)) continue;
+            int w = std::min(attested(b, a), kAttestedCap) + (links_.linked(b, a) ? kTahdhibLinkWeight : 0);
+            if (w > best) {
+              second = best;
+              best = w;
+              bs = a;
+              bt = b;
+            } else if (w > second) {
+              second = w;
+            }
+          }
+        if (bs >= 0 && best >= kDominantMinStrength && best >= kDominanceRatio * second) {
+          s.resolved = bs;
+          s.cands = {bs};
+          t.resolved = bt;
+          t.cands = {bt};
+          ++decidedPairs;
+        }
+      }
+  return decidedPairs;
+}
+
+// Names that said alone mean one man, where the chain still allows him.
+void Resolver::applyFamousNames(std::vector<HadithWork>& work) const {
   for (HadithWork& h : work)
     for (size_t c = 0; c < h.slots.size(); ++c)
       for (size_t L = 0; L < h.slots[c].size(); ++L)
@@ -753,19 +793,12 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           s.resolved = it->second;
           s.cands = {it->second};
         }
-  for (int round = 0; round < kMaxRounds; ++round) {
-    relations();
-    applyUsage();
-    applyFamily();
-    for (HadithWork& h : work) contextFilter(h);
-    int n = evidenceRound(true);
-    if (n == 0) n = evidenceRound(false);
-    n += pairRound();
-    if (n == 0) break;
-  }
-  // A student's own usage is reviewed knowledge and outweighs the corpus' guess, which may
-  // have settled the name before the student himself was known ('Amr b. Dinar's "عطاء" from
-  // Ibn 'Abbas is Ibn Abi Rabah, whom the corpus rarely names in full).
+}
+
+// A student's own usage is reviewed knowledge and outweighs the corpus' guess, which may
+// have settled the name before the student himself was known ('Amr b. Dinar's "عطاء" from
+// Ibn 'Abbas is Ibn Abi Rabah, whom the corpus rarely names in full).
+void Resolver::preferUsageOverCorpus(std::vector<HadithWork>& work) const {
   for (HadithWork& h : work)
     for (size_t c = 0; c < h.slots.size(); ++c)
       for (size_t L = 1; L < h.slots[c].size(); ++L)
@@ -781,12 +814,11 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
           s.resolved = meant;
           s.cands = {meant};
         }
-  // Fathers and grandfathers of the students resolved in the last round.
-  relations();
-  for (HadithWork& h : work) contextFilter(h);
+}
 
-  // A pair of neighbours that breaks the tabaqa order means one of them is the wrong man; as
-  // there is no telling which, neither keeps his narrator.
+// A pair of neighbours that breaks the tabaqa order means one of them is the wrong man; as
+// there is no telling which, neither keeps his narrator.
+void Resolver::undoTabaqaConflicts(std::vector<HadithWork>& work) const {
   for (HadithWork& h : work)
     for (auto& levels : h.slots) {
       std::vector<Slot*> undo;
@@ -807,15 +839,6 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
         s->conflict = true;
       }
     }
-
-  const std::vector<ResolvedChain>* previous = nullptr;
-  int prevCollection = 0;
-  for (HadithWork& h : work) {
-    if (h.collection != prevCollection) previous = nullptr;
-    finishHadith(h, previous);
-    if (!h.chains.empty()) previous = &h.chains;
-    prevCollection = h.collection;
-  }
 }
 
 namespace {

@@ -83,9 +83,28 @@ class Resolver {
   std::vector<int> staticCandidates(const Mention& m, int collection) const;
 
  private:
+  // The passes of resolveAll, in the order described there.
+  void seedCandidates(std::vector<HadithWork>& work) const;
+  int runRounds(std::vector<HadithWork>& work, bool pairsFromFirstRound);
+  void resolveRelations(std::vector<HadithWork>& work) const;
+  void applyUsage(std::vector<HadithWork>& work) const;
+  void applySons(std::vector<HadithWork>& work) const;
+  void contextFilter(HadithWork& h) const;
+  int decideByEvidence(std::vector<HadithWork>& work, bool strict);
+  int chooseByEvidence(const HadithWork& h, size_t c, size_t L, size_t k) const;
+  int decidePairs(std::vector<HadithWork>& work);
+  void applyFamousNames(std::vector<HadithWork>& work) const;
+  void preferUsageOverCorpus(std::vector<HadithWork>& work) const;
+  void undoTabaqaConflicts(std::vector<HadithWork>& work) const;
+
+  // The teacher/student pairs the chains resolved so far attest, rebuilt before each
+  // decision that weighs them.
+  void rebuildCorpus(const std::vector<HadithWork>& work);
+  int attested(int teacher, int student) const;
+  std::unordered_map<std::int64_t, int> corpus_;
+
   std::vector<int> relationCandidates(const Mention& m, int student, int collection) const;
   bool compatible(int teacher, int student) const;
-  void contextFilter(HadithWork& h) const;
   void finishHadith(HadithWork& h, const std::vector<ResolvedChain>* previous) const;
 
   const NarratorIndex& index_;

@@ -331,10 +331,35 @@ TEST_F(RealData, KnownNamesFindTheirManFirst) {
                          " MATCH '" + match + "' ORDER BY n.hadith_count_total DESC LIMIT 1"),
               "taqrib:" + std::to_string(taqrib))
         << query;
+#ifdef NURVEL_TEST_WITH_APP
+    // ... and so does the narrator search the program runs.
+    auto found = nurvel::NurvelDatabase::openAtPath(path_).searchNarrators(query, std::nullopt);
+    ASSERT_FALSE(found.empty()) << query;
+    EXPECT_EQ(text(db(), "SELECT external_id FROM narrators WHERE id = " + std::to_string(found.front().id)),
+              "taqrib:" + std::to_string(taqrib))
+        << query;
+#endif
   }
   EXPECT_EQ(text(db(), "SELECT display_name_ar FROM narrators WHERE external_id = 'taqrib:6296'"), "الزهري");
   EXPECT_EQ(text(db(), "SELECT shuhra_ar FROM narrators WHERE external_id = 'taqrib:5787'"), "غندر");
   EXPECT_EQ(text(db(), "SELECT substr(name_ar, 1, 7) FROM narrators WHERE external_id = 'taqrib:6296'"), "محمد بن");
+}
+
+// Ibn Hajar's "المعروف بـ" / "يعرف بـ" give names, whole: not a quality or a place, not the
+// man's own name cut off from its laqab, not a fragment.
+TEST_F(RealData, KnownNamesFromIbnHajarAreNames) {
+  const std::pair<int, const char*> cases[] = {
+      {5648, "كعب الأحبار"},  {1911, "ربيعة الرأي"}, {3588, "ابن أبي عتيق"}, {2202, "ابن أخت النمر"},
+      {7645, "يحيى البكاء"}, {1581, "حنظلة الكاتب"}, {29, ""},            {592, ""},
+      {610, ""}};
+  for (auto [taqrib, known] : cases)
+    EXPECT_EQ(text(db(), "SELECT coalesce(shuhra_ar, '') FROM narrators WHERE external_id = 'taqrib:" +
+                             std::to_string(taqrib) + "'"),
+              known)
+        << taqrib;
+  EXPECT_EQ(text(db(), "SELECT count(*) FROM narrators WHERE length(shuhra_ar) < 3 OR shuhra_ar LIKE '% أبي' OR "
+                       "shuhra_ar LIKE '% ابن' OR shuhra_ar LIKE '% أخت'"),
+            "0");
 }
 
 TEST_F(RealData, IsMarkedFullAndAnswersTheWelcomeExamples) {

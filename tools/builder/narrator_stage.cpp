@@ -329,10 +329,21 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   out << "  Tahdhib biographies joined by name: " << bios << "; left unjoined as namesakes the name does not tell apart: "
       << report.get("tahdhib left unjoined: namesakes the name does not tell apart")
       << "; narrators showing their Taqrib entry instead: " << entries.size() - bios << '\n';
+  out << "  Tahdhib biographies rejected (their opening name fits no Taqrib narrator, or several equally): "
+      << report.get("tahdhib biographies joined to no narrator") << '\n';
   long long withShuhra = 0;
   for (const auto& e : entries) withShuhra += e.shuhraAr ? 1 : 0;
   out << "  known names: " << knownCount << " from the reviewed table, " << withShuhra
       << " from Ibn Hajar's own words (المعروف بـ، مشهور بكنيته)\n";
+  {
+    // Names besides the full one: kunya, the name the narrator is known by, laqab, the
+    // reviewed table's names and the cross references of the Taqrib.
+    SqliteStmt a(db.handle(), "SELECT COUNT(DISTINCT narrator_id), COUNT(*) FROM narrator_names WHERE kind IN "
+                              "('kunya','shuhra','known','alias')");
+    if (a.step())
+      out << "  narrators with other names (kunya, known name, laqab, alias): " << a.columnInt(0) << " (names: "
+          << a.columnInt(1) << ")\n";
+  }
   for (const auto& [tier, n] : tiers) out << "  tier " << tier << ": " << n << '\n';
 }
 

@@ -448,7 +448,11 @@ std::vector<TahdhibJoin> joinTahdhib(const std::vector<TaqribEntry>& taqrib, con
       break;
     }
   }
+  long long rejected = 0;  // a biography whose opening name fits no narrator, or fits namesakes equally
+  for (std::size_t j = 0; j < b.size(); ++j)
+    if (!tahdhib.entries[j].pointer && takenBy[j] < 0) ++rejected;
   report.count("tahdhib joined", joined);
+  report.count("tahdhib biographies joined to no narrator", rejected);
   report.count("tahdhib left unjoined: namesakes the name does not tell apart", ties);
   return out;
 }

@@ -169,6 +169,34 @@ std::string dropBa(const std::string& word) {
   return word;
 }
 
+// The name after "المعروف بـ" / "يعرف بـ" at i ("بغندر", "بابن علية", "بأبي الزناد"), or none
+// when the words there are no name: a quality ("المشهور بالذكاء"), a place ("بدار أم سلمة"),
+// or the man's own name and nasab ("يعرف بأيوب بن خالد بن أبي أيوب"). A name of his own with
+// its laqab is one ("بكعب الأحبار", "بيحيى البكاء"); "ابن أبي عتيق", "ابن أخت النمر" are whole.
+std::optional<std::string> knownNameAfter(const std::vector<std::string>& w, const std::vector<std::string>& f,
+                                          std::size_t i, bool afterMashhur) {
+  // "المعروف ب ربيعة الرأي": the preposition stands apart.
+  bool apart = f[i] == "ب";
+  if (apart) ++i;
+  if (i >= f.size()) return std::nullopt;
+  std::vector<std::string> one{apart ? f[i] : dropBa(f[i])};
+  for (std::size_t k = i + 1; k < f.size(); ++k) one.push_back(f[k]);
+  if (vocab::shuhraNonNames().contains(one[0])) return std::nullopt;
+  if (afterMashhur && startsWith(one[0], "ال")) return std::nullopt;
+  std::size_t m = pieceLength(one, 0);
+  if (one[0] == "ابن" && one.size() > 2 && (one[1] == "اخت" || one[1] == "اخي")) m = 3;
+  else if (one[0] == "ابن" && one.size() > 2 && (one[1] == "ابي" || one[1] == "ام" || one[1] == "عبد")) m = 1 + pieceLength(one, 1);
+  // His own name: only with the laqab that follows it.
+  if (m == 1 && one[0] == f[0]) {
+    if (one.size() < 2 || !startsWith(one[1], "ال") || !isNisba(one[1])) return std::nullopt;
+    m = 2;
+  }
+  std::vector<std::string> s{apart ? w[i] : dropBa(w[i])};
+  for (std::size_t k = i + 1; k < i + m && k < w.size(); ++k) s.push_back(w[k]);
+  if (s.size() == 2 && (normalizeArabic(s[0]) == "ابي" || normalizeArabic(s[0]) == "ابا")) s[0] = "أبو";
+  return joinWords(s, 0, s.size());
+}
+
 // "إمام المغازي", "إمام دار الهجرة": "إمام" with what he led describes the man; his grade
 // follows ("إمام المغازي صدوق يدلس").
 bool descriptiveAt(const std::vector<std::string>& f, std::size_t i) {
@@ -481,14 +509,7 @@ void analyseTaqribEntry(TaqribEntry& e) {
       e.laqabAr = l;
     } else if (!e.shuhraAr && (t == "المعروف" || t == "يعرف" || t == "ويعرف" || t == "المشهور") &&
                j + 1 < nf.size() && startsWith(nf[j + 1], "ب")) {
-      // "المعروف بغندر", "المعروف بابن علية", "يعرف بأبي الزناد": one name piece after "ب".
-      std::vector<std::string> one{dropBa(nf[j + 1])};
-      for (std::size_t k = j + 2; k < nf.size(); ++k) one.push_back(nf[k]);
-      std::size_t m = pieceLength(one, 0);
-      std::vector<std::string> s{dropBa(nw[j + 1])};
-      for (std::size_t k = j + 2; k < j + 1 + m && k < nw.size(); ++k) s.push_back(nw[k]);
-      if (s.size() == 2 && (normalizeArabic(s[0]) == "ابي" || normalizeArabic(s[0]) == "ابا")) s[0] = "أبو";
-      e.shuhraAr = joinWords(s, 0, s.size());
+      e.shuhraAr = knownNameAfter(nw, nf, j + 1, t == "المشهور");
     } else if (!e.cityAr && (t == "نزيل" || t == "نزل") && j + 1 < nf.size()) {
       e.cityAr = nw[j + 1];
     }

@@ -165,6 +165,13 @@ const WordList& aliasSeparators() {
   return k;
 }
 
+// Words after "يعرف بـ" that begin no name: "ويعرف بدار أم سلمة" says where he is known
+// from, not what he is called.
+const WordList& shuhraNonNames() {
+  static const WordList k("shuhraNonNames", {"دار", "بيت", "مسجد", "سوق", "درب"});
+  return k;
+}
+
 // ---- Chains -----------------------------------------------------------------------------
 
 // Transmission words with the first person: the compiler's own teacher follows.
@@ -467,7 +474,7 @@ const std::vector<FamousName>& leadInNames() {
 std::vector<std::pair<std::string, std::string>> foldedEntries() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const WordList* l : {&taqribSigla(), &tahdhibSigla(), &noteOpeners(), &noteArticleWords(), &noteVocabulary(),
-                            &noteWordsAlone(), &noteEnders(), &companionMarks(), &tahdhibPlainWords(),
+                            &noteWordsAlone(), &noteEnders(), &companionMarks(), &tahdhibPlainWords(), &shuhraNonNames(),
                             &aliasSeparators(), &firstPersonVerbs(), &joinWords(), &followUpWords(), &unnamedWords(),
                             &unnamedRelatives(), &reportRemarks(), &ordinals()})
     for (const std::string& w : l->entries()) out.emplace_back(l->name(), w);

@@ -42,6 +42,7 @@ const WordList& noteEnders();
 const WordList& companionMarks();
 const WordList& tahdhibPlainWords();
 const WordList& aliasSeparators();
+const WordList& shuhraNonNames();
 
 // ---- Chains
 const WordList& firstPersonVerbs();

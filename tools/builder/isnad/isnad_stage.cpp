@@ -16,6 +16,7 @@
 
 #include "core/arabic_norm.h"
 #include "sqlite_handle.h"
+#include "isnad/hand_sample.h"
 #include "isnad/isnad_parser.h"
 #include "isnad/isnad_resolver.h"
 #include "isnad/isnad_tree.h"
@@ -498,6 +499,17 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   }
   report << "widest tree level: " << maxWidth << " nodes (hadith id " << maxWidthHadith << ")\n";
   report << "isnad edges: " << edgeCounts.size() << "\n";
+  // The chains read by hand, scored against the trees just written.
+  for (auto [what, sample] : {std::pair{"hand-checked sample (chosen)", &readingSample()},
+                              std::pair{"hand-checked sample (random, first)", &firstRandomSample()},
+                              std::pair{"hand-checked sample (random, second)", &secondRandomSample()}}) {
+    SampleScore sc = scoreSample(db, *sample);
+    if (!sc.trees) continue;
+    report << what << ": " << sc.chains << " chains, named narrators " << sc.named << ", resolved right " << sc.right
+           << ", wrong " << sc.wrong << ", unresolved " << sc.named - sc.right - sc.wrong << "; precision "
+           << pct(sc.right, sc.right + sc.wrong) << ", coverage " << pct(sc.right, sc.named) << "\n";
+    if (sc.wrong) report << "  wrong: " << sc.wrongList << "\n";
+  }
   report << "isnad stage time: parse+resolve "
          << std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count() << " ms, trees+write "
          << std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count() << " ms\n";

@@ -139,6 +139,19 @@ TEST(NarratorDetailModel, Texts) {
   EXPECT_EQ(chips[4].text, "الموطأ (2)");
   EXPECT_TRUE(NarratorDetailModel::filterChips(n, counts, std::nullopt)[0].selected);
   EXPECT_EQ(NarratorDetailModel::relationChipText({4, "سفيان بن عيينة", 30}), "سفيان بن عيينة (30)");
+  // The relations count the chains of every collection there is: the two Sahihs, or the Sunna's
+  // books once the Sunan are in the database.
+  CollectionInfo bukhari, riyad, abuDawud;
+  bukhari.slug = "bukhari";
+  riyad.slug = "riyad";
+  abuDawud.slug = "abudawud";
+  EXPECT_EQ(NarratorDetailModel::chainScope({bukhari, riyad}), "الصحيحين");
+  EXPECT_EQ(NarratorDetailModel::teachersHeading(NarratorDetailModel::chainScope({bukhari, riyad})),
+            "الشيوخ (روى عنهم في الصحيحين)");
+  EXPECT_EQ(NarratorDetailModel::studentsHeading("الصحيحين", false), "التلاميذ (رووا عنه في الصحيحين)");
+  EXPECT_EQ(NarratorDetailModel::studentsHeading("الصحيحين", true), "الصحابة الذين رووا عنه ﷺ في الصحيحين");
+  EXPECT_EQ(NarratorDetailModel::reachLine({2, 460}, "الصحيحين"), "تنتهي إليه ﷺ 460 رواية في الصحيحين، يرويها عنه 2 من الصحابة");
+  EXPECT_EQ(NarratorDetailModel::chainScope({bukhari, riyad, abuDawud}), "دواوين السنة");
 
   n.nameAr = "مالك بن أنس بن مالك الأصبحي";
   n.displayNameAr = "مالك بن أنس";
@@ -224,11 +237,12 @@ TEST(NarratorDetailScreen, TheProphetsPageCountsTheReportsEndingWithHim) {
   auto& page = open(env, env.ctx(), narrator(env.db(), 8));
   EXPECT_EQ(page.title(), "النبي ﷺ");
   ASSERT_NE(page.reachLabel(), nullptr);
-  EXPECT_EQ(page.reachLabel()->get_text(), "تنتهي إليه ﷺ 460 رواية في الصحيحين، يرويها عنه 2 من الصحابة");
+  // The fixture holds two of the Sunan: the chains counted are those of the Sunna's books.
+  EXPECT_EQ(page.reachLabel()->get_text(), "تنتهي إليه ﷺ 460 رواية في دواوين السنة، يرويها عنه 2 من الصحابة");
   EXPECT_TRUE(page.countChips().empty());
   EXPECT_TRUE(page.filterChips().empty());
   EXPECT_EQ(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
-  EXPECT_NE(uitest::findLabel(page, "الصحابة الذين رووا عنه ﷺ في الصحيحين"), nullptr);
+  EXPECT_NE(uitest::findLabel(page, "الصحابة الذين رووا عنه ﷺ في دواوين السنة"), nullptr);
   EXPECT_EQ(texts(page.studentChips()), (std::vector<std::string>{"أبو هريرة (400)", "عمر بن الخطاب (60)"}));
 }
 
@@ -254,8 +268,8 @@ TEST(NarratorDetailScreen, CardOfANarratorWithoutMuslimHadiths) {
   EXPECT_EQ(texts(page.teacherChips()),
             (std::vector<std::string>{"سفيان بن عيينة (9)", "أبو هريرة (5)", "عمر بن الخطاب (5)"}));
   EXPECT_FALSE(page.studentsShown());
-  EXPECT_EQ(uitest::findLabel(page, "التلاميذ (رووا عنه في الصحيحين)"), nullptr);
-  EXPECT_NE(uitest::findLabel(page, "الشيوخ (روى عنهم في الصحيحين)"), nullptr);
+  EXPECT_EQ(uitest::findLabel(page, "التلاميذ (رووا عنه في دواوين السنة)"), nullptr);
+  EXPECT_NE(uitest::findLabel(page, "الشيوخ (روى عنهم في دواوين السنة)"), nullptr);
   EXPECT_NE(uitest::findLabel(page, "الأحاديث التي رواها"), nullptr);
   ASSERT_EQ(cards(page).size(), 1u);
   EXPECT_EQ(cards(page)[0]->record().id, fixture::kHadithNiyyat);

@@ -21,6 +21,7 @@
 #include "ui/navigator.h"
 #include "ui/screens/books_screen.h"
 #include "ui/screens/hadith_detail_screen.h"
+#include "ui/screens/narrator_detail_screen.h"
 #include "ui/screens/search_screen.h"
 #include "ui/theme_css.h"
 #include "ui/widgets/focus_node.h"
@@ -158,6 +159,14 @@ int main(int argc, char** argv) {
       settings.setThemeMode(AppThemeMode::warmPaper);
       nav.pop();
     }
+  }
+
+  // A narrator of every collection: a count and a filter chip for each.
+  auto narrators = db.searchNarrators("أبو هريرة");
+  if (!narrators.empty()) {
+    nav.push(ui::makeNarratorDetailScreen(ctx, narrators[0]));
+    shoot(window, out / "narrator-counts.png");
+    nav.pop();
   }
 
   // The hadith pages of the first result of each collection.

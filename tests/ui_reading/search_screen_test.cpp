@@ -317,6 +317,29 @@ TEST(SearchScreen, CollectionChipsScrollSidewaysAndTakeTheFocus) {
   EXPECT_EQ(horizontal, Gtk::POLICY_AUTOMATIC);
   EXPECT_EQ(vertical, Gtk::POLICY_NEVER);
   EXPECT_EQ(f.screen->collectionScroller().get_accessible()->get_name(), kCollectionFilterName);
+
+  // In a narrow window the row overflows; the wheel (up and down only, as most mice turn)
+  // moves it sideways and back.
+  f.env.window().resize(420, 700);
+  settle(f.env.window());
+  auto& scroller = f.screen->collectionScroller();
+  auto adjustment = scroller.get_hadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the chips should overflow 420 pixels";
+  auto wheel = [&](GdkScrollDirection direction) {
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(scroller.get_window()->gobj()));
+    event->scroll.direction = direction;
+    event->scroll.send_event = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(scroller.gobj()), event);
+    gdk_event_free(event);
+    uitest::pump();
+  };
+  const double start = adjustment->get_value();
+  wheel(GDK_SCROLL_DOWN);
+  EXPECT_NE(adjustment->get_value(), start);
+  wheel(GDK_SCROLL_UP);
+  EXPECT_EQ(adjustment->get_value(), start);
 }
 
 TEST(SearchScreen, ClearButtonShowsTheWelcomeCardAtOnce) {

@@ -12,10 +12,7 @@
 namespace nurvel::ui {
 namespace {
 
-constexpr const char* kTeachersHeading = "الشيوخ (روى عنهم في الصحيحين)";
-constexpr const char* kStudentsHeading = "التلاميذ (رووا عنه في الصحيحين)";
 constexpr const char* kHadithsHeading = "الأحاديث التي رواها";
-constexpr const char* kCompanionsHeading = "الصحابة الذين رووا عنه ﷺ في الصحيحين";
 constexpr const char* kBiographyHeading = "الترجمة";
 constexpr const char* kShowFullBiography = "عرض الترجمة كاملة";
 constexpr const char* kFoldBiography = "طي الترجمة";
@@ -48,6 +45,7 @@ NarratorDetailModel::NarratorDetailModel(NurvelDatabase& db, NarratorRecord narr
   teachers_ = db_.getNarratorTeachers(narrator_.id);
   students_ = db_.getNarratorStudents(narrator_.id);
   counts_ = db_.getNarratorCollectionCounts(narrator_.id);
+  scope_ = chainScope(db_.getCollections());
   hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
   if (isProphet()) reach_ = db_.getNarratorReach(narrator_.id);
 }
@@ -94,8 +92,21 @@ NarratorDetailModel::BioLead NarratorDetailModel::bioLead(const std::string& bio
   return {lead, true};
 }
 
-std::string NarratorDetailModel::reachLine(const NarratorReach& reach) {
-  return "تنتهي إليه ﷺ " + std::to_string(reach.chainCount) + " رواية في الصحيحين، يرويها عنه " +
+std::string NarratorDetailModel::chainScope(const std::vector<CollectionInfo>& collections) {
+  for (const CollectionInfo& c : collections) {
+    if (c.slug != "bukhari" && c.slug != "muslim" && c.slug != "riyad") return "دواوين السنة";
+  }
+  return "الصحيحين";
+}
+
+std::string NarratorDetailModel::teachersHeading(const std::string& scope) { return "الشيوخ (روى عنهم في " + scope + ")"; }
+
+std::string NarratorDetailModel::studentsHeading(const std::string& scope, bool prophet) {
+  return prophet ? "الصحابة الذين رووا عنه ﷺ في " + scope : "التلاميذ (رووا عنه في " + scope + ")";
+}
+
+std::string NarratorDetailModel::reachLine(const NarratorReach& reach, const std::string& scope) {
+  return "تنتهي إليه ﷺ " + std::to_string(reach.chainCount) + " رواية في " + scope + "، يرويها عنه " +
          std::to_string(reach.studentCount) + " من الصحابة";
 }
 
@@ -164,8 +175,9 @@ NarratorDetailScreen::NarratorDetailScreen(UiContext& ctx, NarratorRecord narrat
   list_.set_margin_bottom(24);
 
   buildCard();
-  buildRelations(kTeachersHeading, model_.teachers(), teacherChips_);
-  buildRelations(model_.isProphet() ? kCompanionsHeading : kStudentsHeading, model_.students(), studentChips_);
+  buildRelations(NarratorDetailModel::teachersHeading(model_.chainScope()), model_.teachers(), teacherChips_);
+  buildRelations(NarratorDetailModel::studentsHeading(model_.chainScope(), model_.isProphet()), model_.students(),
+                 studentChips_);
   buildBiography();
   // The Prophet ﷺ is where chains end, not a transmitter with hadiths of his own to list.
   if (!model_.isProphet()) {
@@ -268,7 +280,7 @@ void NarratorDetailScreen::buildCard() {
   if (model_.isProphet()) {
     // His row counts no hadiths of his own (the counts follow transmitters); what there is to
     // say is how many reports end with him.
-    reach_ = plainLabel(NarratorDetailModel::reachLine(model_.reach()), "narrator-reach");
+    reach_ = plainLabel(NarratorDetailModel::reachLine(model_.reach(), model_.chainScope()), "narrator-reach");
     card->pack_start(*reach_, Gtk::PACK_SHRINK);
   } else {
     auto* counts = Gtk::make_managed<WrapRow>(8, 8);
@@ -351,10 +363,10 @@ void NarratorDetailScreen::buildBioFields() {
   }
 }
 
-void NarratorDetailScreen::buildRelations(const char* heading, const std::vector<NarratorRelation>& all,
+void NarratorDetailScreen::buildRelations(const std::string& heading, const std::vector<NarratorRelation>& all,
                                           std::vector<Chip*>& out) {
   if (all.empty()) return;
-  list_.pack_start(*sectionTitle(heading), Gtk::PACK_SHRINK);
+  list_.pack_start(*sectionTitle(heading.c_str()), Gtk::PACK_SHRINK);
   auto* wrap = Gtk::make_managed<WrapRow>(8, 8);
   for (const auto& r : NarratorDetailModel::shownRelations(all)) {
     auto* chip = Gtk::make_managed<Chip>(Chip::Kind::action, NarratorDetailModel::relationChipText(r));

@@ -78,7 +78,13 @@ class NarratorDetailModel {
   // first sentence that ends past a few lines' worth of text.
   static BioLead bioLead(const std::string& bio);
   // For the Prophet ﷺ: the reports that end with him and the companions who carry them.
-  static std::string reachLine(const NarratorReach& reach);
+  // "رواية في الصحيحين", or in "دواوين السنة" once the database holds chains of the Sunan: the
+  // teachers, students and reach count the chains of every collection there is.
+  static std::string reachLine(const NarratorReach& reach, const std::string& scope = "الصحيحين");
+  static std::string chainScope(const std::vector<CollectionInfo>& collections);
+  static std::string teachersHeading(const std::string& scope);
+  static std::string studentsHeading(const std::string& scope, bool prophet);
+  const std::string& chainScope() const { return scope_; }
   bool isProphet() const { return narrator_.gradeTier == "prophet"; }
   const NarratorReach& reach() const { return reach_; }
   // His hadiths per collection (collections without any left out).
@@ -99,6 +105,7 @@ class NarratorDetailModel {
   std::vector<NarratorRelation> teachers_;
   std::vector<NarratorRelation> students_;
   std::vector<NarratorCollectionCount> counts_;
+  std::string scope_;
   std::optional<std::int64_t> filter_;
   std::vector<HadithRecord> hadiths_;
   NarratorReach reach_;
@@ -147,7 +154,7 @@ class NarratorDetailScreen : public Page {
  private:
   void buildCard();
   void buildBioFields();
-  void buildRelations(const char* heading, const std::vector<NarratorRelation>& all, std::vector<Chip*>& out);
+  void buildRelations(const std::string& heading, const std::vector<NarratorRelation>& all, std::vector<Chip*>& out);
   void buildFilterChips();
   void buildHadiths();
   void buildBiography();

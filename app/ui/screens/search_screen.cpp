@@ -1,5 +1,7 @@
 #include "ui/screens/search_screen.h"
 
+#include <algorithm>
+
 #include <gtkmm/adjustment.h>
 
 #include "core/preferences_store.h"
@@ -94,8 +96,11 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   chipScroller_.get_style_context()->add_class("search-chip-scroller");
   chipScroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
   chipScroller_.add(chipRow_);
-  // A chip reached with Tab is scrolled into view.
+  // A chip reached with Tab is scrolled into view; the mouse wheel, which only ever turns
+  // up and down on most mice, moves the row sideways.
   chipRow_.set_focus_hadjustment(chipScroller_.get_hadjustment());
+  chipScroller_.add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+  chipScroller_.signal_scroll_event().connect([this](GdkEventScroll* e) { return scrollChipsSideways(e); }, false);
   setAccessibleName(chipRow_, kCollectionFilterName);
   setAccessibleName(chipScroller_, kCollectionFilterName);
   sanadChip_ = Gtk::make_managed<Chip>(Chip::Kind::filter, kShowSanadChipLabel);
@@ -226,6 +231,20 @@ void SearchScreen::selectCollection(std::size_t choiceIndex) {
   if (!choice.hasGrades) model_.setGradeFilter(std::nullopt);
   // runSearch redraws when it finishes, so the chip and the results change together.
   model_.runSearch(field_.get_text());
+}
+
+bool SearchScreen::scrollChipsSideways(const GdkEventScroll* event) {
+  double step = 0;
+  if (event->direction == GDK_SCROLL_UP) step = -1;
+  else if (event->direction == GDK_SCROLL_DOWN) step = 1;
+  else if (event->direction == GDK_SCROLL_SMOOTH && event->delta_x == 0) step = event->delta_y;
+  if (step == 0) return false;  // a sideways turn: the toolkit's own handling
+  auto adjustment = chipScroller_.get_hadjustment();
+  // Down moves on towards the end of the row, which lies to the left in right-to-left layout.
+  if (chipScroller_.get_direction() == Gtk::TEXT_DIR_RTL) step = -step;
+  const double upper = adjustment->get_upper() - adjustment->get_page_size();
+  adjustment->set_value(std::clamp(adjustment->get_value() + step * 60.0, adjustment->get_lower(), upper));
+  return true;
 }
 
 void SearchScreen::selectGrade(std::size_t choiceIndex) {

@@ -73,6 +73,8 @@ class SearchScreen : public Gtk::Box {
 
  private:
   void onFieldChanged();
+  // The wheel turned over the collection chips; true when it moved them.
+  bool scrollChipsSideways(const GdkEventScroll* event);
   void setFieldTextQuietly(const std::string& text);
   void buildWelcome(const std::vector<CollectionInfo>& collections);
   bool cardsOutdated(bool show, const std::string& query) const;

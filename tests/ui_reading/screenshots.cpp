@@ -107,15 +107,16 @@ int main(int argc, char** argv) {
   run(std::chrono::milliseconds(300));
   search.scroller().get_vadjustment()->set_value(6000);
   shoot(window, out / "search-scrolled.png");
-  // The half-remembered hadith: close matches, a reference, the other places of a report.
-  for (const auto& [query, file] : {std::pair<const char*, const char*>{"من يرد الله به خير يفقهه في الدين", "search-close.png"},
-                                    {"خ 6018", "search-reference.png"},
-                                    {"الحياء شعبة", "search-close-places.png"}}) {
+  auto searchAndShoot = [&](const char* query, const char* file) {
     search.field().set_text(query);
     timers.advance(std::chrono::milliseconds(180));
     run(std::chrono::milliseconds(300));
     shoot(window, out / file);
-  }
+  };
+  // The half-remembered hadith: close matches, a reference, the other places of a report.
+  searchAndShoot("من يرد الله به خير يفقهه في الدين", "search-close.png");
+  searchAndShoot("خ 6018", "search-reference.png");
+  searchAndShoot("الحياء شعبة", "search-close-places.png");
   if (auto agreed = db.getHadithByCollectionAndNumber(1, "9")) {
     nav.push(ui::makeHadithDetailScreen(ctx, *agreed));
     run(std::chrono::milliseconds(300));
@@ -130,14 +131,9 @@ int main(int argc, char** argv) {
 
   // The Sunan: verdicts on the cards, the grade filter of one collection, a reference by its
   // siglum, and the page of a graded hadith with all its verdicts, in the light and dark themes.
-  for (const auto& [query, file] : {std::pair<const char*, const char*>{"احفظ الله يحفظك", "sunan-search.png"},
-                                    {"طلب العلم فريضة على كل مسلم", "sunan-search-ibnmajah.png"},
-                                    {"د 4607", "sunan-reference.png"}}) {
-    search.field().set_text(query);
-    timers.advance(std::chrono::milliseconds(180));
-    run(std::chrono::milliseconds(300));
-    shoot(window, out / file);
-  }
+  searchAndShoot("احفظ الله يحفظك", "sunan-search.png");
+  searchAndShoot("طلب العلم فريضة على كل مسلم", "sunan-search-ibnmajah.png");
+  searchAndShoot("د 4607", "sunan-reference.png");
   for (std::size_t i = 0; i < search.collectionChipCount(); ++i) {
     if (search.collectionChip(i).text() == "أبو داود") search.collectionChip(i).clicked();
   }

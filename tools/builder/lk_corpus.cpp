@@ -121,6 +121,8 @@ std::vector<LkBook> loadLkCollection(const std::string& dir, const std::string& 
       continue;
     }
     if (b.titleAr.empty()) b.titleAr = "كتاب " + std::to_string(b.number);
+    // One of al-Tirmidhi's titles is cut inside the eulogy ("… عن رسول الله صلى الله").
+    if (endsWith(b.titleAr, "صلى الله")) b.titleAr += " عليه وسلم";
     books.push_back(std::move(b));
   }
   return books;

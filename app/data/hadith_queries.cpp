@@ -84,17 +84,20 @@ std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expressio
   // matches for a frequent word and costs two to four times as much. The outer joins show
   // whether a ranked match lacks one of its rows; the plain form never returns such a match, so
   // in that case (a damaged database only) the plain form is run to give exactly its result.
-  // A filter must apply before the 60 are taken, so a filtered search takes the plain form.
-  if (!collectionId && !gradeClass) {
+  // A filter must apply before the 60 are taken: the collection filter needs the hadith rows,
+  // so it takes the plain form; the grade filter joins only the small verdict rows inside.
+  if (!collectionId) {
     auto ranked = cache_.prepare(
         QueryText(std::string(kHadithSelect) +
                   ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
-                  " FROM (SELECT rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score FROM hadiths_fts"
-                  " WHERE hadiths_fts MATCH ? ORDER BY score LIMIT ?) r"
-                  " LEFT JOIN hadiths h ON h.id = r.rid LEFT JOIN collections c ON c.id = h.collection_id"
-                  " LEFT JOIN books b ON b.id = h.book_id"
-                  " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0 ORDER BY r.score")
-            .add("", expression, kSearchLimit));
+                  " FROM (SELECT f.rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score FROM hadiths_fts f")
+            .addIf(gradeClass,
+                   " JOIN hadith_grades y ON y.hadith_id = f.rowid AND y.scholar_order = 0 AND y.grade_class = ?")
+            .add(" WHERE hadiths_fts MATCH ? ORDER BY score LIMIT ?) r"
+                 " LEFT JOIN hadiths h ON h.id = r.rid LEFT JOIN collections c ON c.id = h.collection_id"
+                 " LEFT JOIN books b ON b.id = h.book_id"
+                 " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0 ORDER BY r.score",
+                 expression, kSearchLimit));
     std::vector<HadithRecord> out;
     bool complete = true;
     while (ranked.step()) {

@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
   searchAndShoot("احفظ الله يحفظك", "sunan-search.png");
   searchAndShoot("طلب العلم فريضة على كل مسلم", "sunan-search-ibnmajah.png");
   searchAndShoot("د 4607", "sunan-reference.png");
+  // A narrow window: the reference chip and the verdict share the card's first line.
+  window.resize(520, 800);
+  searchAndShoot("زبير علي زئي", "sunan-narrow.png");
+  searchAndShoot("من سلك طريقا يلتمس فيه علما", "sunan-narrow.png");
+  window.resize(1100, 800);
   for (std::size_t i = 0; i < search.collectionChipCount(); ++i) {
     if (search.collectionChip(i).text() == "أبو داود") search.collectionChip(i).clicked();
   }

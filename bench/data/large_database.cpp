@@ -1,7 +1,9 @@
 #include "large_database.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "core/arabic_norm.h"
@@ -15,6 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGeneration = "nurvel bench database, generation 1";
+
+// The marker of a database written by this generator with the present schema: a schema change
+// (a new table the program reads) makes the next run write the database anew.
+std::string generationMark() {
+  return std::string(kGeneration) + ", schema " + std::to_string(std::hash<std::string_view>{}(kSchemaSql));
+}
 
 // Frequent words of hadith texts, so that realistic queries have realistic hit counts.
 const std::vector<std::string>& commonWords() {
@@ -113,7 +121,7 @@ bool isComplete(const fs::path& path) {
   try {
     auto db = sqlite::Connection::openReadOnly(path);
     auto stmt = db.prepare("SELECT title FROM sources WHERE id = 1");
-    return stmt.step() && stmt.getText("title") == kGeneration;
+    return stmt.step() && stmt.getText("title") == generationMark();
   } catch (const std::exception&) {
     return false;
   }
@@ -216,7 +224,7 @@ void generate(const fs::path& path, const LargeDatabaseSize& size) {
       "INSERT INTO narrators_fts(narrators_fts) VALUES ('optimize');"
       "INSERT INTO dictionary_fts(dictionary_fts) VALUES ('optimize');");
   auto marker = db.prepare("INSERT INTO sources (id, title) VALUES (1, ?)");
-  marker.bindAll(kGeneration);
+  marker.bindAll(generationMark());
   marker.run();
   db.exec("COMMIT; ANALYZE;");
 }

@@ -13,7 +13,9 @@
 // loop, and how many superseded queries were interrupted. Use it with --db on the generated
 // database of sixteen times the hadiths (build/bench/data/nurvel_bench_16x.sqlite).
 //
-// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only] [--typing]
+// With --typing --in-place the queries run on the main loop instead, as before the worker.
+//
+// Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only] [--typing [--in-place]]
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -111,7 +113,9 @@ std::vector<std::string> prefixes(const std::string& text) {
   return out;
 }
 
-void typeQueries(ui::SearchScreen& screen, ui::ManualTimerSource& timers, ui::QueryWorker& worker) {
+// With `worker` null the queries run on the main loop, as they did before the worker (the
+// figure to compare with).
+void typeQueries(ui::SearchScreen& screen, ui::ManualTimerSource& timers, ui::QueryWorker* worker) {
   using namespace std::chrono_literals;
   std::vector<double> stalls, passes;
   double longestPass = 0;
@@ -161,12 +165,13 @@ void typeQueries(ui::SearchScreen& screen, ui::ManualTimerSource& timers, ui::Qu
     }
   }
   runUntil(Clock::now() + 300ms);
-  std::printf("typing %zu keystrokes of %zu queries (twice), queries on the worker:\n", keys,
-              bench::kRealisticQueries.size());
+  std::printf("typing %zu keystrokes of %zu queries (twice), queries %s:\n", keys, bench::kRealisticQueries.size(),
+              worker ? "on the worker" : "on the main loop (--in-place)");
   std::printf("  keystroke stall (wait for the main loop + handling) p50 %.2f p95 %.2f max %.2f ms (target: every one <= 16 ms)\n",
               percentile(stalls, 50), percentile(stalls, 95), percentile(stalls, 100));
   std::printf("  main-loop passes: p95 %.2f ms, longest %.2f ms; superseded queries interrupted while running: %llu\n",
-              percentile(passes, 95), longestPass, static_cast<unsigned long long>(worker.interruptedCount()));
+              percentile(passes, 95), longestPass,
+              static_cast<unsigned long long>(worker ? worker->interruptedCount() : 0));
 }
 
 }  // namespace
@@ -178,6 +183,7 @@ int main(int argc, char** argv) {
   bool sanad = false;
   bool csv = false;
   bool typing = false;
+  bool inPlace = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
@@ -185,6 +191,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--csv")) csv = true;
     else if (!std::strcmp(argv[i], "--scroll-only")) rounds = -1;
     else if (!std::strcmp(argv[i], "--typing")) typing = true;
+    else if (!std::strcmp(argv[i], "--in-place")) inPlace = true;
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
@@ -211,7 +218,7 @@ int main(int argc, char** argv) {
   ui::Navigator nav;
   window.add(nav);
   std::optional<ui::QueryWorker> worker;
-  if (typing) worker.emplace(dbPath);
+  if (typing && !inPlace) worker.emplace(dbPath);
   ui::UiContext ctx{db, settings, catalog, registry, nav};
   ctx.queries = worker ? &*worker : nullptr;
   ui::FocusNode focus;
@@ -232,7 +239,7 @@ int main(int argc, char** argv) {
   settle();
 
   if (typing) {
-    typeQueries(screen, timers, *worker);
+    typeQueries(screen, timers, worker ? &*worker : nullptr);
     nav.clear();
     return 0;
   }

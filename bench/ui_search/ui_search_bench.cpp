@@ -13,7 +13,8 @@
 // loop, and how many superseded queries were interrupted. Use it with --db on the generated
 // database of sixteen times the hadiths (build/bench/data/nurvel_bench_16x.sqlite).
 //
-// With --typing --in-place the queries run on the main loop instead, as before the worker.
+// The queries run on the query worker, as in the program; with --in-place they run on the main
+// loop instead, as before the worker (the search then counts in the main thread's work).
 //
 // Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only] [--typing [--in-place]]
 #include <gtk/gtk.h>
@@ -102,6 +103,11 @@ bool waitForFrame() {
 
 void settle() {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+// Runs the main loop until the search on the worker has delivered (at once without one).
+void waitForSearch(ui::SearchScreen& screen) {
+  while (screen.model().searching()) g_main_context_iteration(nullptr, TRUE);
 }
 
 // Splits UTF-8 text into its growing prefixes, one more character each.
@@ -218,7 +224,7 @@ int main(int argc, char** argv) {
   ui::Navigator nav;
   window.add(nav);
   std::optional<ui::QueryWorker> worker;
-  if (typing && !inPlace) worker.emplace(dbPath);
+  if (!inPlace) worker.emplace(dbPath);
   ui::UiContext ctx{db, settings, catalog, registry, nav};
   ctx.queries = worker ? &*worker : nullptr;
   ui::FocusNode focus;
@@ -263,6 +269,7 @@ int main(int argc, char** argv) {
       const auto t0 = Clock::now();
       const double c0 = cpuMs();
       timers.advance(ui::Debouncer::kTypingPause);  // the pause ends: search, then the cards are built
+      waitForSearch(screen);  // on the worker: until its results are in and the cards in view built
       const auto t1 = Clock::now();
       const bool painted = waitForFrame();
       const auto t2 = Clock::now();
@@ -328,7 +335,8 @@ int main(int argc, char** argv) {
                 percentile(allCpu, 50), percentile(allCpu, 95), percentile(gap, 50), percentile(gap, 95));
   };
   if (rounds >= 0) {
-    std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s; ms):\n", rounds, sanad ? "shown" : "hidden");
+    std::printf("\nfrom the end of the typing pause (%d rounds, sanad %s, queries %s; ms):\n", rounds,
+                sanad ? "shown" : "hidden", worker ? "on the worker" : "on the main loop");
     std::printf("targets: first cards p95 <= 50 ms, main-thread cpu per search p95 <= 60 ms, longest pass p95 <= 16 ms\n");
     report("common");
     report("rare");
@@ -339,6 +347,7 @@ int main(int argc, char** argv) {
   // Scrolling through 60 cards: one step per frame, as a wheel or kinetic scroll would.
   screen.field().set_text("الصلاة");
   timers.advance(ui::Debouncer::kTypingPause);
+  waitForSearch(screen);
   waitForFrame();
   settle();
   auto adj = screen.scroller().get_vadjustment();

@@ -4,8 +4,9 @@
 // the growth of the resident set from round trip 10 to round trip 300 (freed heap handed back
 // to the system first, so only memory still held counts), and the growth per round trip.
 //
-// Usage: section_switch_bench [--db FILE] [--rounds N] [--csv] [--only K] [--no-trim]
-// (--only K: round trips between the search section and section K alone, to find which one grows)
+// Usage: section_switch_bench [--db FILE] [--rounds N] [--csv] [--only K] [--no-trim] [--query TEXT]
+// (--only K: round trips between the search section and section K alone, to find which one grows;
+// --query TEXT: the search section shows the results of TEXT, searched before the first trip)
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -27,6 +28,7 @@
 #include "ui/app_locale.h"
 #include "ui/home_shell.h"
 #include "ui/navigator.h"
+#include "ui/screens/search_screen.h"
 #include "ui/theme_css.h"
 
 using namespace nurvel;
@@ -72,9 +74,11 @@ int main(int argc, char** argv) {
   int rounds = 300;
   bool csv = false;
   int only = -1;
+  std::string query;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--no-trim")) gTrim = false;
+    else if (!std::strcmp(argv[i], "--query") && i + 1 < argc) query = argv[++i];
     if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--csv")) csv = true;
@@ -113,6 +117,14 @@ int main(int argc, char** argv) {
   waitForFrame();
   settle();
 
+  if (!query.empty()) {
+    auto& search = dynamic_cast<ui::SearchScreen&>(home.sectionWidget(0));
+    search.field().set_text(query);
+    search.field().activate();
+    for (int i = 0; i < 10; ++i) waitForFrame();
+    settle();
+    std::printf("search section: %zu results for %s\n", search.model().results().size(), query.c_str());
+  }
   const long start = residentKiB();
   long atTen = 0;
   const auto t0 = std::chrono::steady_clock::now();

@@ -90,6 +90,20 @@ TEST(IsnadParser, ChainsAsReadByHand) {
   }
 }
 
+// The alif of the accusative is dropped; "عمرا" is 'Amr, whose waw the accusative drops ('Umar
+// never takes the alif).
+TEST(IsnadParser, AccusativeNames) {
+  const std::pair<const char*, const char*> cases[] = {{"حدثنا الحميدي، حدثنا سفيان، قال سمعت عمرا، قال", "عمرو"},
+                                                       {"حدثنا الحميدي، حدثنا سفيان، قال سمعت سعدا، قال", "سعد"},
+                                                       {"حدثنا الحميدي، حدثنا سفيان، قال سمعت كهمسا، قال", "كهمس"}};
+  for (auto [sanad, name] : cases) {
+    ParsedSanad p = parseSanad(sanad, "", lexicon());
+    ASSERT_EQ(p.chains.size(), 1u) << sanad;
+    ASSERT_EQ(p.chains[0].levels.size(), 3u) << sanad;
+    EXPECT_EQ(p.chains[0].levels[2][0].tokens, std::vector<std::string>{name}) << sanad;
+  }
+}
+
 TEST(IsnadParser, GlossNamesTheManFully) {
   ParsedSanad p = parseSanad("حدثنا سفيان يعني ابن عيينة، عن عمرو", "", lexicon());
   ASSERT_EQ(p.chains.size(), 1u);

@@ -418,8 +418,9 @@ struct Parser {
           (raw.compare(raw.size() - 2, 2, "ء") == 0 || raw.compare(raw.size() - 2, 2, "ا") == 0) &&
           isName(raw.substr(0, raw.size() - 2))) {
         // "زكرياء" is written with and without the final hamza; "سمعت كهمسا" carries the alif
-        // of the accusative.
-        toks[i].norm = raw.substr(0, raw.size() - 2);
+        // of the accusative. "عمرا" is 'Amr: the accusative drops his waw, and 'Umar, a
+        // diptote, never takes the alif.
+        toks[i].norm = raw == "عمرا" ? std::string("عمرو") : raw.substr(0, raw.size() - 2);
         continue;
       }
       auto [conj, bare] = splitConj(raw);

@@ -180,6 +180,19 @@ struct HadithRow {
   std::string sanad, matn;
 };
 
+// The hadiths whose chains the stage reads, in reading order within each collection; the
+// explanations read the same, so that they weigh the same evidence.
+std::vector<HadithRow> loadHadithRows(sqlite3* db) {
+  std::vector<HadithRow> rows;
+  SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id BETWEEN 1 AND 8 "
+               "ORDER BY collection_id, hadith_order, id");
+  while (s.step()) {
+    rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
+    if (rows.back().coll == kMuwatta) rows.back().sanad = muwattaChainFromMalik(rows.back().sanad);
+  }
+  return rows;
+}
+
 struct CollStats {
   long mentions = 0, resolved = 0, ambiguous = 0, noCandidate = 0, conflicts = 0;
   long hadiths = 0, withChain = 0, unbroken = 0, withCompanion = 0, trees = 0, wide = 0;
@@ -195,14 +208,13 @@ void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostr
   loadNarrators(db, index, sp, links);
   std::vector<HadithRow> rows;
   {
-    SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id IN (1,2) "
-               "ORDER BY collection_id, hadith_order, id");
-    while (s.step()) rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
+    rows = loadHadithRows(db);
   }
   Resolver resolver(index, links);
   std::vector<HadithWork> work;
   auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
   for (const HadithRow& r : rows) {
+    if (r.coll == 3) continue;  // Riyad names only the companion (explainLeadIns)
     HadithWork h;
     h.hadithId = r.id;
     h.collection = r.coll;
@@ -273,12 +285,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
 
   std::vector<HadithRow> rows;
   {
-    SqliteStmt s(db, "SELECT id, collection_id, sanad_ar, matn_ar FROM hadiths WHERE collection_id BETWEEN 1 AND 8 "
-               "ORDER BY collection_id, hadith_order, id");
-    while (s.step()) {
-      rows.push_back({s.columnInt(0), static_cast<int>(s.columnInt(1)), s.columnText(2), s.columnText(3)});
-      if (rows.back().coll == kMuwatta) rows.back().sanad = muwattaChainFromMalik(rows.back().sanad);
-    }
+    rows = loadHadithRows(db);
   }
 
   Resolver resolver(index, links);

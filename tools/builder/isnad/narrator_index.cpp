@@ -157,6 +157,18 @@ void NarratorIndex::addForm(std::int64_t id, const std::vector<std::string>& tok
 
 void NarratorIndex::finish() {
   fullTokens_.resize(entries_.size());
+  // A laqab the entry gives on its own ("يعرف بالرشك", "الأحول") goes with the man's name
+  // too: the chains say "يزيد الرشك", "عاصم الأحول".
+  for (NarratorEntry& e : entries_) {
+    std::vector<std::string> laqabs;
+    for (const NameParts& f : e.forms)
+      if (f.nisbas.size() == 1 && (f.ism.empty() || f.ism == f.nisbas.front()) && f.ancestors.empty() && f.kunyas.empty())
+        laqabs.push_back(f.nisbas[0]);
+    for (NameParts& f : e.forms)
+      if (!f.ism.empty())
+        for (const std::string& l : laqabs)
+          if (l != f.ism && std::find(f.nisbas.begin(), f.nisbas.end(), l) == f.nisbas.end()) f.nisbas.push_back(l);
+  }
   for (int i = 0; i < size(); ++i) {
     std::unordered_set<std::string> seen;
     auto put = [&](auto& map, const std::string& key) {

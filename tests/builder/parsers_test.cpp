@@ -162,6 +162,9 @@ TEST(Taqrib, EntriesSplitIntoNameGradeTabaqaDeathAndSigla) {
        "عمر بن فلان القرشي", "", "ثقة", "thiqah", 3, 0, "ع"},
       {"حريش بوزن الذي قبله لكن آخره معجمة بن فلان بصري مقبول من السادسة د", "حريش بن فلان بصري", "حريش بن فلان", "",
        "مقبول", "unknown", 6, 0, "د"},
+      // "أبي بن" is Ubayy with his father, not a kunya cut short.
+      {"أبي بن فلان بن قيس الأنصاري أبو المنذر صحابي مات سنة تسع عشرة ع", "أبي بن فلان بن قيس الأنصاري أبو المنذر",
+       "أبي بن فلان الأنصاري", "أبو المنذر", "صحابي", "sahabi", 1, 19, "ع"},
   };
   for (const Case& c : cases) {
     nb::TaqribEntry e;
@@ -199,6 +202,25 @@ TEST(Vocabulary, ListsFindTheirEntries) {
   EXPECT_TRUE(nb::vocab::taqribSigla().contains("خت"));
   EXPECT_FALSE(nb::vocab::taqribSigla().contains("تمييز"));
   EXPECT_TRUE(nb::vocab::tahdhibSigla().contains("تمييز"));
+}
+
+// The name after "المعروف بـ" / "يعرف بـ" is taken whole, and only when it is a name.
+TEST(Taqrib, KnownNameFromIbnHajarsWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"كعب بن فلان الحميري أبو إسحاق المعروف بكعب الأحبار ثقة من الثانية ع", "كعب الأحبار"},
+      {"ربيعة بن فلان التيمي المعروف ب ربيعة الرأي ثقة فقيه من الخامسة ع", "ربيعة الرأي"},
+      {"عبد الله بن فلان بن أبي بكر المعروف بابن أبي عتيق صدوق من الثالثة خ", "ابن أبي عتيق"},
+      {"محمد بن فلان البصري المعروف بغندر ثقة من التاسعة ع", "غندر"},
+      {"إياس بن فلان المزني القاضي المشهور بالذكاء ثقة من الخامسة خت م", ""},
+      {"أحمد بن فلان الطريثيثي ويعرف بدار أم سلمة ثقة حافظ من الحادية عشرة س", ""},
+      {"أيوب بن فلان الأنصاري ويعرف بأيوب بن فلان بن أبي أيوب فيه لين من الرابعة م", ""},
+  };
+  for (auto [text, known] : cases) {
+    nb::TaqribEntry e;
+    e.text = text;
+    nb::analyseTaqribEntry(e);
+    EXPECT_EQ(e.shuhraAr.value_or(""), known) << text;
+  }
 }
 
 TEST(Taqrib, GradeTierMapping) {

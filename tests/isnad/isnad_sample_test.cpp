@@ -133,11 +133,15 @@ TEST(IsnadSample, RandomChainsReadByHand) {
   if (!db) GTEST_SKIP() << "no full database at " << databasePath();
   SampleScore first = nurvel::isnad::scoreSample(db, nurvel::isnad::firstRandomSample());
   SampleScore second = nurvel::isnad::scoreSample(db, nurvel::isnad::secondRandomSample());
+  SampleScore third = nurvel::isnad::scoreSample(db, nurvel::isnad::thirdRandomSample());
   if (!first.trees) GTEST_SKIP() << "no isnad trees";
   print("first random isnad sample", first);
   print("second random isnad sample", second);
+  print("third random isnad sample", third);
   EXPECT_LE(first.wrong, 1) << first.wrongList;
   EXPECT_GE(first.coverage(), 0.85);
   EXPECT_LE(second.wrong, 1) << second.wrongList;
   EXPECT_GE(second.coverage(), 0.85);
+  EXPECT_GE(third.precision(), 0.99) << third.wrongList;
+  EXPECT_GE(third.coverage(), 0.95);
 }

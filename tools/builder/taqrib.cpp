@@ -146,6 +146,8 @@ std::size_t pieceLength(const std::vector<std::string>& f, std::size_t i) {
   if (w == "عبد" && i + 1 < f.size() && !endsNote(f[i + 1]) && !startsNote(f[i + 1])) return 2;
   // "عبيد الله", "عطاء الله", "عائذ الله": one name.
   if (i + 1 < f.size() && f[i + 1] == "الله") return 2;
+  // "أبي بن كعب": Ubayy, a name of its own, when a father follows.
+  if (w == "ابي" && i + 1 < f.size() && (f[i + 1] == "بن" || f[i + 1] == "بنت")) return 1;
   if ((w == "ابو" || w == "ابي" || w == "ابا" || w == "ام" || w == "ذو" || w == "ذي" || w == "ابن") &&
       i + 1 < f.size())
     return f[i + 1] == "عبد" && i + 2 < f.size() ? 3 : 2;

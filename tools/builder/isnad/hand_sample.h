@@ -25,6 +25,8 @@ const std::vector<HandChain>& firstRandomSample();
 // Thirty-two more (sixteen of each Sahih) drawn at random and read before the fixes that
 // followed them.
 const std::vector<HandChain>& secondRandomSample();
+// Thirty-two more, drawn after the last change to the resolver: the fresh measure.
+const std::vector<HandChain>& thirdRandomSample();
 
 struct SampleScore {
   long chains = 0;

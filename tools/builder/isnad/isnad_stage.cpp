@@ -509,7 +509,8 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   // The chains read by hand, scored against the trees just written.
   for (auto [what, sample] : {std::pair{"hand-checked sample (chosen)", &readingSample()},
                               std::pair{"hand-checked sample (random, first)", &firstRandomSample()},
-                              std::pair{"hand-checked sample (random, second)", &secondRandomSample()}}) {
+                              std::pair{"hand-checked sample (random, second)", &secondRandomSample()},
+                              std::pair{"hand-checked sample (random, third)", &thirdRandomSample()}}) {
     SampleScore sc = scoreSample(db, *sample);
     if (!sc.trees) continue;
     report << what << ": " << sc.chains << " chains, named narrators " << sc.named << ", resolved right " << sc.right

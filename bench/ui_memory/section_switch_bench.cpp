@@ -8,8 +8,6 @@
 // (--only K: round trips between the search section and section K alone, to find which one grows;
 // --query TEXT: the search section shows the results of TEXT, searched before the first trip)
 #include <gtk/gtk.h>
-#include <gtkmm/main.h>
-#include <gtkmm/window.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -20,16 +18,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/app_settings.h"
-#include "core/asset_bundle.h"
-#include "data/catalog_repository.h"
-#include "data/nurvel_db.h"
-#include "nurvel/engine/plugin_registry.h"
-#include "ui/app_locale.h"
+#include "../ui_bench_env.h"
 #include "ui/home_shell.h"
-#include "ui/navigator.h"
 #include "ui/screens/search_screen.h"
-#include "ui/theme_css.h"
 
 using namespace nurvel;
 
@@ -84,28 +75,11 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--csv")) csv = true;
   }
   if (rounds < 20) rounds = 20;
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
-    return 1;
-  }
-  Gtk::Main::init_gtkmm_internals();
-  ui::useArabicEverywhere();
-  ui::registerBundledFonts(assets / "fonts");
-
-  auto db = NurvelDatabase::openAtPath(dbPath);
-  AppSettings settings{AppSettings::Options{}};
-  DirectoryAssetBundle bundle(assets.parent_path());
-  auto catalog = CatalogRepository::load(bundle);
-  engine::PluginRegistry registry;
-  ui::ThemeManager themes;
-  themes.apply(settings.themeMode());
-
-  Gtk::Window window;
-  window.set_title("Sarvel Hadith");
-  window.set_default_size(1280, 800);
-  ui::Navigator nav;
-  window.add(nav);
-  ui::UiContext ctx{db, settings, catalog, registry, nav};
+  if (!bench::startGtk(argc, argv, assets)) return 1;
+  bench::UiBenchEnv env(assets, dbPath);
+  Gtk::Window& window = env.window;
+  ui::Navigator& nav = env.nav;
+  ui::UiContext ctx = env.context();
   auto shell = std::make_unique<ui::HomeShell>(ctx);
   ui::HomeShell& home = *shell;
   nav.push(std::move(shell));

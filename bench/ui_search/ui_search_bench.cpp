@@ -18,8 +18,6 @@
 //
 // Usage: ui_search_bench [--db FILE] [--rounds N] [--sanad] [--csv] [--scroll-only] [--typing [--in-place]]
 #include <gtk/gtk.h>
-#include <gtkmm/main.h>
-#include <gtkmm/window.h>
 
 #include <time.h>
 
@@ -33,17 +31,10 @@
 #include <vector>
 
 #include "../bench_stats.h"
-#include "core/app_settings.h"
-#include "core/asset_bundle.h"
-#include "data/catalog_repository.h"
-#include "data/nurvel_db.h"
-#include "nurvel/engine/plugin_registry.h"
-#include "ui/app_locale.h"
-#include "ui/navigator.h"
+#include "../ui_bench_env.h"
 #include "ui/query_worker.h"
 #include "../data/realistic_queries.h"
 #include "ui/screens/search_screen.h"
-#include "ui/theme_css.h"
 #include "ui/widgets/focus_node.h"
 #include "ui/widgets/placeholder.h"
 
@@ -199,33 +190,16 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--typing")) typing = true;
     else if (!std::strcmp(argv[i], "--in-place")) inPlace = true;
   }
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
-    return 1;
-  }
-  Gtk::Main::init_gtkmm_internals();
-  ui::useArabicEverywhere();
-  ui::registerBundledFonts(assets / "fonts");
-
-  auto db = NurvelDatabase::openAtPath(dbPath);
-  std::printf("database: %s (%.1f MB)\n", dbPath.c_str(), std::filesystem::file_size(dbPath) / 1048576.0);
+  if (!bench::startGtk(argc, argv, assets)) return 1;
   AppSettings::Options options;
   options.showSanadInResults = sanad;
-  AppSettings settings(options);
-  DirectoryAssetBundle bundle(assets.parent_path());
-  auto catalog = CatalogRepository::load(bundle);
-  engine::PluginRegistry registry;
-  ui::ThemeManager themes;
-  themes.apply(settings.themeMode());
-
-  Gtk::Window window;
-  window.set_title("Sarvel Hadith");
-  window.set_default_size(1280, 800);
-  ui::Navigator nav;
-  window.add(nav);
+  bench::UiBenchEnv env(assets, dbPath, options);
+  std::printf("database: %s (%.1f MB)\n", dbPath.c_str(), std::filesystem::file_size(dbPath) / 1048576.0);
+  Gtk::Window& window = env.window;
+  ui::Navigator& nav = env.nav;
   std::optional<ui::QueryWorker> worker;
   if (!inPlace) worker.emplace(dbPath);
-  ui::UiContext ctx{db, settings, catalog, registry, nav};
+  ui::UiContext ctx = env.context();
   ctx.queries = worker ? &*worker : nullptr;
   ui::FocusNode focus;
   ui::ManualTimerSource timers;

@@ -281,3 +281,31 @@ TEST(Keyboard, ShortcutTable) {
 
 }  // namespace
 }  // namespace nurvel
+
+namespace nurvel {
+namespace {
+
+// Where the caret of an empty field is drawn, from the field's own left edge.
+int emptyCaretX(Gtk::Entry& field) {
+  int x = 0, y = 0;
+  field.get_layout_offsets(x, y);
+  PangoRectangle strong;
+  pango_layout_get_cursor_pos(field.get_layout()->gobj(), 0, &strong, nullptr);
+  return x + PANGO_PIXELS(strong.x);
+}
+
+TEST(Keyboard, AnEmptyRightToLeftFieldHasItsCaretOnTheRight) {
+  ShellWindow w;
+  Gtk::Entry& field = w.search().field();
+  ASSERT_TRUE(w.tabUntil([&](Gtk::Widget* f) { return f == &field; })) << w.visited;
+  ASSERT_TRUE(field.get_text().empty());
+  // A Latin keyboard layout (the display's) must not turn the empty field left to right.
+  EXPECT_GT(emptyCaretX(field), field.get_allocated_width() / 2);
+  w.type("ا");
+  w.key(GDK_KEY_BackSpace);
+  ASSERT_TRUE(field.get_text().empty());
+  EXPECT_GT(emptyCaretX(field), field.get_allocated_width() / 2);
+}
+
+}  // namespace
+}  // namespace nurvel

@@ -36,6 +36,21 @@ gboolean drawHint(GtkWidget* widget, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
+constexpr const char* kOwnAlignment = "nurvel-field-alignment";
+
+// An empty focused field takes the keyboard layout's direction and aligns its (empty) line by
+// it; mirroring the field's own alignment while that direction is left to right puts the caret
+// where a right-to-left field starts. Any typed text brings the own alignment back.
+void placeEmptyCaret(GtkEntry* entry) {
+  GtkWidget* widget = GTK_WIDGET(entry);
+  const auto own = static_cast<float>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), kOwnAlignment))) / 1000.0f;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
+  const bool mirrored = gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL && gtk_widget_has_focus(widget) &&
+                        gtk_entry_get_text_length(entry) == 0 && gdk_keymap_get_direction(keymap) != PANGO_DIRECTION_RTL;
+  const float wanted = mirrored ? 1.0f - own : own;
+  if (gtk_entry_get_alignment(entry) != wanted) gtk_entry_set_alignment(entry, wanted);
+}
+
 gboolean onRealize(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
   GObject* object = G_OBJECT(g_value_get_object(&values[0]));
   if (GTK_IS_ENTRY(object) && !g_object_get_data(object, kHooked)) {
@@ -46,10 +61,16 @@ gboolean onRealize(GSignalInvocationHint*, guint, const GValue* values, gpointer
     const gchar* name = atk_object_get_name(accessible);
     if (hint && *hint && (!name || !*name)) atk_object_set_name(accessible, hint);
     g_signal_connect_after(object, "draw", G_CALLBACK(drawHint), nullptr);
-    // The hint appears and goes with the focus and the text; redraw on both.
+    // The hint and the empty field's caret place go with the focus and the text.
+    g_object_set_data(object, kOwnAlignment,
+                      GINT_TO_POINTER(static_cast<int>(gtk_entry_get_alignment(GTK_ENTRY(object)) * 1000.0f + 0.5f)));
     g_signal_connect(object, "notify::has-focus", G_CALLBACK(+[](GtkWidget* w, GParamSpec*, gpointer) {
+                       placeEmptyCaret(GTK_ENTRY(w));
                        gtk_widget_queue_draw(w);
                      }), nullptr);
+    g_signal_connect(object, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer) { placeEmptyCaret(GTK_ENTRY(e)); }),
+                     nullptr);
+    placeEmptyCaret(GTK_ENTRY(object));
   }
   return TRUE;  // stay installed
 }

@@ -10,6 +10,7 @@
 #include "riyad.h"
 #include "taqrib.h"
 #include "text_util.h"
+#include "sqlite_handle.h"
 #include "vocabulary.h"
 #include "core/arabic_norm.h"
 
@@ -221,6 +222,38 @@ TEST(Taqrib, KnownNameFromIbnHajarsWords) {
     nb::analyseTaqribEntry(e);
     EXPECT_EQ(e.shuhraAr.value_or(""), known) << text;
   }
+}
+
+// A stage writes all or nothing: rows written in a transaction that is left by an exception
+// are gone, committed ones stay, and a nested one rolls back alone.
+TEST(SqliteLayer, TransactionRollsBackOnError) {
+  nb::SqliteDb db(":memory:");
+  db.exec("CREATE TABLE t (v INTEGER)");
+  auto count = [&] {
+    nb::SqliteStmt s(db.handle(), "SELECT COUNT(*) FROM t");
+    s.step();
+    return s.columnInt(0);
+  };
+  EXPECT_THROW(
+      {
+        nb::SqliteTransaction tx(db.handle(), "failing");
+        db.exec("INSERT INTO t VALUES (1)");
+        throw std::runtime_error("source file unreadable");
+      },
+      std::runtime_error);
+  EXPECT_EQ(count(), 0);
+  {
+    nb::SqliteTransaction outer(db.handle(), "outer");
+    db.exec("INSERT INTO t VALUES (2)");
+    try {
+      nb::SqliteTransaction inner(db.handle(), "inner");
+      db.exec("INSERT INTO t VALUES (3)");
+      throw std::runtime_error("bad row");
+    } catch (const std::runtime_error&) {
+    }
+    outer.commit();
+  }
+  EXPECT_EQ(count(), 1);
 }
 
 TEST(Taqrib, GradeTierMapping) {

@@ -26,6 +26,24 @@ std::string joinTokens(const std::vector<std::string>& t) {
 
 std::int64_t pairKey(int a, int b) { return (static_cast<std::int64_t>(a) << 32) | static_cast<std::uint32_t>(b); }
 
+// Visits every mention of every chain from level `fromLevel` up: f(hadith, chain, level,
+// index in the level, its slot).
+template <class F>
+void forEachMention(std::vector<HadithWork>& work, size_t fromLevel, F&& f) {
+  for (HadithWork& h : work)
+    for (size_t c = 0; c < h.slots.size(); ++c)
+      for (size_t L = fromLevel; L < h.slots[c].size(); ++L)
+        for (size_t k = 0; k < h.slots[c][L].size(); ++k) f(h, c, L, k, h.slots[c][L][k]);
+}
+
+// The slot's man is settled, when the chain still allows him.
+bool settleOn(Slot& s, int man) {
+  if (man < 0 || std::find(s.cands.begin(), s.cands.end(), man) == s.cands.end()) return false;
+  s.resolved = man;
+  s.cands = {man};
+  return true;
+}
+
 int rankOf(const NarratorEntry& e) { return e.rank; }
 
 // The resolver's tuning, by name. Tabaqat are Ibn Hajar's twelve generations.
@@ -485,26 +503,22 @@ void Resolver::seedCandidates(std::vector<HadithWork>& work) const {
 }
 
 void Resolver::resolveRelations(std::vector<HadithWork>& work) const {
-  for (HadithWork& h : work)
-    for (size_t c = 0; c < h.slots.size(); ++c)
-      for (size_t L = 1; L < h.slots[c].size(); ++L)
-        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-          const Mention& m = h.parsed.chains[c].levels[L][k];
-          Slot& s = h.slots[c][L][k];
-          if (m.relation != Relation::Father && m.relation != Relation::Grandfather) continue;
-          if (s.resolved >= 0) continue;
-          int student = h.slots[c][L - 1].front().resolved;
-          Mention q = m;
-          // "فلان عن أبيه عن جده", "حدثني أبي عن جدي": the grandfather of the man who said
-          // "أبيه" / "أبي", that is the father's own father ...
-          bool afterFather = m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father;
-          if (afterFather) q.relation = Relation::Father;
-          s.cands = relationCandidates(q, student, h.collection);
-          // ... unless the scholars read that family's chain otherwise.
-          if (afterFather && L >= 2)
-            if (int g = familyGrandfather(h.slots[c][L - 2].front().resolved); g >= 0) s.cands = {g};
-          if (s.cands.size() == 1) s.resolved = s.cands[0];
-        }
+  forEachMention(work, 1, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
+    const Mention& m = h.parsed.chains[c].levels[L][k];
+    if (m.relation != Relation::Father && m.relation != Relation::Grandfather) return;
+    if (s.resolved >= 0) return;
+    int student = h.slots[c][L - 1].front().resolved;
+    Mention q = m;
+    // "فلان عن أبيه عن جده", "حدثني أبي عن جدي": the grandfather of the man who said "أبيه" /
+    // "أبي", that is the father's own father ...
+    bool afterFather = m.relation == Relation::Grandfather && h.parsed.chains[c].levels[L - 1].front().relation == Relation::Father;
+    if (afterFather) q.relation = Relation::Father;
+    s.cands = relationCandidates(q, student, h.collection);
+    // ... unless the scholars read that family's chain otherwise.
+    if (afterFather && L >= 2)
+      if (int g = familyGrandfather(h.slots[c][L - 2].front().resolved); g >= 0) s.cands = {g};
+    if (s.cands.size() == 1) s.resolved = s.cands[0];
+  });
 }
 
 void Resolver::rebuildCorpus(const std::vector<HadithWork>& work) {
@@ -659,49 +673,35 @@ int Resolver::chooseByEvidence(const HadithWork& h, size_t c, size_t L, size_t k
 
 // The students' own usage, where the chain still allows the man it names.
 void Resolver::applyUsage(std::vector<HadithWork>& work) const {
-  for (HadithWork& h : work)
-    for (size_t c = 0; c < h.slots.size(); ++c)
-      for (size_t L = 0; L < h.slots[c].size(); ++L)
-        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-          Slot& s = h.slots[c][L][k];
-          if (s.resolved >= 0 || s.cands.size() < 2) continue;
-          int student = -1;
-          if (L == 0) {
-            if (h.parsed.chains[c].suspended) continue;
-            student = -h.collection;
-          } else {
-            // Joint students ("يحيى بن أيوب وابن حجر قالوا حدثنا إسماعيل") name the same man:
-            // the usage of every one of them must be known and agree (Qutayba, beside them,
-            // hears "إسماعيل" from Ibn 'Ulayya as well).
-            int agreed = -1;
-            bool clash = false;
-            for (const Slot& b : h.slots[c][L - 1]) {
-              int u = b.resolved < 0 ? -1 : usageFor(b.resolved, h.collection, h.parsed.chains[c].levels[L][k].tokens);
-              clash = clash || u < 0 || (agreed >= 0 && u != agreed);
-              agreed = u;
-            }
-            if (agreed < 0 || clash || std::find(s.cands.begin(), s.cands.end(), agreed) == s.cands.end()) continue;
-            s.resolved = agreed;
-            s.cands = {agreed};
-            continue;
-          }
-          int meant = usageFor(student, h.collection, h.parsed.chains[c].levels[L][k].tokens);
-          if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved >= 0) {
-            auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
-                                       joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|" +
-                                       std::to_string(h.slots[c][1][0].resolved));
-            if (it != usageAbove_.end()) meant = it->second;
-          }
-          if (meant < 0 && L == 0 && h.slots[c].size() > 1 && h.slots[c][1].size() == 1 && h.slots[c][1][0].resolved < 0) {
-            auto it = usageAbove_.find(std::to_string(h.collection) + "|" +
-                                       joinTokens(h.parsed.chains[c].levels[L][k].tokens) + "|w:" +
-                                       joinTokens(h.parsed.chains[c].levels[1][0].tokens));
-            if (it != usageAbove_.end()) meant = it->second;
-          }
-          if (meant < 0 || std::find(s.cands.begin(), s.cands.end(), meant) == s.cands.end()) continue;
-          s.resolved = meant;
-          s.cands = {meant};
-        }
+  forEachMention(work, 0, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
+    if (s.resolved >= 0 || s.cands.size() < 2) return;
+    const std::vector<std::string>& said = h.parsed.chains[c].levels[L][k].tokens;
+    if (L > 0) {
+      // Joint students ("يحيى بن أيوب وابن حجر قالوا حدثنا إسماعيل") name the same man: the
+      // usage of every one of them must be known and agree (Qutayba, beside them, hears
+      // "إسماعيل" from Ibn 'Ulayya as well).
+      int agreed = -1;
+      bool clash = false;
+      for (const Slot& b : h.slots[c][L - 1]) {
+        int u = b.resolved < 0 ? -1 : usageFor(b.resolved, h.collection, said);
+        clash = clash || u < 0 || (agreed >= 0 && u != agreed);
+        agreed = u;
+      }
+      if (!clash) settleOn(s, agreed);
+      return;
+    }
+    if (h.parsed.chains[c].suspended) return;
+    // The compiler's own usage, else his usage told by the teacher above, settled or named.
+    int meant = usageFor(-1, h.collection, said);
+    const auto& levels = h.slots[c];
+    if (meant < 0 && levels.size() > 1 && levels[1].size() == 1) {
+      std::string key = std::to_string(h.collection) + "|" + joinTokens(said) + "|" +
+                        (levels[1][0].resolved >= 0 ? std::to_string(levels[1][0].resolved)
+                                                    : "w:" + joinTokens(h.parsed.chains[c].levels[1][0].tokens));
+      if (auto it = usageAbove_.find(key); it != usageAbove_.end()) meant = it->second;
+    }
+    settleOn(s, meant);
+  });
 }
 
 // "سالم عن ابن عمر", "حمزة عن ابن عمر", "عبد الله بن أبي قتادة" said "عبد الله": a name said
@@ -780,40 +780,28 @@ int Resolver::decidePairs(std::vector<HadithWork>& work) {
 
 // Names that said alone mean one man, where the chain still allows him.
 void Resolver::applyFamousNames(std::vector<HadithWork>& work) const {
-  for (HadithWork& h : work)
-    for (size_t c = 0; c < h.slots.size(); ++c)
-      for (size_t L = 0; L < h.slots[c].size(); ++L)
-        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-          Slot& s = h.slots[c][L][k];
-          if (s.resolved >= 0 || s.cands.size() < 2) continue;
-          const Mention& m = h.parsed.chains[c].levels[L][k];
-          auto it = famous_.find(joinTokens(m.tokens));
-          if (it == famous_.end()) continue;
-          if (std::find(s.cands.begin(), s.cands.end(), it->second) == s.cands.end()) continue;
-          s.resolved = it->second;
-          s.cands = {it->second};
-        }
+  forEachMention(work, 0, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
+    if (s.resolved >= 0 || s.cands.size() < 2) return;
+    auto it = famous_.find(joinTokens(h.parsed.chains[c].levels[L][k].tokens));
+    if (it != famous_.end()) settleOn(s, it->second);
+  });
 }
 
 // A student's own usage is reviewed knowledge and outweighs the corpus' guess, which may
 // have settled the name before the student himself was known ('Amr b. Dinar's "عطاء" from
 // Ibn 'Abbas is Ibn Abi Rabah, whom the corpus rarely names in full).
 void Resolver::preferUsageOverCorpus(std::vector<HadithWork>& work) const {
-  for (HadithWork& h : work)
-    for (size_t c = 0; c < h.slots.size(); ++c)
-      for (size_t L = 1; L < h.slots[c].size(); ++L)
-        for (size_t k = 0; k < h.slots[c][L].size(); ++k) {
-          Slot& s = h.slots[c][L][k];
-          const auto& below = h.slots[c][L - 1];
-          if (s.resolved < 0 || below.size() != 1 || below[0].resolved < 0) continue;
-          const Mention& m = h.parsed.chains[c].levels[L][k];
-          int meant = usageFor(below[0].resolved, h.collection, m.tokens);
-          if (meant < 0 || meant == s.resolved) continue;
-          std::vector<int> fits = staticCandidates(m, h.collection);
-          if (std::find(fits.begin(), fits.end(), meant) == fits.end()) continue;
-          s.resolved = meant;
-          s.cands = {meant};
-        }
+  forEachMention(work, 1, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
+    const auto& below = h.slots[c][L - 1];
+    if (s.resolved < 0 || below.size() != 1 || below[0].resolved < 0) return;
+    const Mention& m = h.parsed.chains[c].levels[L][k];
+    int meant = usageFor(below[0].resolved, h.collection, m.tokens);
+    if (meant < 0 || meant == s.resolved) return;
+    std::vector<int> fits = staticCandidates(m, h.collection);
+    if (std::find(fits.begin(), fits.end(), meant) == fits.end()) return;
+    s.resolved = meant;
+    s.cands = {meant};
+  });
 }
 
 // A pair of neighbours that breaks the tabaqa order means one of them is the wrong man; as

@@ -229,10 +229,12 @@ std::vector<BookInput> mergeSunan(std::vector<LkBook>& corpus, const SunanRefere
   std::vector<std::string> leftOut;
 
   long holesLeft = 0;
+  std::string emptyNumbers;
   auto editionRow = [&](std::size_t t, const std::string& bab) -> std::optional<HadithInput> {
     const SunanReferenceRow& r = reference.rows[t];
     if (r.text.empty()) {
       ++holesLeft;
+      emptyNumbers += (emptyNumbers.empty() ? "" : " ") + r.number;
       return std::nullopt;
     }
     HadithInput h;
@@ -366,7 +368,7 @@ std::vector<BookInput> mergeSunan(std::vector<LkBook>& corpus, const SunanRefere
   o << "  edition rows the corpus lacks, split by their chain: " << editionOnly << " (no chain found: " << unsplit
     << ")\n";
   o << "  numbers the edition lists without text: filled by corpus rows by position " << holesFilled
-    << ", left empty " << holesLeft << '\n';
+    << ", left empty " << holesLeft << (emptyNumbers.empty() ? "" : " (" + emptyNumbers + ")") << '\n';
   o << "  rows with named verdicts: " << graded << '\n';
   for (const auto& [scholar, ac] : gradeAgreement)
     o << "  corpus grade of the same class as " << scholar << "'s verdict: " << ac.first << " of " << ac.second << '\n';

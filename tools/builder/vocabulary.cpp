@@ -430,6 +430,8 @@ const std::vector<Usage>& usages() {
       // Muslim's "ابن حجر" is his teacher 'Ali b. Hujr (whose "إسماعيل" is Ibn Ja'far or Ibn
       // 'Ulayya: the chain above tells).
       {2, "بن حجر", 4700},
+      // The Basrans' "أيوب": Ibn 'Ulayya's and Hammad b. Zayd's is al-Sakhtiyani, their teacher.
+      {416, "ايوب", 605}, {1498, "ايوب", 605},
       // The Basrans' "محمد": Ayyub's and Hisham b. Hassan's is Ibn Sirin.
       {605, "محمد", 5947}, {7289, "محمد", 5947},
       // "يحيى بن سعيد" of al-Layth, al-Thaqafi, Sulayman b. Bilal and Ibn Jurayj is al-Ansari

@@ -145,3 +145,26 @@ TEST(IsnadSample, RandomChainsReadByHand) {
   EXPECT_GE(third.precision(), 0.99) << third.wrongList;
   EXPECT_GE(third.coverage(), 0.95);
 }
+
+// The Sunan and the Muwatta, twenty random chains each, scored collection by collection: a
+// collection's own ways of naming men must not hide behind another's good figures.
+TEST(IsnadSample, SunanChainsReadByHand) {
+  Database guard = openSampleDatabase();
+  sqlite3* db = fullDatabase(guard);
+  if (!db) GTEST_SKIP() << "no full database at " << databasePath();
+  struct Collection {
+    int id;
+    const char* name;
+    double coverage;  // the Muwatta names many men by reports of their deeds, which have no chain to resolve
+  };
+  for (const Collection& c : {Collection{4, "Abu Dawud", 0.80}, Collection{5, "al-Tirmidhi", 0.85},
+                              Collection{6, "al-Nasa'i", 0.85}, Collection{7, "Ibn Majah", 0.85},
+                              Collection{8, "the Muwatta", 0.70}}) {
+    SampleScore s = nurvel::isnad::scoreSample(db, nurvel::isnad::ofCollection(nurvel::isnad::sunanRandomSample(), c.id));
+    if (!s.trees) GTEST_SKIP() << "no isnad trees";
+    print((std::string("random isnad sample, ") + c.name).c_str(), s);
+    EXPECT_EQ(s.chains, 20) << c.name;
+    EXPECT_LE(s.wrong, 1) << c.name << ": " << s.wrongList;
+    EXPECT_GE(s.coverage(), c.coverage) << c.name;
+  }
+}

@@ -27,6 +27,11 @@ const std::vector<HandChain>& firstRandomSample();
 const std::vector<HandChain>& secondRandomSample();
 // Thirty-two more, drawn after the last change to the resolver: the fresh measure.
 const std::vector<HandChain>& thirdRandomSample();
+// Twenty chains of each of Abu Dawud, al-Tirmidhi, al-Nasa'i, Ibn Majah and the Muwatta,
+// drawn at random and read by hand.
+const std::vector<HandChain>& sunanRandomSample();
+// The chains of one collection.
+std::vector<HandChain> ofCollection(const std::vector<HandChain>& sample, int collection);
 
 struct SampleScore {
   long chains = 0;

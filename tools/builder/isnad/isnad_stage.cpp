@@ -506,12 +506,17 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   }
   report << "widest tree level: " << maxWidth << " nodes (hadith id " << maxWidthHadith << ")\n";
   report << "isnad edges: " << edgeCounts.size() << "\n";
-  // The chains read by hand, scored against the trees just written.
-  for (auto [what, sample] : {std::pair{"hand-checked sample (chosen)", &readingSample()},
-                              std::pair{"hand-checked sample (random, first)", &firstRandomSample()},
-                              std::pair{"hand-checked sample (random, second)", &secondRandomSample()},
-                              std::pair{"hand-checked sample (random, third)", &thirdRandomSample()}}) {
-    SampleScore sc = scoreSample(db, *sample);
+  // The chains read by hand, scored against the trees just written; those of the Sunan and
+  // the Muwatta collection by collection.
+  std::vector<std::pair<std::string, std::vector<HandChain>>> samples = {
+      {"hand-checked sample (chosen)", readingSample()},
+      {"hand-checked sample (random, first)", firstRandomSample()},
+      {"hand-checked sample (random, second)", secondRandomSample()},
+      {"hand-checked sample (random, third)", thirdRandomSample()}};
+  for (int c = 4; c <= kMuwatta; ++c)
+    samples.push_back({std::string("hand-checked sample (random, ") + names[c] + ")", ofCollection(sunanRandomSample(), c)});
+  for (const auto& [what, sample] : samples) {
+    SampleScore sc = scoreSample(db, sample);
     if (!sc.trees) continue;
     report << what << ": " << sc.chains << " chains, named narrators " << sc.named << ", resolved right " << sc.right
            << ", wrong " << sc.wrong << ", unresolved " << sc.named - sc.right - sc.wrong << "; precision "

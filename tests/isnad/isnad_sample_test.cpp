@@ -152,14 +152,17 @@ TEST(IsnadSample, SunanChainsReadByHand) {
   Database guard = openSampleDatabase();
   sqlite3* db = fullDatabase(guard);
   if (!db) GTEST_SKIP() << "no full database at " << databasePath();
+  // Abu Dawud's chains are the hardest to read (joint teachers with a dual nisba, "الحمصيان";
+  // names the Taqrib writes without the article, "الأفلت"), and the Muwatta names many a man
+  // only as the one whose deed it reports: their coverage is lower.
   struct Collection {
     int id;
     const char* name;
-    double coverage;  // the Muwatta names many men by reports of their deeds, which have no chain to resolve
+    double coverage;
   };
-  for (const Collection& c : {Collection{4, "Abu Dawud", 0.80}, Collection{5, "al-Tirmidhi", 0.85},
+  for (const Collection& c : {Collection{4, "Abu Dawud", 0.75}, Collection{5, "al-Tirmidhi", 0.85},
                               Collection{6, "al-Nasa'i", 0.85}, Collection{7, "Ibn Majah", 0.85},
-                              Collection{8, "the Muwatta", 0.70}}) {
+                              Collection{8, "the Muwatta", 0.75}}) {
     SampleScore s = nurvel::isnad::scoreSample(db, nurvel::isnad::ofCollection(nurvel::isnad::sunanRandomSample(), c.id));
     if (!s.trees) GTEST_SKIP() << "no isnad trees";
     print((std::string("random isnad sample, ") + c.name).c_str(), s);

@@ -332,6 +332,7 @@ const std::vector<FamousName>& famousNames() {
       {"ابو اسحاق", "عمرو بن عبد الله بن عبيد"},
       {"ابو حازم", "سلمه بن دينار"},
       {"ابو بكر بن ابو شيبه", "عبد الله بن محمد بن ابي شيبه"},
+      {"بن الهاد", "يزيد بن عبد الله بن اسامه بن الهاد"},
   };
   return v;
 }
@@ -347,6 +348,7 @@ const std::vector<UsageBySaid>& usagesBySaid() {
   static const std::vector<UsageBySaid> v = {
       {1, "محمد", "عبد الله", 6318},
       {1, "احمد بن محمد", "عبد الله", 100},
+      {6, "محمد بن منصور", "سفيان", 6325},  // al-Nasa'i's: al-Jawwaz from Ibn 'Uyayna
   };
   return v;
 }
@@ -442,6 +444,12 @@ const std::vector<Usage>& usages() {
       {2451, "عمرو", 5024},
       // The Meccans' "عطاء": Ibn Abi Rabah, from Ibn Jurayj and 'Amr b. Dinar.
       {4193, "عطاء", 4591}, {5024, "عطاء", 4591},
+      // Malik's "يحيى بن سعيد" is al-Ansari, his "أيوب" al-Sakhtiyani, his "عبد الله بن دينار"
+      // Ibn 'Umar's freedman.
+      {6425, "يحيي بن سعيد", 7559}, {6425, "ايوب", 605}, {6425, "عبد الله بن دينار", 3300},
+      // Shu'ayb's "الليث" is his father, 'Anbasa b. Khalid's "يونس" his uncle Yunus b. Yazid,
+      // and Muhammad b. Mansur al-Jawwaz's "سفيان" Ibn 'Uyayna, in whose Mecca he lived.
+      {2805, "الليث", 5684}, {5198, "يونس", 7919}, {6325, "سفيان", 2451},
   };
   return v;
 }
@@ -449,13 +457,15 @@ const std::vector<Usage>& usages() {
 
 // How the compilers of the Sunan name their own most frequent teachers (collection id, words,
 // Taqrib number): Ibn Majah's "علي بن محمد" is al-Tanafisi and his "محمد بن يحيى" al-Dhuhli,
-// al-Tirmidhi's "محمد بن إسماعيل" is al-Bukhari, al-Nasa'i's "إسحاق بن إبراهيم" Ibn Rahawayh.
+// al-Tirmidhi's "محمد بن إسماعيل" is al-Bukhari and his "الأنصاري" Ishaq b. Musa al-Ansari,
+// al-Nasa'i's "إسحاق بن إبراهيم" Ibn Rahawayh; Malik's own teachers open the Muwatta's chains.
 const std::vector<CompilerUsage>& compilerUsages() {
   static const std::vector<CompilerUsage> v = {
       {4, "الحسن بن علي", 1262},   {4, "محمد بن عيسي", 6210},  {5, "محمد بن اسماعيل", 5727},
       {6, "اسحاق بن ابراهيم", 332}, {6, "سويد", 2699},          {7, "علي بن محمد", 4791},
       {7, "محمد بن يحيي", 6387},    {7, "محمد بن الصباح", 5965}, {7, "سهل بن ابو سهل", 2657},
-      {7, "ابو بكر", 3575},
+      {7, "ابو بكر", 3575},       {5, "الانصاري", 386},      {8, "يحيي بن سعيد", 7559},
+      {8, "عبد الله بن دينار", 3300},
   };
   return v;
 }

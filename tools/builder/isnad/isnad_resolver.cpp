@@ -693,6 +693,13 @@ void Resolver::applyUsage(std::vector<HadithWork>& work) const {
     if (h.parsed.chains[c].suspended) return;
     // The compiler's own usage, else his usage told by the teacher above, settled or named.
     int meant = usageFor(-1, h.collection, said);
+    // A compiler may name a teacher of his by words his Taqrib entry lacks (al-Tirmidhi's
+    // "الأنصاري" is Ishaq b. Musa al-Khatmi): his own usage stands all the same.
+    if (meant >= 0) {
+      s.resolved = meant;
+      s.cands = {meant};
+      return;
+    }
     const auto& levels = h.slots[c];
     if (meant < 0 && levels.size() > 1 && levels[1].size() == 1) {
       std::string key = std::to_string(h.collection) + "|" + joinTokens(said) + "|" +

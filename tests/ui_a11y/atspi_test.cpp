@@ -257,11 +257,18 @@ TEST_F(ProgramOverAtSpi, CardsAreNamedButtonsThatOpenTheirHadithWithReadableText
   ASSERT_NE(treeButton, nullptr);
   ASSERT_TRUE(doAction(treeButton));
   g_object_unref(treeButton);
-  AtspiAccessible* chain = waitFor([] {
-    return findFirst(app_, [](AtspiAccessible* a) { return nameOf(a) == "سلسلة الرواة"; });
+  AtspiAccessible* toggle = button("سلسلة الرواة");
+  ASSERT_NE(toggle, nullptr) << "no chain of narrators beside the drawing";
+  ASSERT_TRUE(doAction(toggle));
+  g_object_unref(toggle);
+  // Opened, the list reads each narrator with his grade, the Companion among them.
+  AtspiAccessible* companion = waitFor([] {
+    return findFirst(app_, [](AtspiAccessible* a) {
+      return roleOf(a) == ATSPI_ROLE_LIST_ITEM && nameOf(a).rfind("عمر بن الخطاب — ", 0) == 0;
+    });
   });
-  ASSERT_NE(chain, nullptr) << "no chain of narrators beside the drawing";
-  g_object_unref(chain);
+  ASSERT_NE(companion, nullptr) << dump(app_);
+  g_object_unref(companion);
   g_object_unref(back);
 }
 

@@ -13,10 +13,13 @@
 #include "ui/bookmarks_screen.h"
 #include "ui/home_shell.h"
 #include "ui/screens/hadith_detail_screen.h"
+#include "ui/screens/isnad_tree_screen.h"
+#include "ui/screens/narrator_detail_screen.h"
 #include "ui/screens/search_screen.h"
 #include "ui/shortcuts.h"
 #include "ui/widgets/chips.h"
 #include "ui/widgets/hadith_card.h"
+#include "ui/widgets/isnad_tree_view.h"
 #include "ui_test_harness.h"
 
 namespace nurvel {
@@ -147,6 +150,42 @@ TEST(Keyboard, TabReachesTheFieldAChipACardAndItsButtonsAndEnterOpensTheHadith) 
   EXPECT_EQ(w.env.nav().depth(), 1u);
 }
 
+TEST(Keyboard, TheTreesChainIsAListOfNarratorsThatOpensThem) {
+  ShellWindow w;
+  const auto record = w.env.db().getHadithById(1);
+  ASSERT_TRUE(record);
+  w.env.nav().push(ui::makeIsnadTreeScreen(w.env.ctx(), *record));
+  uitest::pump();
+  auto* page = dynamic_cast<ui::IsnadTreeScreen*>(w.env.nav().top());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->treeView(), nullptr);
+  ui::IsnadTreeView& view = *page->treeView();
+  ASSERT_TRUE(w.tabUntil([&](Gtk::Widget* f) { return f == &view.chainToggle(); })) << w.visited;
+  EXPECT_FALSE(uitest::isShown(view.chainList()));
+  w.key(GDK_KEY_space);
+  ASSERT_TRUE(uitest::isShown(view.chainList()));
+  // One row per node, each named for a screen reader; on into the list and down to the
+  // first narrator who has a page.
+  ASSERT_EQ(view.chainList().get_children().size(), view.chainOrder().size());
+  for (Gtk::Widget* row : view.chainList().get_children())
+    EXPECT_STRNE(atk_object_get_name(row->get_accessible()->gobj()), "");
+  w.tab();
+  auto* row = dynamic_cast<Gtk::ListBoxRow*>(w.focus());
+  ASSERT_NE(row, nullptr) << ShellWindow::describe(w.focus());
+  for (int i = 0; i < 20 && !row->get_activatable(); ++i) {
+    w.key(GDK_KEY_Down);
+    row = dynamic_cast<Gtk::ListBoxRow*>(w.focus());
+    ASSERT_NE(row, nullptr);
+  }
+  ASSERT_TRUE(row->get_activatable()) << "no narrator with a page in the chain";
+  const std::size_t depth = w.env.nav().depth();
+  w.key(GDK_KEY_Return);
+  EXPECT_EQ(w.env.nav().depth(), depth + 1);
+  EXPECT_NE(dynamic_cast<ui::NarratorDetailScreen*>(w.env.nav().top()), nullptr);
+  w.key(GDK_KEY_Escape);
+  EXPECT_EQ(w.env.nav().top(), page);
+}
+
 TEST(Keyboard, ShiftTabWalksTheSameControlsBackwards) {
   ShellWindow w;
   std::vector<Gtk::Widget*> forward;
@@ -241,6 +280,25 @@ TEST(Keyboard, EscapeAndBackSpaceInAFieldStayOnThePage) {
   // On the shell itself there is nowhere to go back to: the key is left alone.
   w.key(GDK_KEY_Escape);
   EXPECT_EQ(w.env.nav().depth(), 1u);
+}
+
+// The About window of the app bar's menu: the version, the code's licence and every source of
+// the database with its terms.
+TEST(Desktop, AboutShowsTheVersionTheLicenceAndEverySource) {
+  ShellWindow w;
+  const std::vector<SourceCredit> sources = w.env.db().getSourceCredits();
+  ASSERT_FALSE(sources.empty());
+  w.shell->openAbout();
+  uitest::pump();
+  Gtk::AboutDialog* about = w.shell->aboutWindow();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->get_visible());
+  EXPECT_EQ(about->get_version(), NURVEL_VERSION);
+  const std::string licence = about->get_license();
+  EXPECT_NE(licence.find("GPL-3.0-or-later"), std::string::npos);
+  for (const SourceCredit& s : sources) EXPECT_NE(licence.find(s.title), std::string::npos) << s.title;
+  about->response(Gtk::RESPONSE_DELETE_EVENT);
+  EXPECT_FALSE(about->get_visible());
 }
 
 TEST(Keyboard, ShortcutTable) {

@@ -748,8 +748,23 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
   canvas_.signal_query_tooltip().connect(sigc::mem_fun(*this, &IsnadTreeView::onQueryTooltip));
   setAccessibleName(canvas_, kTreeAccessibleName);
 
-  chainExpander_.set_label(kChainListTitle);
-  chainExpander_.get_style_context()->add_class("isnad-chain");
+  chainTitle_.set_text(kChainListTitle);
+  chainToggleBox_.pack_start(chainArrow_, Gtk::PACK_SHRINK);
+  chainToggleBox_.pack_start(chainTitle_, Gtk::PACK_SHRINK);
+  chainToggle_.add(chainToggleBox_);
+  chainToggle_.set_relief(Gtk::RELIEF_NONE);
+  chainToggle_.set_halign(Gtk::ALIGN_START);
+  chainToggle_.get_style_context()->add_class("isnad-chain-toggle");
+  setAccessibleName(chainToggle_, kChainListTitle);
+  auto showChain = [this] {
+    const bool open = chainToggle_.get_active();
+    // Closed, the arrow points along the reading direction, as an expander's does; open, down.
+    chainArrow_.set_from_icon_name(open ? "pan-down-symbolic" : "pan-end-symbolic", Gtk::ICON_SIZE_BUTTON);
+    chainScroller_.set_visible(open);
+  };
+  chainToggle_.signal_toggled().connect(showChain);
+  chainBox_.get_style_context()->add_class("isnad-chain");
+  chainBox_.pack_start(chainToggle_, Gtk::PACK_SHRINK);
   chainList_.set_selection_mode(Gtk::SELECTION_NONE);
   chainList_.set_activate_on_single_click(true);
   chainList_.get_style_context()->add_class("isnad-chain-list");
@@ -764,8 +779,8 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
   chainScroller_.set_max_content_height(220);
   chainScroller_.set_propagate_natural_height(true);
   chainScroller_.add(chainList_);
-  chainExpander_.add(chainScroller_);
-  pack_start(chainExpander_, Gtk::PACK_SHRINK);
+  chainBox_.pack_start(chainScroller_, Gtk::PACK_SHRINK);
+  pack_start(chainBox_, Gtk::PACK_SHRINK);
 
   pinch_ = Gtk::GestureZoom::create(canvas_);
   pinch_->set_propagation_phase(Gtk::PHASE_BUBBLE);
@@ -774,6 +789,8 @@ IsnadTreeView::IsnadTreeView(AppSettings& settings, NarratorAction onNarrator)
 
   watch_.watch(settings_, [this] { canvas_.queue_draw(); });
   show_all();
+  chainScroller_.set_no_show_all(true);
+  showChain();
 }
 
 IsnadTreeView::~IsnadTreeView() { sharpen_.disconnect(); }
@@ -821,7 +838,7 @@ void IsnadTreeView::rebuildChainList() {
   for (std::size_t index : chainOrder_) {
     const IsnadTreeNode& node = nodes[index];
     auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-    const std::string text = node.lbl + " — " + gradeTierLabelAr(node.t);
+    const std::string text = node.lbl.empty() ? gradeTierLabelAr(node.t) : node.lbl + " — " + gradeTierLabelAr(node.t);
     auto* label = Gtk::make_managed<Gtk::Label>(text);
     label->set_xalign(0);
     label->set_line_wrap(true);

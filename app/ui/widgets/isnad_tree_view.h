@@ -19,13 +19,13 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/expander.h>
 #include <gtkmm/gesturezoom.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/tooltip.h>
 #include <pangomm/context.h>
 #include <pangomm/layout.h>
@@ -219,8 +219,8 @@ class IsnadTreeView : public Gtk::Box {
   IsnadTreePainter& painter() { return painter_; }
   // The chain as a list under the drawing, for the keyboard and screen readers: one row per
   // node from the compiler down (by level, then from the start side); Enter on a narrator's row
-  // opens him as a tap on his node does.
-  Gtk::Expander& chainExpander() { return chainExpander_; }
+  // opens him as a tap on his node does. The toggle above it shows and hides it.
+  Gtk::ToggleButton& chainToggle() { return chainToggle_; }
   Gtk::ListBox& chainList() { return chainList_; }
   // The node each row of the chain list stands for.
   const std::vector<std::size_t>& chainOrder() const { return chainOrder_; }
@@ -273,7 +273,13 @@ class IsnadTreeView : public Gtk::Box {
   Gtk::DrawingArea zoomOutIcon_, resetIcon_, zoomInIcon_;  // drawn: a magnifier with - / +, a focus frame
   Gtk::Separator divider_;
   Gtk::DrawingArea canvas_;
-  Gtk::Expander chainExpander_;
+  // A toggle and the list rather than a GtkExpander, whose title GTK 3 puts on the left of a
+  // right-to-left window.
+  Gtk::Box chainBox_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::ToggleButton chainToggle_;
+  Gtk::Box chainToggleBox_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  Gtk::Image chainArrow_;
+  Gtk::Label chainTitle_;
   Gtk::ScrolledWindow chainScroller_;
   Gtk::ListBox chainList_;
   std::vector<std::size_t> chainOrder_;

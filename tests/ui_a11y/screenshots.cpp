@@ -1,0 +1,125 @@
+// Writes the docs pictures of keyboard use: the focus ring on a result card reached with Tab, in
+// the warm-paper and the dark theme, and the isnad tree's chain list walked with the keyboard in
+// the dark theme. The real NurvelApp on the test database, in a 1280x720 window.
+// Usage: ui_a11y_screenshots <output directory>
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <functional>
+#include <iostream>
+
+#include "core/app_paths.h"
+#include "core/asset_bundle.h"
+#include "main.h"
+#include "ui/app_locale.h"
+#include "ui/home_shell.h"
+#include "ui/screens/isnad_tree_screen.h"
+#include "ui/screens/search_screen.h"
+#include "ui/theme_css.h"
+#include "ui/widgets/hadith_card.h"
+#include "ui/widgets/isnad_tree_view.h"
+#include "ui_test_harness.h"
+
+using namespace nurvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Keys as the user presses them; the window must be the active one for the focus to move.
+void press(Gtk::Window& window, guint keyval, GdkModifierType state = GdkModifierType(0)) {
+  if (!window.is_active()) {
+    window.present();
+    uitest::pumpUntil([&] { return window.is_active(); }, 10s);
+  }
+  uitest::sendKey(window, keyval, state);
+  uitest::pump();
+}
+
+bool tabUntil(Gtk::Window& window, const std::function<bool(Gtk::Widget*)>& found, int limit = 80) {
+  for (int i = 0; i < limit; ++i) {
+    press(window, GDK_KEY_Tab);
+    if (found(window.get_focus())) return true;
+  }
+  return false;
+}
+
+void save(Gtk::Window& window, const std::filesystem::path& file) {
+  uitest::pumpFor(600ms);
+  uitest::saveScreenshot(window, file);
+  std::cout << file.string() << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: ui_a11y_screenshots <output directory>\n";
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+  Gtk::Main::init_gtkmm_internals();
+  ui::useArabicEverywhere();
+  ui::registerBundledFonts(NURVEL_BUNDLE_ASSETS_DIR "/fonts");
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+
+  uitest::TempDir dir;
+  uitest::ScopedXdgDataHome xdg(dir / "xdg");
+  uitest::writeFixtureAssets(dir / "bundle");
+  DirectoryAssetBundle assets(dir / "bundle");
+  engine::PluginRegistry registry;
+  Gtk::Window window;
+  window.set_default_size(1280, 720);
+  auto* app = Gtk::make_managed<NurvelApp>(assets, registry);
+  window.add(*app);
+  window.show_all();
+  if (!uitest::pumpUntil([&] { return app->state() == NurvelApp::State::ready; }, 20s)) {
+    std::cerr << "start-up did not finish: " << app->errorText().value_or("") << "\n";
+    return 1;
+  }
+  auto& search = dynamic_cast<ui::SearchScreen&>(app->shell()->sectionWidget(0));
+
+  // The search field by Tab, a query typed, then Tab on to the first card.
+  if (!tabUntil(window, [&](Gtk::Widget* f) { return f == &search.field(); })) {
+    std::cerr << "Tab never reached the search field\n";
+    return 1;
+  }
+  for (const gunichar c : Glib::ustring("الأعمال")) press(window, gdk_unicode_to_keyval(c));
+  uitest::pumpUntil([&] { return search.model().lastSearchedText() == "الأعمال" && !search.cards().empty(); }, 20s);
+  uitest::pumpFor(400ms);
+  ui::HadithCard* card = nullptr;
+  if (!tabUntil(window, [&](Gtk::Widget* f) { return (card = dynamic_cast<ui::HadithCard*>(f)) != nullptr; })) {
+    std::cerr << "Tab never reached a card\n";
+    return 1;
+  }
+  save(window, out / "a11y-focus-ring.png");
+
+  // The dark theme, the focus moved on to the card's bookmark button.
+  app->settings().setThemeMode(AppThemeMode::dark);
+  for (int i = 0; i < 3; ++i) press(window, GDK_KEY_Tab);
+  save(window, out / "a11y-focus-ring-dark.png");
+
+  // The card's tree button, Enter; then the chain list opened and walked with the keyboard.
+  press(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  press(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  press(window, GDK_KEY_Return);
+  uitest::pumpFor(400ms);
+  auto* tree = dynamic_cast<ui::IsnadTreeScreen*>(app->navigator().top());
+  if (!tree || !tree->treeView()) {
+    std::cerr << "the tree button did not open the tree\n";
+    return 1;
+  }
+  ui::IsnadTreeView& view = *tree->treeView();
+  if (!tabUntil(window, [&](Gtk::Widget* f) { return f == &view.chainToggle(); })) {
+    std::cerr << "Tab never reached the chain list\n";
+    return 1;
+  }
+  press(window, GDK_KEY_space);
+  press(window, GDK_KEY_Tab);
+  press(window, GDK_KEY_Down);
+  save(window, out / "a11y-isnad-chain-dark.png");
+  window.remove();
+  delete app;
+  return 0;
+}

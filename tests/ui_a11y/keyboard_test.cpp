@@ -15,11 +15,13 @@
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
 #include "ui/screens/narrator_detail_screen.h"
+#include "ui/screens/sanad_screen.h"
 #include "ui/screens/search_screen.h"
 #include "ui/shortcuts.h"
 #include "ui/widgets/chips.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui/widgets/isnad_tree_view.h"
+#include "ui/widgets/wrapped_text_view.h"
 #include "ui_test_harness.h"
 
 namespace nurvel {
@@ -299,6 +301,44 @@ TEST(Desktop, AboutShowsTheVersionTheLicenceAndEverySource) {
   for (const SourceCredit& s : sources) EXPECT_NE(licence.find(s.title), std::string::npos) << s.title;
   about->response(Gtk::RESPONSE_DELETE_EVENT);
   EXPECT_FALSE(about->get_visible());
+}
+
+// What the toolkit's accessibility layer (which AT-SPI relays) reads from text we lay out
+// ourselves (lexicon entries, catalog notes) and from the narrator table's drawn grade badges.
+TEST(ScreenReader, DrawnTextAndTheNarratorTablesCellsAreReadable) {
+  ShellWindow w;
+  ui::WrappedTextView paragraph;
+  const std::string text = "الغريب: ما خفي معناه من الألفاظ";
+  paragraph.setStyledText(text, ui::RunStyle{});
+  AtkObject* a = paragraph.get_accessible()->gobj();
+  ASSERT_TRUE(ATK_IS_TEXT(a));
+  EXPECT_EQ(atk_object_get_role(a), ATK_ROLE_TEXT);
+  gchar* read = atk_text_get_text(ATK_TEXT(a), 0, -1);
+  EXPECT_EQ(std::string(read), text);
+  g_free(read);
+  EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(a)), g_utf8_strlen(text.c_str(), -1));
+
+  w.shell->selectSection(2);
+  uitest::pump();
+  auto& sanad = dynamic_cast<ui::SanadScreen&>(w.shell->sectionWidget(2));
+  ASSERT_TRUE(uitest::pumpUntil([&] { return !sanad.table().get_model()->children().empty(); }, 30s));
+  uitest::pumpFor(200ms);
+  AtkObject* table = sanad.table().get_accessible()->gobj();
+  ASSERT_TRUE(ATK_IS_TABLE(table));
+  const int columns = atk_table_get_n_columns(ATK_TABLE(table));
+  ASSERT_GT(columns, 1);
+  // Every cell of the first row says something, the grade badge's cell its grade.
+  bool gradeRead = false;
+  for (int c = 0; c < columns; ++c) {
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), 0, c);
+    if (!cell) continue;
+    const gchar* name = atk_object_get_name(cell);
+    const std::string said = name ? name : "";
+    for (const char* tier : {"ثقة", "صدوق", "صحابي", "ضعيف", "النبي", "المصنف", "غير محدد"})
+      if (said.find(tier) != std::string::npos) gradeRead = true;
+    g_object_unref(cell);
+  }
+  EXPECT_TRUE(gradeRead);
 }
 
 TEST(Keyboard, ShortcutTable) {

@@ -43,17 +43,8 @@ struct ShellWindow {
     uitest::pump();
   }
   Gtk::Widget* focus() { return env.window().get_focus(); }
-  // The toolkit moves the focus only in the window that has the keyboard, as a user's keys
-  // would find it; windows of tests running beside this one on the same display take it away.
-  void activate() {
-    if (env.window().is_active()) return;
-    env.window().present();
-    uitest::pumpUntil([&] { return env.window().is_active(); }, 10s);
-  }
   void key(guint keyval, GdkModifierType state = GdkModifierType(0)) {
-    activate();
-    uitest::sendKey(env.window(), keyval, state);
-    uitest::pump();
+    uitest::pressInActiveWindow(env.window(), keyval, state);
   }
   void tab() { key(GDK_KEY_Tab); }
   void backTab() { key(GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK); }

@@ -4,7 +4,6 @@
 // Usage: ui_a11y_screenshots <output directory>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
-#include <gtkmm/main.h>
 
 #include <functional>
 #include <iostream>
@@ -12,7 +11,6 @@
 #include "core/app_paths.h"
 #include "core/asset_bundle.h"
 #include "main.h"
-#include "ui/app_locale.h"
 #include "ui/home_shell.h"
 #include "ui/screens/isnad_tree_screen.h"
 #include "ui/screens/search_screen.h"
@@ -26,19 +24,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Keys as the user presses them; the window must be the active one for the focus to move.
-void press(Gtk::Window& window, guint keyval, GdkModifierType state = GdkModifierType(0)) {
-  if (!window.is_active()) {
-    window.present();
-    uitest::pumpUntil([&] { return window.is_active(); }, 10s);
-  }
-  uitest::sendKey(window, keyval, state);
-  uitest::pump();
-}
-
 bool tabUntil(Gtk::Window& window, const std::function<bool(Gtk::Widget*)>& found, int limit = 80) {
   for (int i = 0; i < limit; ++i) {
-    press(window, GDK_KEY_Tab);
+    uitest::pressInActiveWindow(window, GDK_KEY_Tab);
     if (found(window.get_focus())) return true;
   }
   return false;
@@ -53,16 +41,9 @@ void save(Gtk::Window& window, const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: ui_a11y_screenshots <output directory>\n";
-    return 2;
-  }
-  gtk_init(&argc, &argv);
-  Gtk::Main::init_gtkmm_internals();
-  ui::useArabicEverywhere();
-  ui::registerBundledFonts(NURVEL_BUNDLE_ASSETS_DIR "/fonts");
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
+  const auto started = uitest::startScreenshotProgram(argc, argv, "ui_a11y_screenshots");
+  if (!started) return 2;
+  const std::filesystem::path out = *started;
 
   uitest::TempDir dir;
   uitest::ScopedXdgDataHome xdg(dir / "xdg");
@@ -85,7 +66,7 @@ int main(int argc, char** argv) {
     std::cerr << "Tab never reached the search field\n";
     return 1;
   }
-  for (const gunichar c : Glib::ustring("الأعمال")) press(window, gdk_unicode_to_keyval(c));
+  for (const gunichar c : Glib::ustring("الأعمال")) uitest::pressInActiveWindow(window, gdk_unicode_to_keyval(c));
   uitest::pumpUntil([&] { return search.model().lastSearchedText() == "الأعمال" && !search.cards().empty(); }, 20s);
   uitest::pumpFor(400ms);
   ui::HadithCard* card = nullptr;
@@ -97,13 +78,13 @@ int main(int argc, char** argv) {
 
   // The dark theme, the focus moved on to the card's bookmark button.
   app->settings().setThemeMode(AppThemeMode::dark);
-  for (int i = 0; i < 3; ++i) press(window, GDK_KEY_Tab);
+  for (int i = 0; i < 3; ++i) uitest::pressInActiveWindow(window, GDK_KEY_Tab);
   save(window, out / "a11y-focus-ring-dark.png");
 
   // The card's tree button, Enter; then the chain list opened and walked with the keyboard.
-  press(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
-  press(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
-  press(window, GDK_KEY_Return);
+  uitest::pressInActiveWindow(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  uitest::pressInActiveWindow(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  uitest::pressInActiveWindow(window, GDK_KEY_Return);
   uitest::pumpFor(400ms);
   auto* tree = dynamic_cast<ui::IsnadTreeScreen*>(app->navigator().top());
   if (!tree || !tree->treeView()) {
@@ -115,9 +96,9 @@ int main(int argc, char** argv) {
     std::cerr << "Tab never reached the chain list\n";
     return 1;
   }
-  press(window, GDK_KEY_space);
-  press(window, GDK_KEY_Tab);
-  press(window, GDK_KEY_Down);
+  uitest::pressInActiveWindow(window, GDK_KEY_space);
+  uitest::pressInActiveWindow(window, GDK_KEY_Tab);
+  uitest::pressInActiveWindow(window, GDK_KEY_Down);
   save(window, out / "a11y-isnad-chain-dark.png");
   window.remove();
   delete app;

@@ -20,16 +20,9 @@ using namespace nurvel;
 using namespace std::chrono_literals;
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: ui_shell_screenshots <output directory>\n";
-    return 2;
-  }
-  gtk_init(&argc, &argv);
-  Gtk::Main::init_gtkmm_internals();
-  ui::useArabicEverywhere();
-  ui::registerBundledFonts(NURVEL_BUNDLE_ASSETS_DIR "/fonts");
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
+  const auto started = uitest::startScreenshotProgram(argc, argv, "ui_shell_screenshots");
+  if (!started) return 2;
+  const std::filesystem::path out = *started;
 
   uitest::TempDir dir;
   uitest::ScopedXdgDataHome xdg(dir / "xdg");

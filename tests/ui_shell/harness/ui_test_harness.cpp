@@ -7,10 +7,12 @@
 #include <gtkmm/main.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
 #include "test_database.h"
+#include "ui/app_locale.h"
 #include "ui/theme_css.h"
 
 namespace nurvel::uitest {
@@ -213,6 +215,29 @@ void click(Gtk::Widget& w) {
   gdk_window_get_root_coords(topWindow, x, y, &rx, &ry);
   sendButton(target, lx, ly, rx, ry, GDK_BUTTON_PRESS);
   sendButton(target, lx, ly, rx, ry, GDK_BUTTON_RELEASE);
+}
+
+void pressInActiveWindow(Gtk::Window& window, guint keyval, GdkModifierType state) {
+  if (!window.is_active()) {
+    window.present();
+    pumpUntil([&] { return window.is_active(); }, std::chrono::seconds(10));
+  }
+  sendKey(window, keyval, state);
+  pump();
+}
+
+std::optional<std::filesystem::path> startScreenshotProgram(int& argc, char**& argv, const char* program) {
+  if (argc < 2) {
+    std::cerr << "usage: " << program << " <output directory>\n";
+    return std::nullopt;
+  }
+  gtk_init(&argc, &argv);
+  Gtk::Main::init_gtkmm_internals();
+  ui::useArabicEverywhere();
+  ui::registerBundledFonts(NURVEL_BUNDLE_ASSETS_DIR "/fonts");
+  std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  return out;
 }
 
 void saveScreenshot(Gtk::Window& window, const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,5 +120,15 @@ void click(Gtk::Widget& w);
 
 // Saves what the window shows as a PNG.
 void saveScreenshot(Gtk::Window& window, const std::filesystem::path& file);
+
+// As the user's keys reach it: the toolkit moves the focus only in the window that has the
+// keyboard, so the window is made the active one first (other windows on the display take it),
+// then the key is sent and its effects run.
+void pressInActiveWindow(Gtk::Window& window, guint keyval, GdkModifierType state = GdkModifierType(0));
+
+// The start of a program that writes docs pictures: GTK in Arabic with the bundled fonts, the
+// output directory from the command line (created). Null after printing the usage line when
+// the directory is missing.
+std::optional<std::filesystem::path> startScreenshotProgram(int& argc, char**& argv, const char* program);
 
 }  // namespace nurvel::uitest

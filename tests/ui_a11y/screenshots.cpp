@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+void press(Gtk::Window& window, guint keyval) { uitest::pressInActiveWindow(window, keyval); }
+
 bool tabUntil(Gtk::Window& window, const std::function<bool(Gtk::Widget*)>& found, int limit = 80) {
   for (int i = 0; i < limit; ++i) {
     uitest::pressInActiveWindow(window, GDK_KEY_Tab);
@@ -100,6 +102,14 @@ int main(int argc, char** argv) {
   uitest::pressInActiveWindow(window, GDK_KEY_Tab);
   uitest::pressInActiveWindow(window, GDK_KEY_Down);
   save(window, out / "a11y-isnad-chain-dark.png");
+
+  // Back to the shell in the warm-paper theme, the lexicon section: its field takes the focus on
+  // arrival and still shows its hint, the caret on the right.
+  press(window, GDK_KEY_Escape);
+  press(window, GDK_KEY_Escape);
+  app->settings().setThemeMode(AppThemeMode::warmPaper);
+  app->shell()->selectSection(3);
+  save(window, out / "a11y-lexicon-field-hint.png");
   window.remove();
   delete app;
   return 0;

@@ -27,6 +27,9 @@ const std::set<std::string> kNotAName = {"بعض", "غير", "ناس", "رجل",
                                          "انه", "ان", "عمن", "الثقه", "شيخ"};
 const std::set<std::string> kFollowUp = {"بهذا", "بمثل", "بمثله", "نحوه", "بنحو", "بنحوه", "مثله", "بمعني", "باسناد"};
 constexpr std::size_t kMaxNameWords = 10;
+// Words that open a report rather than go on with a name.
+const std::set<std::string> kNotNameContinuation = {"كانت", "قالت", "قال", "انا", "نحن", "بينما", "بينا", "فقال",
+                                                    "رايت", "سالت", "دخلت", "خرج", "جاء", "اتي", "نهي", "امر"};
 // Words a name never ends on.
 const std::set<std::string> kNameJoiners = {"بن", "ابن", "بنت", "ابي", "ابو", "ابا", "ام", "عبد"};
 
@@ -130,6 +133,12 @@ SplitRepair repairSanadMatnSplit(const std::string& sanadIn, const std::string& 
     std::size_t q = matn.find(' ', p);
     if (p >= matn.size()) break;
     if (q == std::string::npos) q = matn.size();
+    // "حدثني أبي" | "قال …" is the narrator's father, not a cut name: only a word that can
+    // continue a name moves.
+    std::vector<std::string> next = splitSpaces(normalizeArabic(std::string_view(matn).substr(p, q - p)));
+    if (next.empty() || kLink.count(next[0]) || kTransmission.count(next[0]) || kNameEnd.count(next[0]) ||
+        kNotNameContinuation.count(next[0]))
+      break;
     sanad = collapseSpaces(sanad + ' ' + matn.substr(p, q - p));
     matn = collapseSpaces(std::string_view(matn).substr(q));
     mended = true;

@@ -358,6 +358,14 @@ struct Parser {
     resetConnectors();
   }
 
+  // "الحمصيان", "الحرانيان", "البصريان": a nisba in the dual, folded.
+  static bool isDualNisba(const std::string& t) {
+    const std::string al = "ال", yan = "يان";
+    constexpr std::size_t kMinBytes = 12;  // "ال" + at least two letters + "يان"
+    return t.size() >= kMinBytes && t.compare(0, al.size(), al) == 0 &&
+           t.compare(t.size() - yan.size(), yan.size(), yan) == 0;
+  }
+
   void noteVia(const std::string& v) {
     int r = verbRanks().at(v);
     if (r == 1 && anyConnector && viaRank > 1) {
@@ -474,6 +482,12 @@ struct Parser {
         continue;
       }
       if (closed) { ++i; continue; }
+      if (!inMatn && cur && !cur->levels.empty() && cur->levels.back().size() >= 2 && isDualNisba(bare)) {
+        // "عمرو بن عثمان وكثير بن عبيد الحمصيان، قالا": the nisba of the two men before it,
+        // not the end of the chain.
+        ++i;
+        continue;
+      }
       Mention m;
       m.fromMatn = inMatn;
       // A glued "و" was split off above only when the whole word is not itself known.

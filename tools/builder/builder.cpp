@@ -143,14 +143,23 @@ class Builder {
   }
 
   void insertCollections() {
-    SqliteStmt st(db_.handle(),
-                  "INSERT INTO collections(id, slug, title_ar, author_ar, author_death_hijri, has_full_isnad,"
-                  " hadith_count, book_count) VALUES (?,?,?,?,?,?,0,0)");
-    for (const CollectionDef& c : kCollections) {
-      if (c.id > 3) continue;  // written when their sources are loaded
-      st.bind(1, c.id).bind(2, c.slug).bind(3, c.titleAr).bind(4, c.authorAr).bind(5, c.deathHijri);
-      st.bind(6, c.hasFullIsnad).run();
-    }
+    for (const CollectionDef& c : kCollections)
+      if (c.id <= 3) insertCollectionRow(c.id);  // the others when their sources are loaded
+  }
+
+  void insertCollectionRow(int id) {
+    for (const CollectionDef& c : kCollections)
+      if (c.id == id)
+        SqliteStmt(db_.handle(),
+                   "INSERT INTO collections(id, slug, title_ar, author_ar, author_death_hijri, has_full_isnad,"
+                   " hadith_count, book_count) VALUES (?,?,?,?,?,?,0,0)")
+            .bind(1, c.id)
+            .bind(2, c.slug)
+            .bind(3, c.titleAr)
+            .bind(4, c.authorAr)
+            .bind(5, c.deathHijri)
+            .bind(6, c.hasFullIsnad)
+            .run();
   }
 
   // The numbered edition the corpus rows are aligned to; absent only from the sample data.
@@ -224,18 +233,7 @@ class Builder {
       report_.section(std::string(src.name)) << "  not in the sample data: collection left out\n";
       return;
     }
-    for (const CollectionDef& c : kCollections)
-      if (c.id == src.collectionId)
-        SqliteStmt(db_.handle(),
-                   "INSERT INTO collections(id, slug, title_ar, author_ar, author_death_hijri, has_full_isnad,"
-                   " hadith_count, book_count) VALUES (?,?,?,?,?,?,0,0)")
-            .bind(1, c.id)
-            .bind(2, c.slug)
-            .bind(3, c.titleAr)
-            .bind(4, c.authorAr)
-            .bind(5, c.deathHijri)
-            .bind(6, c.hasFullIsnad)
-            .run();
+    insertCollectionRow(src.collectionId);
     std::vector<LkBook> corpus;
     if (src.corpusDir) corpus = nurvel::builder::loadLkCollection(corpusDir.string(), src.corpusDir, report_);
     SunanReference reference = loadSunanReference(edition.string());

@@ -50,6 +50,8 @@ struct RowRef {
 
 }  // namespace
 
+std::string followUpNumber(const std::string& numberBefore) { return baseOf(numberBefore) + " تابع"; }
+
 std::string abdAlBaqiLabel(const std::string& tsvNumber) {
   std::string n = collapseSpaces(tsvNumber);
   std::size_t dot = n.find('.');
@@ -216,7 +218,7 @@ void applyStandardNumbers(std::vector<LkBook>& books, const std::vector<Referenc
       if (bukhari || lastLabel.empty())
         finalNumber[i] = rows[i].corpusNumber;
       else
-        finalNumber[i] = baseOf(lastLabel) + " تابع";
+        finalNumber[i] = followUpNumber(lastLabel);
       continue;
     }
     std::string label = reference[static_cast<std::size_t>(t)].number;

@@ -32,6 +32,10 @@ std::vector<ReferenceRow> loadMuslimReference(const std::string& sqlitePath, con
 // "139.02" -> "139.2", "139.01" and "139" -> "139"; empty for an empty number.
 std::string abdAlBaqiLabel(const std::string& tsvNumber);
 
+// The label of a row the numbered edition lacks, filed after the report before it:
+// "36.2" -> "36 تابع" (never a running count that could pass for a standard number).
+std::string followUpNumber(const std::string& numberBefore);
+
 enum class NumberKind { Bukhari, Muslim };
 
 // Replaces the corpus numbers of `books` with the standard ones. Rows that find no

@@ -10,12 +10,11 @@
 #include "split_repair.h"
 #include "sqlite_handle.h"
 #include "text_align.h"
+#include "standard_numbers.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
 namespace {
-
-std::string baseOf(const std::string& label) { return label.substr(0, label.find_first_of(". ")); }
 
 long wholeNumber(const std::string& label) {
   long n = 0;
@@ -326,7 +325,7 @@ std::vector<BookInput> mergeSunan(std::vector<LkBook>& corpus, const SunanRefere
         h.number = lk.number;
         ++corpusOnlyKept;
       } else {
-        h.number = baseOf(lastLabel) + " تابع";
+        h.number = followUpNumber(lastLabel);
         ++corpusOnlyFollowing;
         leftOut.push_back(lk.file + ":" + std::to_string(lk.line) + " corpus " + lk.number + " -> " + h.number + ": " +
                           std::string(utf16Prefix(normalizeArabic(h.sanad + ' ' + h.matn), 60)));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/arabic_norm.h"
+#include "data/ranked_lists.h"
 
 namespace nurvel {
 
@@ -77,6 +78,9 @@ std::vector<HadithRecord> HadithQueries::readAll(sqlite::Statement& stmt) const 
 std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expression,
                                                     std::optional<std::int64_t> collectionId,
                                                     const std::optional<std::string>& gradeClass) {
+  if (!gradeClass) {
+    if (auto listed = fromRankedList(expression, collectionId.value_or(0))) return std::move(*listed);
+  }
   if (rankedWithinCandidates(expression)) return executeShortFts(expression, collectionId, gradeClass);
   // Without a collection filter the 60 best matches are ranked inside the full-text index
   // first and only those are joined with their hadith, collection and book rows. Joining every
@@ -90,13 +94,13 @@ std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expressio
     auto ranked = cache_.prepare(
         QueryText(std::string(kHadithSelect) +
                   ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
-                  " FROM (SELECT f.rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score FROM hadiths_fts f")
+                  " FROM (SELECT f.rowid AS rid, " + kHadithRankExpr + " AS score FROM hadiths_fts f")
             .addIf(gradeClass,
                    " JOIN hadith_grades y ON y.hadith_id = f.rowid AND y.scholar_order = 0 AND y.grade_class = ?")
-            .add(" WHERE hadiths_fts MATCH ? ORDER BY score LIMIT ?) r"
+            .add(" WHERE hadiths_fts MATCH ? ORDER BY score, rid LIMIT ?) r"
                  " LEFT JOIN hadiths h ON h.id = r.rid LEFT JOIN collections c ON c.id = h.collection_id"
                  " LEFT JOIN books b ON b.id = h.book_id"
-                 " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0 ORDER BY r.score",
+                 " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0 ORDER BY r.score, r.rid",
                  expression, kSearchLimit));
     std::vector<HadithRecord> out;
     bool complete = true;
@@ -114,7 +118,7 @@ std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expressio
                                  .add("", expression)
                                  .addIf(collectionId, " AND h.collection_id = ?")
                                  .addIf(gradeClass, " AND g.grade_class = ?")
-                                 .add(" ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT ?", kSearchLimit));
+                                 .add(std::string(" ORDER BY ") + kHadithRankExpr + ", h.id LIMIT ?", kSearchLimit));
   return readAll(stmt);
 }
 
@@ -135,16 +139,39 @@ std::vector<HadithRecord> HadithQueries::executeShortFts(const std::string& expr
   // from the third letter on every match is ranked again.
   auto stmt = cache_.prepare(
       QueryText(std::string(kHadithSelect) +
-                " FROM (SELECT rid, score FROM (SELECT f.rowid AS rid, bm25(hadiths_fts, 10.0, 1.0) AS score"
+                " FROM (SELECT rid, score FROM (SELECT f.rowid AS rid, " + kHadithRankExpr + " AS score"
                 " FROM hadiths_fts f")
           .add(collectionId ? " JOIN hadiths x ON x.id = f.rowid" : "")
           .add(gradeClass ? " JOIN hadith_grades y ON y.hadith_id = f.rowid AND y.scholar_order = 0" : "")
           .add(" WHERE hadiths_fts MATCH ?", expression)
           .addIf(collectionId, " AND x.collection_id = ?")
           .addIf(gradeClass, " AND y.grade_class = ?")
-          .add(" LIMIT ?) ORDER BY score LIMIT ?) r JOIN hadiths h ON h.id = r.rid", kShortQueryCandidates, kSearchLimit)
-          .add(std::string(kHadithJoins) + " ORDER BY r.score"));
+          .add(" LIMIT ?) ORDER BY score, rid LIMIT ?) r JOIN hadiths h ON h.id = r.rid", kShortQueryCandidates, kSearchLimit)
+          .add(std::string(kHadithJoins) + " ORDER BY r.score, r.rid"));
   return readAll(stmt);
+}
+
+std::optional<std::vector<HadithRecord>> HadithQueries::fromRankedList(const std::string& expression,
+                                                                      std::int64_t scope) {
+  if (!rankedLists_) return std::nullopt;
+  // The list was ranked by the same statement over the same index when the file was built, so
+  // it is what ranking every match would return now. A hadith row missing under it (a damaged
+  // file) sends the search the ordinary way, which leaves such a match out.
+  auto stmt = cache_.prepare(
+      QueryText(std::string(kHadithSelect) +
+                ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
+                " FROM hadith_ranked_lists r LEFT JOIN hadiths h ON h.id = r.hadith_id"
+                " LEFT JOIN collections c ON c.id = h.collection_id LEFT JOIN books b ON b.id = h.book_id"
+                " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0")
+          .add(" WHERE r.phrase = ? AND r.collection_id = ? ORDER BY r.position LIMIT ?", expression, scope,
+               kSearchLimit));
+  std::vector<HadithRecord> out;
+  while (stmt.step()) {
+    if (stmt.getInt("joined_complete") == 0) return std::nullopt;
+    out.push_back(mapHadithRow(stmt, narrators_));
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
 }
 
 std::vector<HadithRecord> HadithQueries::search(const std::string& query, std::optional<std::int64_t> collectionId,

@@ -31,7 +31,9 @@ class HadithQueries {
   static constexpr std::size_t kFullRankingMinLetters = 3;
   static constexpr std::int64_t kShortQueryCandidates = 4000;
 
-  HadithQueries(StatementCache& cache, const NarratorSummaries& narrators) : cache_(cache), narrators_(narrators) {}
+  // `rankedLists`: the file holds the ranked lists of frequent searches (hadith_ranked_lists).
+  HadithQueries(StatementCache& cache, const NarratorSummaries& narrators, bool rankedLists = false)
+      : cache_(cache), narrators_(narrators), rankedLists_(rankedLists) {}
 
   // `gradeClass` keeps the hadiths whose lead verdict is of that class.
   std::vector<HadithRecord> search(const std::string& query, std::optional<std::int64_t> collectionId,
@@ -58,9 +60,13 @@ class HadithQueries {
   std::vector<HadithRecord> executeShortFts(const std::string& expression, std::optional<std::int64_t> collectionId,
                                             const std::optional<std::string>& gradeClass);
   static bool rankedWithinCandidates(const std::string& expression);
+  // The search's ranked list written with the database, if it has one in this scope (0: all
+  // collections).
+  std::optional<std::vector<HadithRecord>> fromRankedList(const std::string& expression, std::int64_t scope);
 
   StatementCache& cache_;
   const NarratorSummaries& narrators_;
+  bool rankedLists_;
 };
 
 }  // namespace nurvel

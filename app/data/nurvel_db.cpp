@@ -29,6 +29,13 @@ NurvelDatabase NurvelDatabase::openAtPath(const fs::path& path) {
   } catch (const sqlite::Error&) {
     db.sample_ = false;
   }
+  // Whether searches can be served from ranked lists; files without them (older builds, test
+  // databases) rank every search.
+  try {
+    db.rankedLists_ = db.cache_.connection().prepare("SELECT 1 FROM hadith_ranked_lists LIMIT 1").step();
+  } catch (const sqlite::Error&) {
+    db.rankedLists_ = false;
+  }
   return db;
 }
 

@@ -147,7 +147,7 @@ class NurvelDatabase {
 
  private:
   explicit NurvelDatabase(sqlite::Connection connection) : cache_(std::move(connection)) {}
-  HadithQueries hadiths() { return HadithQueries(cache_, summaries_); }
+  HadithQueries hadiths() { return HadithQueries(cache_, summaries_, rankedLists_); }
   HadithFinder finder() { return HadithFinder(cache_, summaries_); }
   NarratorQueries narrators() { return NarratorQueries(cache_, summaries_); }
   DictionaryQueries dictionary() { return DictionaryQueries(cache_); }
@@ -158,6 +158,7 @@ class NurvelDatabase {
   std::unique_ptr<std::function<bool()>> interruptCheck_;
   NarratorSummaries summaries_;
   bool sample_ = false;
+  bool rankedLists_ = false;
 };
 
 }  // namespace nurvel

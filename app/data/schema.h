@@ -121,6 +121,19 @@ CREATE TABLE build_info (
 CREATE VIRTUAL TABLE hadiths_fts USING fts5(matn, sanad, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
 CREATE VIRTUAL TABLE narrators_fts USING fts5(name, display_name, other_names, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
 CREATE VIRTUAL TABLE dictionary_fts USING fts5(headword, root, definition, content='', prefix='2 3', tokenize='unicode61 remove_diacritics 0');
+-- The first hadiths of the full ranking for the searches that match so many hadiths that
+-- ranking them all takes longer than a keystroke: a last word being typed that begins many
+-- words ("الص*"), or a common word followed by one ("رسول الله*"). phrase is the match
+-- expression exactly as a search builds it; collection_id 0 is the search over all
+-- collections. Written after the index is final, in the order of bm25 then rowid, so a search
+-- served from here returns what ranking every match returns.
+CREATE TABLE hadith_ranked_lists (
+  phrase TEXT NOT NULL,
+  collection_id INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  hadith_id INTEGER NOT NULL,
+  PRIMARY KEY (phrase, collection_id, position)
+) WITHOUT ROWID;
 -- The tolerant tier: each matn and each lexicon entry as stem keys (core/arabic_stem.h), so a
 -- clitic, the article, a plural or a case ending typed otherwise still meets the text. Stems are
 -- whole words, so no prefix indexes. common_stems lists the stems found in so many hadiths that

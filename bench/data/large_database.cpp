@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/arabic_norm.h"
+#include "data/ranked_lists.h"
 #include "data/schema.h"
 #include "data/sqlite.h"
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGeneration = "nurvel bench database, generation 1";
+constexpr const char* kGeneration = "nurvel bench database, generation 2";
 
 // The marker of a database written by this generator with the present schema: a schema change
 // (a new table the program reads) makes the next run write the database anew.
@@ -223,6 +224,7 @@ void generate(const fs::path& path, const LargeDatabaseSize& size) {
       "INSERT INTO hadiths_fts(hadiths_fts) VALUES ('optimize');"
       "INSERT INTO narrators_fts(narrators_fts) VALUES ('optimize');"
       "INSERT INTO dictionary_fts(dictionary_fts) VALUES ('optimize');");
+  writeRankedLists(db.handle());
   auto marker = db.prepare("INSERT INTO sources (id, title) VALUES (1, ?)");
   marker.bindAll(generationMark());
   marker.run();

@@ -18,6 +18,7 @@
 #include "../bench_stats.h"
 #include "core/arabic_norm.h"
 #include "data/nurvel_db.h"
+#include "data/ranked_lists.h"
 #include "data/sqlite.h"
 #include "large_database.h"
 #include "realistic_queries.h"
@@ -47,22 +48,25 @@ int main(int argc, char** argv) {
   if (nurvel::bench::ensureLargeDatabase(path, size)) std::printf("generated %s in %.0f s\n", path.c_str(), msSince(g0) / 1e3);
   auto db = nurvel::NurvelDatabase::openAtPath(path);
   auto raw = nurvel::sqlite::Connection::openReadOnly(path);
-  auto fullRank = raw.prepare(
-      "SELECT rowid AS rid FROM hadiths_fts WHERE hadiths_fts MATCH ? ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT 60");
+  auto fullRank = raw.prepare(std::string("SELECT rowid AS rid FROM hadiths_fts WHERE hadiths_fts MATCH ? ORDER BY ") +
+                              nurvel::kHadithRankExpr + ", rowid LIMIT 60");
   std::printf("database: %s (%.0f MB)\n", path.c_str(), fs::file_size(path) / 1048576.0);
 
-  std::vector<double> all, shortOnes, fullOnes, fullShort;
+  std::vector<double> all, shortOnes, fullOnes, fullShort, fullLong;
+  int identical = 0, compared = 0;
   for (int warm = 0; warm < 2; ++warm) {
     for (const char* q : nurvel::bench::kRealisticQueries) db.searchHadiths(q);
   }
   std::printf("%-16s %8s %10s %14s\n", "query", "results", "search ms", "all ranked ms");
   for (const char* q : nurvel::bench::kRealisticQueries) {
     std::vector<double> times;
-    std::size_t results = 0;
+    std::vector<std::int64_t> found;
     for (int r = 0; r < runs; ++r) {
       const auto t0 = Clock::now();
-      results = db.searchHadiths(q).size();
+      const auto rows = db.searchHadiths(q);
       times.push_back(msSince(t0));
+      found.clear();
+      for (const auto& h : rows) found.push_back(h.id);
     }
     const double t = percentile(times, 50);
     all.push_back(t);
@@ -71,29 +75,34 @@ int main(int argc, char** argv) {
     std::string last = expression.substr(space == std::string::npos ? 0 : space + 1);
     if (!last.empty() && last.back() == '*') last.pop_back();
     const bool isShort = nurvel::utf16Length(last) < nurvel::HadithQueries::kFullRankingMinLetters;
-    double ranked = 0;
-    if (isShort) {
-      shortOnes.push_back(t);
-      std::vector<double> rankedTimes;
-      for (int r = 0; r < runs; ++r) {
-        const auto t0 = Clock::now();
-        fullRank.reset();
-        fullRank.bindAll(expression);
-        while (fullRank.step()) {
-        }
-        rankedTimes.push_back(msSince(t0));
-      }
-      ranked = percentile(rankedTimes, 50);
-      fullShort.push_back(ranked);
-    } else {
-      fullOnes.push_back(t);
+    // What ranking every match costs, and (from the third letter on) whether the search
+    // returned exactly its result.
+    std::vector<double> rankedTimes;
+    std::vector<std::int64_t> ranked;
+    for (int r = 0; r < runs; ++r) {
+      ranked.clear();
+      const auto t0 = Clock::now();
+      fullRank.reset();
+      fullRank.bindAll(expression);
+      while (fullRank.step()) ranked.push_back(fullRank.getInt("rid"));
+      rankedTimes.push_back(msSince(t0));
     }
-    std::printf("%-16s %8zu %10.2f %14s\n", q, results, t, isShort ? std::to_string(ranked).substr(0, 6).c_str() : "(same)");
+    const double rankedMs = percentile(rankedTimes, 50);
+    (isShort ? shortOnes : fullOnes).push_back(t);
+    (isShort ? fullShort : fullLong).push_back(rankedMs);
+    if (!isShort && !ranked.empty()) {
+      ++compared;
+      identical += ranked == found;
+    }
+    std::printf("%-16s %8zu %10.2f %14.2f%s\n", q, found.size(), t, rankedMs,
+                !isShort && !ranked.empty() && ranked != found ? "  DIFFERENT" : "");
   }
   std::printf("\n30 queries at %zu hadiths, median of %d runs each: p50 %.1f ms, p95 %.1f ms, max %.1f ms (target: p95 <= 50 ms)\n",
               size.hadiths, runs, percentile(all, 50), percentile(all, 95), percentile(all, 100));
-  std::printf("  last word of three letters or more (every match ranked, results as before): p50 %.1f, max %.1f ms\n",
-              percentile(fullOnes, 50), percentile(fullOnes, 100));
+  std::printf("  last word of three letters or more (served from the ranked lists where listed): p50 %.1f, max %.1f ms;"
+              " ranking every match: p50 %.1f, max %.1f ms; the same hadiths in the same order: %d of %d\n",
+              percentile(fullOnes, 50), percentile(fullOnes, 100), percentile(fullLong, 50), percentile(fullLong, 100),
+              identical, compared);
   std::printf("  last word of one or two letters (the first %lld matches ranked): p50 %.1f, max %.1f ms; ranking every "
               "match instead: p50 %.1f, max %.1f ms\n",
               static_cast<long long>(nurvel::HadithQueries::kShortQueryCandidates), percentile(shortOnes, 50),

@@ -14,6 +14,8 @@
 #include "build_report.h"
 #include "core/arabic_norm.h"
 #include "data/nurvel_db.h"
+#include "data/ranked_lists.h"
+#include "data/sqlite.h"
 #include "riyad.h"
 #include "text_util.h"
 
@@ -202,6 +204,40 @@ TEST_F(RealFind, ParallelsAgainstTheTakhrijOfRiyad) {
               agreedNamed ? 100.0 * agreedShown / agreedNamed : 0.0);
   ASSERT_GT(agreedNamed, 300);
   EXPECT_GE(static_cast<double>(agreedShown), 0.9 * static_cast<double>(agreedNamed));
+}
+
+
+// The common searches are served from the lists written with the database; on the real file
+// they must return what ranking every match returns, word being typed by word being typed, in
+// all collections and in one.
+TEST_F(RealFind, ListedSearchesReturnWhatRankingEveryMatchReturns) {
+  auto raw = sqlite::Connection::openReadOnly(NURVEL_DB_ASSET);
+  auto full = raw.prepare(std::string("SELECT h.id AS id FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid"
+                                      " JOIN collections c ON c.id = h.collection_id JOIN books b ON b.id = h.book_id"
+                                      " WHERE hadiths_fts MATCH ?1 AND (?2 IS NULL OR h.collection_id = ?2) ORDER BY ") +
+                          kHadithRankExpr + ", h.id LIMIT 60");
+  auto listed = raw.prepare("SELECT count(*) AS n FROM hadith_ranked_lists WHERE phrase = ? AND collection_id = ?");
+  int served = 0;
+  int cases = 0;
+  for (const char* q : {"الل", "الله", "رسول الل", "رسول الله", "قال", "حدثنا", "الصلاة", "الناس", "عن ابي", "صلى الله"}) {
+    for (std::optional<std::int64_t> collection : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{1},
+                                                   std::optional<std::int64_t>{5}}) {
+      SCOPED_TRACE(std::string(q) + " in " + std::to_string(collection.value_or(0)));
+      const std::string expression = buildSafeFtsQuery(q, true);
+      full.reset();
+      full.bindAll(expression, collection);
+      std::vector<std::int64_t> expected;
+      while (full.step()) expected.push_back(full.getInt("id"));
+      listed.reset();
+      listed.bindAll(expression, collection.value_or(0));
+      served += listed.step() && listed.getInt("n") > 0;
+      ++cases;
+      std::vector<std::int64_t> found;
+      for (const HadithRecord& h : db_->searchHadiths(q, collection)) found.push_back(h.id);
+      EXPECT_EQ(found, expected);
+    }
+  }
+  EXPECT_GE(served, cases / 2) << "the common searches should have lists";
 }
 
 }  // namespace

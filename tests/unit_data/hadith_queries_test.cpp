@@ -9,6 +9,7 @@
 
 #include "core/arabic_norm.h"
 #include "data/nurvel_db.h"
+#include "data/ranked_lists.h"
 #include "support.h"
 
 namespace nurvel {
@@ -257,6 +258,93 @@ TEST_F(HadithQueries, CollectionsAndBooks) {
   EXPECT_TRUE(db_.getBooks(42).empty());
 }
 
+
+// The lists written with the database stand for ranking every match: a search served from them
+// returns what the full statement returns, in the same order, in every scope; a listed hadith
+// whose row is gone sends the search the ordinary way.
+class RankedLists : public ::testing::Test {
+ protected:
+  static std::vector<std::int64_t> fullRanking(const sqlite::Connection& db, const std::string& query,
+                                               std::optional<std::int64_t> collection) {
+    auto stmt = db.prepare(std::string("SELECT h.id AS id FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid"
+                                       " JOIN collections c ON c.id = h.collection_id JOIN books b ON b.id = h.book_id"
+                                       " WHERE hadiths_fts MATCH ?1 AND (?2 IS NULL OR h.collection_id = ?2)"
+                                       " ORDER BY ") +
+                           kHadithRankExpr + ", h.id LIMIT 60");
+    stmt.bindAll(buildSafeFtsQuery(query, true), collection);
+    std::vector<std::int64_t> ids;
+    while (stmt.step()) ids.push_back(stmt.getInt("id"));
+    return ids;
+  }
+  static std::int64_t listedRows(const sqlite::Connection& db, const std::string& query, std::int64_t scope) {
+    auto stmt = db.prepare("SELECT count(*) AS n FROM hadith_ranked_lists WHERE phrase = ? AND collection_id = ?");
+    stmt.bindAll(buildSafeFtsQuery(query, true), scope);
+    return stmt.step() ? stmt.getInt("n") : 0;
+  }
+  // Lists for anything matching three hadiths, so the small fixture has single words, pairs
+  // and per-collection lists, some of them shorter than a page.
+  static RankedListStats writeLists(const std::filesystem::path& path) {
+    auto db = sqlite::Connection::openReadWrite(path);
+    RankedListLimits limits;
+    limits.minMatches = 3;
+    limits.minPairMatches = 3;
+    return writeRankedLists(db.handle(), limits);
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(RankedLists, ServedSearchesRankAsEveryMatchRanked) {
+  const auto path = testsupport::mutatedFixture(dir_, "SELECT 1;");
+  const RankedListStats stats = writeLists(path);
+  EXPECT_GT(stats.lastWords, 0u);
+  EXPECT_GT(stats.pairs, 0u);
+  auto raw = sqlite::Connection::openReadOnly(path);
+  auto db = NurvelDatabase::openAtPath(path);
+  struct Case {
+    const char* query;
+    std::optional<std::int64_t> collection;
+  };
+  const std::vector<Case> cases = {
+      {"الصلاة", std::nullopt}, {"الصلاة", fixture::kBukhari}, {"الصلاة", fixture::kMuslim},
+      {"الصل", std::nullopt},   {"رسول الله", std::nullopt},     {"رسول الله", fixture::kBukhari},
+      {"حدثنا", std::nullopt},   {"عن", fixture::kRiyad},         {"قال رسول", std::nullopt},
+  };
+  int listed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " in " + std::to_string(c.collection.value_or(0)));
+    const auto expected = fullRanking(raw, c.query, c.collection);
+    listed += listedRows(raw, c.query, c.collection.value_or(0)) > 0;
+    EXPECT_EQ(idsOf(db.searchHadiths(c.query, c.collection)), expected);
+  }
+  EXPECT_GE(listed, 6);  // most cases are served from a list, not all by the ordinary way
+}
+
+TEST_F(RankedLists, SearchesReadTheirListOnlyWhereItHolds) {
+  const auto path = testsupport::mutatedFixture(dir_, "SELECT 1;");
+  writeLists(path);
+  const std::string phrase = buildSafeFtsQuery("الصلاة", true);
+  {
+    // Turned upside down, the list shows that the search reads it.
+    auto rw = sqlite::Connection::openReadWrite(path);
+    rw.exec("UPDATE hadith_ranked_lists SET position = -position WHERE phrase = '" + phrase + "'");
+  }
+  auto raw = sqlite::Connection::openReadOnly(path);
+  auto db = NurvelDatabase::openAtPath(path);
+  auto ranked = fullRanking(raw, "الصلاة", std::nullopt);
+  ASSERT_EQ(ranked.size(), 60u);
+  auto listed = idsOf(db.searchHadiths("الصلاة"));
+  ASSERT_EQ(listed.size(), 60u);
+  EXPECT_EQ(std::vector<std::int64_t>(listed.rbegin(), listed.rend()), ranked);
+
+  // A listed hadith without its row: the ordinary search, which leaves that match out.
+  testsupport::TempDir other;
+  const auto damaged = testsupport::mutatedFixture(other, "DELETE FROM hadiths WHERE id = " + std::to_string(ranked[0]) + ";");
+  writeLists(damaged);  // the index still holds the deleted hadith, so its list names it
+  auto broken = NurvelDatabase::openAtPath(damaged);
+  const auto found = idsOf(broken.searchHadiths("الصلاة"));
+  EXPECT_EQ(found.size(), 60u);
+  EXPECT_EQ(std::count(found.begin(), found.end(), ranked[0]), 0);
+}
 }  // namespace
 }  // namespace nurvel
 

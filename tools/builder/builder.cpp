@@ -1,6 +1,7 @@
 #include "builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "build_report.h"
 #include "core/arabic_norm.h"
 #include "data/asset_installer.h"
+#include "data/ranked_lists.h"
 #include "data/schema.h"
 #include "lexicons.h"
 #include "lk_corpus.h"
@@ -124,6 +126,7 @@ class Builder {
     fillStemIndexes(db_, report_);
     buildParallels(db_, report_);
     optimizeFts();
+    writeSearchLists();
     db_.exec(kIndexSql);
     if (!opt_.keepWorkTables) db_.exec(kDropAuxSql);
     finish.commit();
@@ -384,6 +387,17 @@ class Builder {
     for (const char* table : {"hadiths_fts", "narrators_fts", "dictionary_fts"}) {
       db_.exec(std::string("INSERT INTO ") + table + "(" + table + ") VALUES('optimize')");
     }
+  }
+
+  // After the index is final: the lists hold the ranking of this very index.
+  void writeSearchLists() {
+    const auto t0 = std::chrono::steady_clock::now();
+    const RankedListStats stats = writeRankedLists(db_.handle());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    report_.section("Ranked search lists")
+        << "  " << stats.lastWords << " words being typed and " << stats.pairs << " two-word searches match "
+        << RankedListLimits{}.minMatches << " hadiths or more: " << stats.lists << " lists, " << stats.rows
+        << " rows, in " << ms.count() << " ms\n";
   }
 
   long long scalar(const std::string& sql) {

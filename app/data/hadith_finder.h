@@ -58,8 +58,9 @@ class HadithFinder {
   // Close matches are looked for among queries of at most this many distinct words.
   static constexpr std::size_t kMaxCloseWords = 8;
 
-  HadithFinder(StatementCache& cache, const NarratorSummaries& narrators)
-      : cache_(cache), narrators_(narrators), hadiths_(cache, narrators) {}
+  // `rankedLists` as for HadithQueries.
+  HadithFinder(StatementCache& cache, const NarratorSummaries& narrators, bool rankedLists)
+      : cache_(cache), narrators_(narrators), hadiths_(cache, narrators, rankedLists) {}
 
   // `gradeClass` keeps the hadiths whose lead verdict is of that class ("sahih", "daif"...).
   std::vector<FoundHadith> find(const std::string& query, std::optional<std::int64_t> collectionId,

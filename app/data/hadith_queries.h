@@ -32,7 +32,7 @@ class HadithQueries {
   static constexpr std::int64_t kShortQueryCandidates = 4000;
 
   // `rankedLists`: the file holds the ranked lists of frequent searches (hadith_ranked_lists).
-  HadithQueries(StatementCache& cache, const NarratorSummaries& narrators, bool rankedLists = false)
+  HadithQueries(StatementCache& cache, const NarratorSummaries& narrators, bool rankedLists)
       : cache_(cache), narrators_(narrators), rankedLists_(rankedLists) {}
 
   // `gradeClass` keeps the hadiths whose lead verdict is of that class.

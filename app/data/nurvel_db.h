@@ -148,7 +148,7 @@ class NurvelDatabase {
  private:
   explicit NurvelDatabase(sqlite::Connection connection) : cache_(std::move(connection)) {}
   HadithQueries hadiths() { return HadithQueries(cache_, summaries_, rankedLists_); }
-  HadithFinder finder() { return HadithFinder(cache_, summaries_); }
+  HadithFinder finder() { return HadithFinder(cache_, summaries_, rankedLists_); }
   NarratorQueries narrators() { return NarratorQueries(cache_, summaries_); }
   DictionaryQueries dictionary() { return DictionaryQueries(cache_); }
 

@@ -335,15 +335,19 @@ TEST_F(RankedLists, SearchesReadTheirListOnlyWhereItHolds) {
   auto listed = idsOf(db.searchHadiths("الصلاة"));
   ASSERT_EQ(listed.size(), 60u);
   EXPECT_EQ(std::vector<std::int64_t>(listed.rbegin(), listed.rend()), ranked);
+  // The search section asks the finder, which must read the same list.
+  std::vector<std::int64_t> found;
+  for (const FoundHadith& f : db.findHadiths("الصلاة")) found.push_back(f.hadith.id);
+  EXPECT_EQ(found, listed);
 
   // A listed hadith without its row: the ordinary search, which leaves that match out.
   testsupport::TempDir other;
   const auto damaged = testsupport::mutatedFixture(other, "DELETE FROM hadiths WHERE id = " + std::to_string(ranked[0]) + ";");
   writeLists(damaged);  // the index still holds the deleted hadith, so its list names it
   auto broken = NurvelDatabase::openAtPath(damaged);
-  const auto found = idsOf(broken.searchHadiths("الصلاة"));
-  EXPECT_EQ(found.size(), 60u);
-  EXPECT_EQ(std::count(found.begin(), found.end(), ranked[0]), 0);
+  const auto shown = idsOf(broken.searchHadiths("الصلاة"));
+  EXPECT_EQ(shown.size(), 60u);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), ranked[0]), 0);
 }
 }  // namespace
 }  // namespace nurvel

@@ -290,6 +290,18 @@ struct Parser {
     return j;
   }
 
+  // A word naming how the chain goes on ("حدثنا", "سمعت", "عن"; not a bare "قال") at token i,
+  // commas and "أيضا" ("وقال يحيى أيضا أخبرنا هشيم") skipped.
+  bool transmissionAt(size_t i) const {
+    while (i < toks.size() && (toks[i].kind == Token::Comma || (word(i) && w(i) == "ايضا"))) ++i;
+    if (!word(i)) return false;
+    for (const std::string& v : {w(i), splitConj(w(i)).second}) {
+      auto it = verbRanks().find(v);
+      if (it != verbRanks().end() && it->second >= 3) return true;
+    }
+    return false;
+  }
+
   // "يعني ابن عيينة", "هو ابن زيد", "يعني محمد بن خازم": the words after the gloss name
   // the same man more fully.
   size_t parseGloss(size_t i) {
@@ -319,7 +331,9 @@ struct Parser {
     return contains(a.tokens, b.tokens) || contains(b.tokens, a.tokens);
   }
 
-  void addMention(Mention m, bool conjWa, bool afterComma) {
+  // `verbFollows`: a transmission word of the chain (heard, told, "عن") comes right after the
+  // name.
+  void addMention(Mention m, bool conjWa, bool afterComma, bool verbFollows) {
     if (!cur) newChain();
     m.via = canonicalVia(via);
     Mention* last = lastMention();
@@ -333,13 +347,17 @@ struct Parser {
       return;
     }
     if (last && qalaOnly && !conjWa) {
-      // "قال زهير: حدثنا ..." restates who is speaking: go back to him.
+      // "قال زهير: حدثنا ..." restates who is speaking: go back to him. Without a transmission
+      // word after him it is a remark of the compiler's about a man already named ("قال مسدد:
+      // قال أتينا", whose wording this is; "قال أبو بكر: واسمه عمير"), and the chain stays.
       for (size_t l = cur->levels.size(); l-- > 0;) {
         for (const Mention& x : cur->levels[l]) {
           if (sameName(x, m)) {
-            cur->levels.resize(l + 1);
+            if (verbFollows) {
+              cur->levels.resize(l + 1);
+              lastWasQalaIntro = true;
+            }
             resetConnectors();
-            lastWasQalaIntro = true;
             return;
           }
         }
@@ -477,7 +495,7 @@ struct Parser {
         while (word(i) && !isVerb(w(i)) && !isVerb(splitConj(w(i)).second) && w(i) != "ح") ++i;
         continue;
       }
-      if (bare == "يعني" || bare == "هو" || bare == "اي") {
+      if (bare == "يعني" || bare == "هو" || bare == "اي" || bare == "اسمه") {
         i = parseGloss(i);
         continue;
       }
@@ -513,7 +531,7 @@ struct Parser {
       }
       m.gathers = gatherNext;
       gatherNext = false;
-      addMention(std::move(m), conj == 'w', afterComma);
+      addMention(std::move(m), conj == 'w', afterComma, transmissionAt(e));
       afterComma = false;
       i = e;
     }

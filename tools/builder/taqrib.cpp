@@ -20,6 +20,19 @@ std::vector<std::vector<std::string>> splitPhrases() {
   return out;
 }
 
+// Whether one of the words that open a verdict worded otherwise stands at f[i].
+bool openerAt(const std::vector<std::string>& f, std::size_t i) {
+  static const std::vector<std::vector<std::string>> openers = [] {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& o : vocab::verdictOpeners().entries()) out.push_back(splitSpaces(o));
+    return out;
+  }();
+  for (const auto& o : openers) {
+    if (i + o.size() <= f.size() && std::equal(o.begin(), o.end(), f.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+  }
+  return false;
+}
+
 // Index of the grade phrase matching at f[i], or -1.
 int phraseAt(const std::vector<std::string>& f, std::size_t i) {
   static const auto words = splitPhrases();
@@ -354,6 +367,19 @@ void analyseTaqribEntry(TaqribEntry& e) {
       if (gradeStart < stop) {
         e.gradeAr = joinWords(w, gradeStart, stop);
         nameEnd = std::min(nameEnd, gradeStart);
+      }
+    }
+  }
+  // No verdict in the usual words: one reported from another critic or worded otherwise
+  // ("وثقه النسائي", "ضعفه الأزدي", "لا تعرف") is his verdict all the same, not part of the name.
+  if (gradePhrase < 0 && !e.gradeAr) {
+    for (std::size_t i = 2; i < nameEnd; ++i) {
+      if (openerAt(f, i)) {
+        std::size_t stop = nameEnd;
+        while (stop > i + 1 && (f[stop - 1] == "وهو" || f[stop - 1] == "وهي")) --stop;
+        e.gradeAr = joinWords(w, i, stop);
+        nameEnd = i;
+        break;
       }
     }
   }

@@ -63,6 +63,9 @@ const std::vector<GradePhrase>& gradePhrases() {
       {"كذاب", "weak"},           {"كذبوه", "weak"},            {"متهم", "weak"},
       {"وضاع", "weak"},           {"مجهول", "weak"},            {"ليس بالقوي", "weak"},
       {"ليس بثقه", "weak"},       {"تركوه", "weak"},            {"اتهموه", "weak"},
+      // Verdicts Ibn Hajar words otherwise: "مجمع على ثقته", "سيء الحفظ يتشيع", "كذبه مالك".
+      {"مجمع علي ثقته", "thiqah"}, {"وثقه الايمه", "thiqah"}, {"لا باس بحديثه", "saduq"},   {"سيء الحفظ", "weak"},
+      {"كذبه", "weak"},           {"اتفق النقاد علي تكذيبه", "weak"},
   };
   return k;
 }
@@ -140,6 +143,16 @@ const WordList& noteEnders() {
 }
 
 // Ibn Hajar's cues of companionship in an entry without grade or tabaqa.
+// Where Ibn Hajar reports another critic's verdict, or says the man is not known, instead of
+// giving his own in one of the usual words ("وثقه النسائي", "ضعفه الأزدي", "لا تعرف"): the
+// verdict starts here, and it tells no tier by itself.
+const WordList& verdictOpeners() {
+  static const WordList k("verdictOpeners", {
+      "وثقه", "وثقها", "ووثقه", "ووثقها", "ضعفه", "ضعفها", "لينه", "لا يعرف", "لا تعرف", "ذكره ابن حبان", "ذكره بن حبان",
+      "تكلم فيه", "فثقه", "وكان صدوقا"});
+  return k;
+}
+
 const WordList& companionMarks() {
   static const WordList k("companionMarks", {
       "صحبه", "بدري", "شهد بدرا", "الصحابه", "السابقين الاولين", "رسول الله", "النبي",
@@ -486,7 +499,7 @@ const std::vector<FamousName>& leadInNames() {
 std::vector<std::pair<std::string, std::string>> foldedEntries() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const WordList* l : {&taqribSigla(), &tahdhibSigla(), &noteOpeners(), &noteArticleWords(), &noteVocabulary(),
-                            &noteWordsAlone(), &noteEnders(), &companionMarks(), &tahdhibPlainWords(), &shuhraNonNames(),
+                            &noteWordsAlone(), &noteEnders(), &companionMarks(), &verdictOpeners(), &tahdhibPlainWords(), &shuhraNonNames(),
                             &aliasSeparators(), &firstPersonVerbs(), &joinWords(), &followUpWords(), &unnamedWords(),
                             &unnamedRelatives(), &reportRemarks(), &ordinals()})
     for (const std::string& w : l->entries()) out.emplace_back(l->name(), w);

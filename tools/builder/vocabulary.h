@@ -40,6 +40,7 @@ const WordList& noteVocabulary();
 const WordList& noteWordsAlone();
 const WordList& noteEnders();
 const WordList& companionMarks();
+const WordList& verdictOpeners();
 const WordList& tahdhibPlainWords();
 const WordList& aliasSeparators();
 const WordList& shuhraNonNames();

@@ -395,6 +395,9 @@ const std::vector<Usage>& usages() {
       {2, "محمد بن حاتم", 5793},
       {2, "عثمان بن ابو شيبه", 4513},
       {2, "جرير", 916},
+      // Sulayman al-Taymi's Asma' bint Yazid is the Basran woman of the sixth tabaqa, not the
+      // Companion: "عن ابن عم لها يقال له أنس عن ابن عباس".
+      {2575, "اسماء بنت يزيد", 8533},
       // Sufyan: students born after al-Thawri's death, or who heard Ibn 'Uyayna alone.
       {3320, "سفيان", 2451},  // al-Humaydi
       {4760, "سفيان", 2451},  // 'Ali b. al-Madini

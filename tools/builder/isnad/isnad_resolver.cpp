@@ -205,6 +205,7 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
       if (auto s = byTaqrib.find(u.student); s != byTaqrib.end()) student = s->second;
     if (t == byTaqrib.end() || student == -3) continue;
     usage_[std::to_string(student) + "|" + u.said] = t->second;
+    if (student >= 0) namedPairs_.emplace(student, t->second);
   }
   for (const vocab::FamilyReading& r : vocab::familyReadings()) {
     auto son = byTaqrib.find(r.son);
@@ -352,6 +353,9 @@ int Resolver::familyGrandfather(int son) const {
 // A teacher is not of a later generation than his student, nor so much earlier that they
 // could not have met; companions report from companions (or the Prophet ﷺ).
 bool Resolver::compatible(int teacher, int student) const {
+  // Ibn Hajar's tabaqat are not always in the order of teacher and student: Sulayman al-Taymi
+  // (fourth) reports from Asma' al-Qaysiyya (sixth).
+  if (namedPairs_.count({student, teacher})) return true;
   const NarratorEntry& t = index_.at(teacher);
   const NarratorEntry& s = index_.at(student);
   int rt = rankOf(t), rs = rankOf(s);

@@ -5,6 +5,7 @@
 // stays unresolved and keeps its label. A wrong narrator on a chain misleads the reader; an
 // unresolved one only tells him less.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,6 +114,9 @@ class Resolver {
   // (student, mention words) -> the teacher that student means by them; student -1 is the
   // compiler of collection 1, -2 of collection 2.
   std::unordered_map<std::string, int> usage_;
+  // Student and teacher (index ids) that the usage table names together: known to have met,
+  // whatever their tabaqat say.
+  std::set<std::pair<int, int>> namedPairs_;
   std::unordered_map<std::string, int> leadInFamous_;
   // (collection, mention words, the teacher above) -> the compiler's teacher meant.
   std::unordered_map<std::string, int> usageAbove_;

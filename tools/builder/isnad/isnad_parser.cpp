@@ -234,10 +234,11 @@ struct Parser {
     // The rest of the name: ancestors, nisbas, a kunya in apposition, "مولى فلان".
     while (word(j)) {
       const std::string& t = w(j);
-      if (t == "بن" || t == "ابن" || t == "بنت") {
+      // Inside a name "ابنة" is "بنت" ("حبابة ابنة عجلان"), never "his son".
+      if (t == "بن" || t == "ابن" || t == "بنت" || t == "ابنه") {
         size_t ul = unitLen(j + 1);
         if (ul == 0 || !plainNameWord(w(j + ul))) break;
-        m.tokens.push_back(t == "بنت" ? "بنت" : "بن");
+        m.tokens.push_back(t == "بنت" || t == "ابنه" ? "بنت" : "بن");
         label += ' ' + toks[j].orig;
         appendUnit(m, j + 1, ul, label);
         j += 1 + ul;
@@ -311,6 +312,12 @@ struct Parser {
     Mention g;
     size_t e = parseName(j, g);
     if (e == j) return j;
+    // "قال أحمد قال مرة يعني هشيما عن ...": the gloss names a man further down the chain, whom
+    // the remark is about; he is not another name of the last man.
+    if (cur)
+      for (size_t l = 0; l + 1 < cur->levels.size(); ++l)
+        for (const Mention& x : cur->levels[l])
+          if (sameName(x, g)) return e;
     if (Mention* last = lastMention(); last && g.relation == Relation::None && last->relation == Relation::None) {
       if (!g.tokens.empty() && g.tokens[0] == "بن") {
         std::vector<std::string> joined = last->tokens;
@@ -500,6 +507,12 @@ struct Parser {
         continue;
       }
       if (closed) { ++i; continue; }
+      if (bare == "مره" && qalaOnly && !inMatn) {
+        // "قال مرة": "he said once", a variant of the wording, not Murra al-Hamdani (who comes
+        // after "عن" or "حدثنا").
+        ++i;
+        continue;
+      }
       if (!inMatn && cur && !cur->levels.empty() && cur->levels.back().size() >= 2 && isDualNisba(bare)) {
         // "عمرو بن عثمان وكثير بن عبيد الحمصيان، قالا": the nisba of the two men before it,
         // not the end of the chain.

@@ -817,6 +817,18 @@ void Resolver::preferUsageOverCorpus(std::vector<HadithWork>& work) const {
 
 // A pair of neighbours that breaks the tabaqa order means one of them is the wrong man; as
 // there is no telling which, neither keeps his narrator.
+// Ibn Hajar's neighbouring tabaqat overlap: Shibl b. 'Abbad (fifth) reports from Ibn Abi
+// Najih (sixth), Ibn Ishaq (fifth) from Salit b. Ayyub (sixth). When each name fits one man
+// only, a teacher one tabaqa after his student is no namesake mistaken, and stands.
+bool Resolver::adjacentTabaqatOfOnlyCandidates(const Slot& teacher, const Slot& student) const {
+  if (teacher.cands.size() != 1 || student.cands.size() != 1) return false;
+  const NarratorEntry& t = index_.at(teacher.resolved);
+  const NarratorEntry& s = index_.at(student.resolved);
+  if (t.sahabi() || s.sahabi()) return false;
+  const int rt = rankOf(t), rs = rankOf(s);
+  return rt && rs && rt == rs + 1;
+}
+
 void Resolver::undoTabaqaConflicts(std::vector<HadithWork>& work) const {
   for (HadithWork& h : work)
     for (auto& levels : h.slots) {
@@ -824,7 +836,8 @@ void Resolver::undoTabaqaConflicts(std::vector<HadithWork>& work) const {
       for (size_t L = 1; L < levels.size(); ++L)
         for (Slot& t : levels[L])
           for (Slot& s : levels[L - 1])
-            if (t.resolved >= 0 && s.resolved >= 0 && t.resolved != s.resolved && !compatible(t.resolved, s.resolved)) {
+            if (t.resolved >= 0 && s.resolved >= 0 && t.resolved != s.resolved && !compatible(t.resolved, s.resolved) &&
+                !adjacentTabaqatOfOnlyCandidates(t, s)) {
               undo.push_back(&t);
               undo.push_back(&s);
             }

@@ -96,6 +96,7 @@ class Resolver {
   int decidePairs(std::vector<HadithWork>& work);
   void applyFamousNames(std::vector<HadithWork>& work) const;
   void preferUsageOverCorpus(std::vector<HadithWork>& work) const;
+  bool adjacentTabaqatOfOnlyCandidates(const Slot& teacher, const Slot& student) const;
   void undoTabaqaConflicts(std::vector<HadithWork>& work) const;
 
   // The teacher/student pairs the chains resolved so far attest, rebuilt before each

@@ -20,7 +20,12 @@ bool endsName(const std::string& t) {
          t == "وليس" || t == "غير" || t == "جد" ||
          // "ختن أبي عوانة", "ربيب ...", "وراق ...": another man's kin or clerk.
          t == "ختن" || t == "صهر" || t == "ربيب" || t == "وراق" || t == "كاتب" || t == "مستملي" || t == "غلام" ||
-         t == "اخت" || t == "اخته" || t == "امراه" || t == "زوجه";
+         t == "اخت" || t == "اخته" || t == "امراه" || t == "زوجه" ||
+         // "أمه زينب بنت علي", "خال الحسن": his mother's or kin's name, not his own line (read
+         // as his, "بنت" made 'Umar b. 'Abd al-'Aziz a woman).
+         t == "امه" || t == "وامه" || t == "امها" || t == "وامها" || t == "ابوه" || t == "خال" || t == "خاله" ||
+         // "إبراهيم عن ابن الهاد": whom an otherwise unknown man reports from.
+         t == "عن";
 }
 
 // Reads one unit at i: "عبد X", "ابو X", "ابو عبد X" or a word; returns its length.

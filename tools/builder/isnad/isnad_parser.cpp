@@ -292,9 +292,10 @@ struct Parser {
   }
 
   // A word naming how the chain goes on ("حدثنا", "سمعت", "عن"; not a bare "قال") at token i,
-  // commas and "أيضا" ("وقال يحيى أيضا أخبرنا هشيم") skipped.
+  // commas, "أيضا" ("وقال يحيى أيضا أخبرنا هشيم") and "أو" ("قال سالم أو عن أبي الهيثم")
+  // skipped.
   bool transmissionAt(size_t i) const {
-    while (i < toks.size() && (toks[i].kind == Token::Comma || (word(i) && w(i) == "ايضا"))) ++i;
+    while (i < toks.size() && (toks[i].kind == Token::Comma || (word(i) && (w(i) == "ايضا" || w(i) == "او")))) ++i;
     if (!word(i)) return false;
     for (const std::string& v : {w(i), splitConj(w(i)).second}) {
       auto it = verbRanks().find(v);
@@ -507,6 +508,11 @@ struct Parser {
         continue;
       }
       if (closed) { ++i; continue; }
+      if (raw == "او" && !inMatn && cur && !cur->levels.empty()) {
+        // "قال سالم أو عن أبي الهيثم": a doubt between two ways, not the end of the chain.
+        ++i;
+        continue;
+      }
       if (bare == "مره" && qalaOnly && !inMatn) {
         // "قال مرة": "he said once", a variant of the wording, not Murra al-Hamdani (who comes
         // after "عن" or "حدثنا").

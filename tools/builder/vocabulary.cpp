@@ -468,6 +468,8 @@ const std::vector<Usage>& usages() {
       // Shu'ayb's "الليث" is his father, 'Anbasa b. Khalid's "يونس" his uncle Yunus b. Yazid,
       // and Muhammad b. Mansur al-Jawwaz's "سفيان" Ibn 'Uyayna, in whose Mecca he lived.
       {2805, "الليث", 5684}, {5198, "يونس", 7919}, {6325, "سفيان", 2451},
+      // Ibn Wahb's "يونس" is Yunus b. Yazid al-Ayli, through whom he has al-Zuhri.
+      {3694, "يونس", 7919},
   };
   return v;
 }

@@ -372,6 +372,9 @@ const std::vector<UsageByTeacher>& usagesByTeacher() {
   static const std::vector<UsageByTeacher> v = {
       {1, "محمد", 4269, 5945}, {1, "محمد", 5841, 5945}, {1, "محمد", 6227, 5945},
       {1, "محمد", 6540, 5945}, {1, "محمد", 3570, 6318},
+      // Collection 0: in any chain, at any level. "يونس" reporting from al-Zuhri is Yunus b.
+      // Yazid al-Ayli, his companion; Yunus b. Muhammad al-Baghdadi was born after he died.
+      {0, "يونس", 6296, 7919},
   };
   return v;
 }

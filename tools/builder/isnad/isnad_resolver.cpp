@@ -220,8 +220,9 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
   for (const vocab::UsageByTeacher& u : vocab::usagesByTeacher()) {
     auto a = byTaqrib.find(u.teacherAbove);
     auto m = byTaqrib.find(u.meant);
-    if (a != byTaqrib.end() && m != byTaqrib.end())
-      usageAbove_[std::to_string(u.collection) + "|" + u.said + "|" + std::to_string(a->second)] = m->second;
+    if (a == byTaqrib.end() || m == byTaqrib.end()) continue;
+    if (u.collection == 0) underTeacher_[std::string(u.said) + "|" + std::to_string(a->second)] = m->second;
+    else usageAbove_[std::to_string(u.collection) + "|" + u.said + "|" + std::to_string(a->second)] = m->second;
   }
 }
 
@@ -691,7 +692,16 @@ void Resolver::applyUsage(std::vector<HadithWork>& work) const {
         clash = clash || u < 0 || (agreed >= 0 && u != agreed);
         agreed = u;
       }
-      if (!clash) settleOn(s, agreed);
+      if (!clash) {
+        settleOn(s, agreed);
+        return;
+      }
+      // Else the man he reports from may tell ("يونس عن الزهري").
+      const auto& levels = h.slots[c];
+      if (L + 1 < levels.size() && levels[L + 1].size() == 1 && levels[L + 1][0].resolved >= 0)
+        if (auto it = underTeacher_.find(joinTokens(said) + "|" + std::to_string(levels[L + 1][0].resolved));
+            it != underTeacher_.end())
+          settleOn(s, it->second);
       return;
     }
     if (h.parsed.chains[c].suspended) return;

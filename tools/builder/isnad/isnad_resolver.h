@@ -121,6 +121,8 @@ class Resolver {
   std::unordered_map<std::string, int> leadInFamous_;
   // (collection, mention words, the teacher above) -> the compiler's teacher meant.
   std::unordered_map<std::string, int> usageAbove_;
+  // A name said under a given teacher in any chain ("said|teacher") -> the man meant.
+  std::unordered_map<std::string, int> underTeacher_;
   // Narrator index of a son -> the man his "عن أبيه عن جده" means by "جده".
   std::unordered_map<int, int> familyGrandfather_;
   int familyGrandfather(int son) const;

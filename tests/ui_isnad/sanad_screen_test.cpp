@@ -352,6 +352,10 @@ TEST(SanadScreen, SwitchingSectionsKeepsEverything) {
   sanad->treeSegment().clicked();
   sanad->numberEntry().set_text("2");
   sanad->numberEntry().activate();
+  // The tree comes from the query worker; zoomed before it arrives, its first fitting would undo
+  // the zoom (a busy machine showed it).
+  ASSERT_TRUE(uitest::pumpUntil([&] { return sanad->treeView().tree() && sanad->treeView().tree()->hadithId == 2; }));
+  uitest::pump();
   sanad->treeView().zoomBy(1.18);
   uitest::pump();
   const auto narrators = sanad->state().narrators.size();

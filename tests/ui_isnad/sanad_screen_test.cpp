@@ -352,9 +352,10 @@ TEST(SanadScreen, SwitchingSectionsKeepsEverything) {
   sanad->treeSegment().clicked();
   sanad->numberEntry().set_text("2");
   sanad->numberEntry().activate();
-  // The tree comes from the query worker; zoomed before it arrives, its first fitting would undo
-  // the zoom (a busy machine showed it).
-  ASSERT_TRUE(uitest::pumpUntil([&] { return sanad->treeView().tree() && sanad->treeView().tree()->hadithId == 2; }));
+  // Zoom as a reader can: once the tree is laid out. Zoomed before its first layout, the fitting
+  // of its first frame undoes the zoom, and a busy machine drew that frame only after the
+  // section switch.
+  ASSERT_TRUE(uitest::pumpUntil([&] { return sanad->treeView().canvas().get_allocated_width() > 1; }));
   uitest::pump();
   sanad->treeView().zoomBy(1.18);
   uitest::pump();

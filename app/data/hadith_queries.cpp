@@ -33,6 +33,16 @@ constexpr int kMaxIdsPerStatement = 32766;
 
 bool endsWithStar(const std::string& expression) { return !expression.empty() && expression.back() == '*'; }
 
+// For a list of hadith ids (a ranked subquery, a stored list) as r: whether each one's hadith,
+// collection and book rows were all found, and the outer joins that tell it.
+constexpr const char* kJoinedComplete =
+    ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete";
+std::string outerJoinsOn(const char* idColumn) {
+  return std::string(" LEFT JOIN hadiths h ON h.id = ") + idColumn +
+         " LEFT JOIN collections c ON c.id = h.collection_id LEFT JOIN books b ON b.id = h.book_id"
+         " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0";
+}
+
 }  // namespace
 
 HadithRecord mapHadithRow(const sqlite::Statement& row, const NarratorSummaries& narrators) {
@@ -92,26 +102,14 @@ std::vector<HadithRecord> HadithQueries::executeFts(const std::string& expressio
   // so it takes the plain form; the grade filter joins only the small verdict rows inside.
   if (!collectionId) {
     auto ranked = cache_.prepare(
-        QueryText(std::string(kHadithSelect) +
-                  ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
-                  " FROM (SELECT f.rowid AS rid, " + kHadithRankExpr + " AS score FROM hadiths_fts f")
+        QueryText(std::string(kHadithSelect) + kJoinedComplete + " FROM (SELECT f.rowid AS rid, " + kHadithRankExpr +
+                  " AS score FROM hadiths_fts f")
             .addIf(gradeClass,
                    " JOIN hadith_grades y ON y.hadith_id = f.rowid AND y.scholar_order = 0 AND y.grade_class = ?")
-            .add(" WHERE hadiths_fts MATCH ? ORDER BY score, rid LIMIT ?) r"
-                 " LEFT JOIN hadiths h ON h.id = r.rid LEFT JOIN collections c ON c.id = h.collection_id"
-                 " LEFT JOIN books b ON b.id = h.book_id"
-                 " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0 ORDER BY r.score, r.rid",
+            .add(" WHERE hadiths_fts MATCH ? ORDER BY score, rid LIMIT ?) r" + outerJoinsOn("r.rid") +
+                     " ORDER BY r.score, r.rid",
                  expression, kSearchLimit));
-    std::vector<HadithRecord> out;
-    bool complete = true;
-    while (ranked.step()) {
-      if (ranked.getInt("joined_complete") == 0) {
-        complete = false;
-        break;
-      }
-      out.push_back(mapHadithRow(ranked, narrators_));
-    }
-    if (complete) return out;
+    if (auto rows = readComplete(ranked)) return std::move(*rows);
   }
   auto stmt = cache_.prepare(QueryText(std::string(kHadithSelect) + " FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid" +
                                        kHadithJoins + " WHERE hadiths_fts MATCH ?")
@@ -158,19 +156,21 @@ std::optional<std::vector<HadithRecord>> HadithQueries::fromRankedList(const std
   // it is what ranking every match would return now. A hadith row missing under it (a damaged
   // file) sends the search the ordinary way, which leaves such a match out.
   auto stmt = cache_.prepare(
-      QueryText(std::string(kHadithSelect) +
-                ", (h.id IS NOT NULL AND c.id IS NOT NULL AND b.id IS NOT NULL) AS joined_complete"
-                " FROM hadith_ranked_lists r LEFT JOIN hadiths h ON h.id = r.hadith_id"
-                " LEFT JOIN collections c ON c.id = h.collection_id LEFT JOIN books b ON b.id = h.book_id"
-                " LEFT JOIN hadith_grades g ON g.hadith_id = h.id AND g.scholar_order = 0")
+      QueryText(std::string(kHadithSelect) + kJoinedComplete + " FROM hadith_ranked_lists r" +
+                outerJoinsOn("r.hadith_id"))
           .add(" WHERE r.phrase = ? AND r.collection_id = ? ORDER BY r.position LIMIT ?", expression, scope,
                kSearchLimit));
+  auto rows = readComplete(stmt);
+  if (rows && rows->empty()) return std::nullopt;
+  return rows;
+}
+
+std::optional<std::vector<HadithRecord>> HadithQueries::readComplete(sqlite::Statement& stmt) const {
   std::vector<HadithRecord> out;
   while (stmt.step()) {
     if (stmt.getInt("joined_complete") == 0) return std::nullopt;
     out.push_back(mapHadithRow(stmt, narrators_));
   }
-  if (out.empty()) return std::nullopt;
   return out;
 }
 

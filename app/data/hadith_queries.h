@@ -57,6 +57,9 @@ class HadithQueries {
   std::vector<HadithRecord> executeFts(const std::string& expression, std::optional<std::int64_t> collectionId,
                                        const std::optional<std::string>& gradeClass);
   std::vector<HadithRecord> readAll(sqlite::Statement& stmt) const;
+  // As readAll, for a statement with joined_complete: none when a row lacks its hadith,
+  // collection or book.
+  std::optional<std::vector<HadithRecord>> readComplete(sqlite::Statement& stmt) const;
   std::vector<HadithRecord> executeShortFts(const std::string& expression, std::optional<std::int64_t> collectionId,
                                             const std::optional<std::string>& gradeClass);
   static bool rankedWithinCandidates(const std::string& expression);

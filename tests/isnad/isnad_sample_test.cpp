@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <map>
@@ -169,5 +170,57 @@ TEST(IsnadSample, SunanChainsReadByHand) {
     EXPECT_EQ(s.chains, 20) << c.name;
     EXPECT_LE(s.wrong, 1) << c.name << ": " << s.wrongList;
     EXPECT_GE(s.coverage(), c.coverage) << c.name;
+  }
+}
+
+// The frozen sample (tests/isnad/fixtures), read by hand before the last round of resolver
+// changes and never tuned on: collection by collection, because a collection's own ways of
+// naming men must not hide behind another's good figures.
+TEST(IsnadSample, FrozenSampleCollectionByCollection) {
+  std::vector<nurvel::isnad::HandChain> sample = nurvel::isnad::loadHandSample(NURVEL_FROZEN_SAMPLE_FILE);
+  ASSERT_GE(sample.size(), 150u);
+  Database guard = openSampleDatabase();
+  sqlite3* db = fullDatabase(guard);
+  if (!db) GTEST_SKIP() << "no full database at " << databasePath();
+  if (!nurvel::isnad::scoreSample(db, sample).trees) GTEST_SKIP() << "no isnad trees";
+  struct Floor {
+    int id;
+    const char* name;
+    double coverage;
+  };
+  long right = 0, wrong = 0;
+  for (const Floor& f : {Floor{1, "Bukhari", 0.90}, Floor{2, "Muslim", 0.92}, Floor{3, "Riyad", 0.75},
+                         Floor{4, "Abu Dawud", 0.88}, Floor{5, "al-Tirmidhi", 0.85}, Floor{6, "al-Nasa'i", 0.76},
+                         Floor{7, "Ibn Majah", 0.93}, Floor{8, "the Muwatta", 0.71}}) {
+    SampleScore s = nurvel::isnad::scoreSample(db, nurvel::isnad::ofCollection(sample, f.id));
+    print((std::string("frozen sample, ") + f.name).c_str(), s);
+    EXPECT_GE(s.coverage(), f.coverage) << f.name;
+    right += s.right;
+    wrong += s.wrong;
+  }
+  EXPECT_GE(static_cast<double>(right) / (right + wrong), 0.99);
+}
+
+// A sample file with a slip in it is refused with its line, never scored as a gap.
+TEST(IsnadSample, MalformedSampleLineIsRefused) {
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  for (const Case& c : {Case{"1\t100001\t3320 24x1\tالحميدي", "24x1"}, Case{"9\t100001\t3320\tx", "collection"},
+                        Case{"1\t100001 3320\tx", "4 tab-separated"}, Case{"a\t100001\t3320\tx", "numbers"}}) {
+    std::filesystem::path p = std::filesystem::temp_directory_path() / "nurvel_bad_sample.tsv";
+    {
+      std::ofstream out(p);
+      out << "# a comment\n1\t100002\t3721\tok\n" << c.line << "\n";
+    }
+    try {
+      nurvel::isnad::loadHandSample(p.string());
+      ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(":3: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(p);
   }
 }

@@ -1,8 +1,11 @@
 #include "isnad/hand_sample.h"
 
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace nurvel::isnad {
 
@@ -316,38 +319,89 @@ std::vector<HandChain> ofCollection(const std::vector<HandChain>& sample, int co
   return out;
 }
 
+std::vector<HandChain> loadHandSample(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read the hand-read sample " + path);
+  std::vector<HandChain> out;
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (line.empty() || line[0] == '#') continue;
+    auto bad = [&](const std::string& why) {
+      return std::runtime_error(path + ":" + std::to_string(n) + ": " + why);
+    };
+    std::vector<std::string> fields;
+    for (std::size_t p = 0;;) {
+      std::size_t q = line.find('\t', p);
+      fields.push_back(line.substr(p, q == std::string::npos ? std::string::npos : q - p));
+      if (q == std::string::npos) break;
+      p = q + 1;
+    }
+    if (fields.size() != 4) throw bad("expected 4 tab-separated fields, found " + std::to_string(fields.size()));
+    HandChain c{};
+    std::size_t used = 0;
+    try {
+      c.collection = std::stoi(fields[0], &used);
+      if (used != fields[0].size() || c.collection < 1 || c.collection > 8) throw bad("collection must be 1..8");
+      c.hadithId = std::stoll(fields[1], &used);
+      if (used != fields[1].size()) throw bad("hadith id must be a number");
+    } catch (const std::logic_error&) {
+      throw bad("collection and hadith id must be numbers");
+    }
+    std::istringstream nums(fields[2]);
+    std::string t;
+    while (nums >> t) {
+      if (t.find_first_not_of("0123456789") != std::string::npos) throw bad("Taqrib number '" + t + "' is not a number");
+      c.taqrib.push_back(std::stoi(t));
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 SampleScore scoreSample(sqlite3* db, const std::vector<HandChain>& sample) {
   SampleScore out;
-  sqlite3_stmt* raw = nullptr;
   // The compilers of the Sunan are Taqrib men themselves, and no narrator of their chains.
-  if (sqlite3_prepare_v2(db,
-                         "SELECT n.external_id FROM hadith_isnad_trees t, json_each(t.tree_json, '$.nodes') j"
-                         " JOIN narrators n ON n.id = json_extract(j.value, '$.nid')"
-                         " WHERE t.hadith_id = ? AND json_extract(j.value, '$.t') <> 'compiler'",
-                         -1, &raw, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(raw);
-    return out;
-  }
-  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> q(raw, sqlite3_finalize);
+  const char* treeSql =
+      "SELECT n.external_id, n.display_name_ar FROM hadith_isnad_trees t, json_each(t.tree_json, '$.nodes') j"
+      " JOIN narrators n ON n.id = json_extract(j.value, '$.nid')"
+      " WHERE t.hadith_id = ? AND json_extract(j.value, '$.t') <> 'compiler'";
+  const char* recordedSql =
+      "SELECT n.external_id, n.display_name_ar FROM narrator_hadiths h JOIN narrators n ON n.id = h.narrator_id"
+      " WHERE h.hadith_id = ? AND NOT EXISTS (SELECT 1 FROM hadith_isnad_trees t WHERE t.hadith_id = h.hadith_id)";
+  using Stmt = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+  auto prepare = [&](const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      raw = nullptr;
+    }
+    return Stmt(raw, sqlite3_finalize);
+  };
+  Stmt tree = prepare(treeSql), recorded = prepare(recordedSql);
+  if (!tree) return out;
   std::ostringstream wrong;
   for (const HandChain& c : sample) {
-    sqlite3_bind_int64(raw, 1, c.hadithId);
-    std::set<int> got;
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-      out.trees = true;
-      std::string e = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-      if (e.rfind("taqrib:", 0) == 0) got.insert(std::stoi(e.substr(7)));
+    std::map<int, std::string> got;
+    for (sqlite3_stmt* q : {tree.get(), recorded.get()}) {
+      if (!q) continue;
+      sqlite3_bind_int64(q, 1, c.hadithId);
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        if (q == tree.get()) out.trees = true;
+        std::string e = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        const unsigned char* name = sqlite3_column_text(q, 1);
+        if (e.rfind("taqrib:", 0) == 0) got[std::stoi(e.substr(7))] = name ? reinterpret_cast<const char*>(name) : "";
+      }
+      sqlite3_reset(q);
     }
-    sqlite3_reset(raw);
     std::set<int> want(c.taqrib.begin(), c.taqrib.end());
     ++out.chains;
     out.named += static_cast<long>(want.size());
-    for (int g : got) {
+    for (const auto& [g, name] : got) {
       if (want.count(g)) {
         ++out.right;
       } else {
         ++out.wrong;
-        wrong << "hadith " << c.hadithId << " has taqrib:" << g << "; ";
+        wrong << "hadith " << c.hadithId << " has taqrib:" << g << " (" << name << "); ";
       }
     }
   }

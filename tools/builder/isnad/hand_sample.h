@@ -33,18 +33,24 @@ const std::vector<HandChain>& sunanRandomSample();
 // The chains of one collection.
 std::vector<HandChain> ofCollection(const std::vector<HandChain>& sample, int collection);
 
+// A sample kept as a file: one chain a line, "collection<TAB>hadith id<TAB>Taqrib numbers
+// separated by spaces<TAB>the reading", lines starting with '#' aside. A malformed line throws
+// std::runtime_error naming the file and line, so a typo never scores silently as a gap.
+std::vector<HandChain> loadHandSample(const std::string& path);
+
 struct SampleScore {
   long chains = 0;
   long named = 0;  // narrators the chains name
   long right = 0;  // resolved to the man the reader identified
   long wrong = 0;  // resolved to another man
-  std::string wrongList;  // "hadith 100695 has taqrib:625; ..."
+  std::string wrongList;  // "hadith 100695 has taqrib:625 (name); ..."
   bool trees = false;     // the database holds isnad trees at all
   double precision() const { return right + wrong ? static_cast<double>(right) / (right + wrong) : 0; }
   double coverage() const { return named ? static_cast<double>(right) / named : 0; }
 };
 
-// Scores the trees stored in the database against a sample.
+// Scores the trees stored in the database against a sample. A hadith without a tree (Riyad
+// al-Salihin names only its companion) is scored on the narrators recorded for it.
 SampleScore scoreSample(sqlite3* db, const std::vector<HandChain>& sample);
 
 }  // namespace nurvel::isnad

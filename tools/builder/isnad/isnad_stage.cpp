@@ -199,6 +199,43 @@ struct CollStats {
   std::map<std::string, long> unresolvedNames;
 };
 
+// The sample read by hand before the resolver's last round of changes and frozen since, scored
+// collection by collection with every wrong man named: the measure nothing was tuned on.
+void reportFrozenSample(sqlite3* db, std::ostream& report) {
+#ifdef NURVEL_FROZEN_SAMPLE_FILE
+  static const char* names[] = {"", "Bukhari", "Muslim", "Riyad", "Abu Dawud", "Tirmidhi", "Nasa'i", "Ibn Majah", "Muwatta"};
+  std::vector<HandChain> sample;
+  try {
+    sample = loadHandSample(NURVEL_FROZEN_SAMPLE_FILE);
+  } catch (const std::exception& e) {
+    report << "frozen sample: not scored: " << e.what() << "\n";
+    return;
+  }
+  auto pct = [](long a, long b) {
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(1) << (b ? 100.0 * a / b : 0.0) << " %";
+    return o.str();
+  };
+  long named = 0, right = 0, wrong = 0;
+  report << "frozen sample (" << sample.size() << " hadiths read by hand, never tuned on):\n";
+  for (int c = 1; c <= kMuwatta; ++c) {
+    SampleScore sc = scoreSample(db, ofCollection(sample, c));
+    if (!sc.chains) continue;
+    named += sc.named;
+    right += sc.right;
+    wrong += sc.wrong;
+    report << "  " << names[c] << ": " << sc.chains << " hadiths, named " << sc.named << ", right " << sc.right << ", wrong "
+           << sc.wrong << "; coverage " << pct(sc.right, sc.named) << ", precision " << pct(sc.right, sc.right + sc.wrong) << "\n";
+    if (sc.wrong) report << "    wrong: " << sc.wrongList << "\n";
+  }
+  report << "  all: named " << named << ", right " << right << ", wrong " << wrong << "; coverage " << pct(right, named)
+         << ", precision " << pct(right, right + wrong) << "\n";
+#else
+  (void)db;
+  (void)report;
+#endif
+}
+
 }  // namespace
 
 void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostream& os) {
@@ -523,6 +560,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
            << pct(sc.right, sc.right + sc.wrong) << ", coverage " << pct(sc.right, sc.named) << "\n";
     if (sc.wrong) report << "  wrong: " << sc.wrongList << "\n";
   }
+  reportFrozenSample(db, report);
   report << "isnad stage time: parse+resolve "
          << std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count() << " ms, trees+write "
          << std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count() << " ms\n";

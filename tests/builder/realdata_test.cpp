@@ -370,3 +370,41 @@ TEST_F(RealData, IsMarkedFullAndAnswersTheWelcomeExamples) {
     EXPECT_FALSE(db.searchHadiths(example).empty()) << "nothing found for the example " << example;
 #endif
 }
+
+// The printed editions settle which report a number holds where our two sources disagreed
+// (a follow-up chain under the number, neighbours swapped or rotated, a bab title filed as a
+// report), add what neither source has, and give every collection its babs.
+TEST_F(RealData, PrintedEditionsSettleNumbersAndGiveBabs) {
+  struct Case {
+    int collection;
+    const char* number;
+    const char* words;  // folded, from the printed report of that number
+  };
+  const Case cases[] = {
+      {5, "1209", "قبيصه عن سفيان عن ابي حمزه"},  {5, "1302", "حماد بن زيد عن ايوب عن نافع"},
+      {5, "1492", "ابو الاحوص عن سعيد بن مسروق"}, {5, "1498", "يزيد بن هارون اخبرنا شريك"},
+      {5, "1554", "احمد بن عبده الضبي"},          {5, "1561", "ابن ابي الزناد عن ابيه"},
+      {5, "1618", "عفان حدثنا حماد بن سلمه"},     {5, "1757", "يزيد بن هارون عن عباد"},
+      {5, "1771", "شعبه عن يزيد الرشك"},          {5, "2521", "سعيد بن ابي ايوب"},
+      {5, "2851", "عيسي بن عثمان بن عيسي الرملي"}, {5, "2852", "يونس بن جبير"},
+      {4, "749", "شريك عن يزيد بن ابي زياد"},     {4, "750", "نحو حديث شريك"},
+      {6, "1369", "يحيي بن سعيد عن محمد بن عمرو"}, {7, "2688", "محمد بن عبد الملك بن ابي الشوارب"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths h JOIN hadiths_fts f ON f.rowid = h.id WHERE h.collection_id = " +
+                               std::to_string(c.collection) + " AND h.hadith_number = '" + c.number +
+                               "' AND hadiths_fts MATCH '\"" + c.words + "\"'"),
+              1)
+        << c.collection << ":" << c.number;
+  // al-Nasa'i's كتاب المزارعة, which neither numbered source has, stands in its own book.
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths h JOIN books b ON b.id = h.book_id WHERE h.collection_id = 6 "
+                         "AND b.title_ar = 'كتاب المزارعة' AND CAST(h.hadith_number AS INTEGER) BETWEEN 3857 AND 3938 "
+                         "AND h.hadith_number GLOB '[0-9]*' AND h.hadith_number NOT GLOB '*[^0-9]*' AND h.matn_ar <> ''"),
+            82);
+  // At most 2 % of any Sunan or the Muwatta without a bab.
+  for (int collection = 4; collection <= 8; ++collection)
+    EXPECT_LE(scalar(db(), "SELECT 1000 * SUM(bab_ar IS NULL OR bab_ar = '') / COUNT(*) FROM hadiths WHERE collection_id = " +
+                               std::to_string(collection)),
+              20)
+        << collection;
+}

@@ -22,6 +22,7 @@
 #include "sqlite_handle.h"
 #include "sources.h"
 #include "split_repair.h"
+#include "printed_sweep.h"
 #include "sunan.h"
 #include "grades.h"
 #include "standard_numbers.h"
@@ -72,13 +73,19 @@ struct SunanSource {
   const char* editionFile;
   const char* name;
   long long expectedRows;
+  const char* printedEdition;  // the OpenITI text of the printed edition: babs and the number sweep
 };
 constexpr SunanSource kSunan[] = {
-    {4, "lk-hadith-corpus/AbuDaud", "ara-abudawud.sqlite", "Abu Dawud", 5000},
-    {5, "lk-hadith-corpus/Tirmizi", "ara-tirmidhi.sqlite", "Tirmidhi", 3900},
-    {6, "lk-hadith-corpus/Nesai", "ara-nasai.sqlite", "Nasa'i", 5500},
-    {7, "lk-hadith-corpus/IbnMaja", "ara-ibnmajah.sqlite", "Ibn Majah", 4300},
-    {8, nullptr, "ara-malik.sqlite", "Muwatta", 1800},
+    {4, "lk-hadith-corpus/AbuDaud", "ara-abudawud.sqlite", "Abu Dawud", 5000,
+     "openiti-0275ah/0275AbuDawudSijistani.Sunan.Shamela0001726-ara1.txt"},
+    {5, "lk-hadith-corpus/Tirmizi", "ara-tirmidhi.sqlite", "Tirmidhi", 3900,
+     "openiti-0300ah/0279Tirmidhi.Sunan.Shamela0001435-ara1.txt"},
+    {6, "lk-hadith-corpus/Nesai", "ara-nasai.sqlite", "Nasa'i", 5500,
+     "openiti-0325ah/0303Nasai.SunanSughra.Shamela0000829-ara1.txt"},
+    {7, "lk-hadith-corpus/IbnMaja", "ara-ibnmajah.sqlite", "Ibn Majah", 4300,
+     "openiti-0275ah/0273IbnMaja.Sunan.Shamela0001198-ara1.txt"},
+    {8, nullptr, "ara-malik.sqlite", "Muwatta", 1800,
+     "openiti-0200ah/0179MalikIbnAnas.Muwatta.Shamela0001699-ara1.completed.txt"},
 };
 
 // Auxiliary tables for the isnad stage; dropped before the file is finalised.
@@ -242,6 +249,15 @@ class Builder {
     SunanReference reference = loadSunanReference(edition.string());
     if (src.collectionId == 8) useMuwattaKitabTitles(reference, report_);
     std::vector<BookInput> books = mergeSunan(corpus, reference, src.name, report_);
+    const fs::path printed = fs::path(opt_.dataDir) / src.printedEdition;
+    if (fs::exists(printed)) {
+      PrintedSweepOptions sweep;
+      sweep.numbers = src.collectionId != 8;  // the Muwatta's printed numbers restart in each kitab
+      applyPrintedEdition(books, readPrintedEdition(printed.string()), src.name, sweep, report_);
+    } else {
+      report_.section(std::string(src.name) + " printed edition")
+          << "  " << printed.string() << " not found: babs and numbers as the other editions give them\n";
+    }
     for (BookInput& b : books)
       for (HadithInput& h : b.hadiths) {
         SplitRepair fixed = repairSanadMatnSplit(h.sanad, h.matn);

@@ -23,6 +23,8 @@
 #include "sources.h"
 #include "split_repair.h"
 #include "printed_sweep.h"
+#include "split_boundary.h"
+#include "standard_number_gaps.h"
 #include "sunan.h"
 #include "grades.h"
 #include "standard_numbers.h"
@@ -191,6 +193,7 @@ class Builder {
     std::vector<LkBook> books = nurvel::builder::loadLkCollection(dir.string(), rel, report_);
     if (auto reference = loadReference(kind)) {
       applyStandardNumbers(books, *reference, kind, report_);
+      fillStandardNumberGaps(books, *reference, kind, report_);
     } else {
       if (!opt_.sample) throw std::runtime_error("missing the numbered edition in " + (fs::path(opt_.dataDir) / "fawaz-hadith-api").string());
       report_.section(std::string("Standard numbers ") + rel) << "  no numbered edition in the sample data: corpus numbers kept\n";
@@ -265,6 +268,11 @@ class Builder {
           report_.count("split repaired " + std::to_string(src.collectionId));
           h.sanad = std::move(fixed.sanad);
           h.matn = std::move(fixed.matn);
+        }
+        if (SplitRepair bound = mendChainBoundary(h.sanad, h.matn, src.collectionId == 8); bound.changed) {
+          report_.count("split boundary mended " + std::to_string(src.collectionId));
+          h.sanad = std::move(bound.sanad);
+          h.matn = std::move(bound.matn);
         }
         if (h.matn.empty()) report_.count("empty matn " + std::to_string(src.collectionId));
         if (h.sanad.empty()) report_.count("empty sanad " + std::to_string(src.collectionId));

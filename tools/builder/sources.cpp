@@ -47,6 +47,16 @@ const std::vector<SourceCredit>& sourceCredits() {
        "editors Muhammad Muhyi al-Din 'Abd al-Hamid, Abu Ghudda and Muhammad Fu'ad 'Abd al-Baqi agree with al-Albani's "
        "in 95-97 % of hadiths and are probably his as printed in those editions; they are shown under the name the "
        "source gives. The LK corpus' own grade is named after no scholar and is not shown."},
+      {"السنن الأربعة والموطأ: الطبعات المطبوعة (OpenITI)",
+       "Abu Dawud ed. Muhyi al-Din 'Abd al-Hamid (Shamela 1726); Ibn Majah ed. Muhammad Fu'ad 'Abd al-Baqi (Shamela "
+       "1198); al-Tirmidhi ed. Ahmad Shakir, Fu'ad 'Abd al-Baqi and Ibrahim 'Atwa (Shamela 1435); al-Nasa'i's al-Mujtaba "
+       "ed. 'Abd al-Fattah Abu Ghudda (Shamela 829); the Muwatta ed. Muhammad Fu'ad 'Abd al-Baqi (Shamela 1699)",
+       "github.com/OpenITI/0275AH @ 3387b4f4; github.com/OpenITI/0300AH @ 01a15441; github.com/OpenITI/0325AH @ a9b427a0; "
+       "github.com/OpenITI/0200AH @ 5ec180e2",
+       "no licence file in the repositories; OpenITI releases are reported under CC BY-NC-SA 4.0 (non-commercial, "
+       "share-alike; not verified)",
+       "bab headings of collections 4-8, the arbiter of which report each standard number of the Sunan holds, and the "
+       "unvocalised text of reports the other sources lack (al-Nasa'i's كتاب المزارعة, 3857-3938)"},
   };
   return k;
 }

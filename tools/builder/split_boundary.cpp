@@ -124,6 +124,16 @@ bool takeChainBack(std::string& sanad, std::string& matn) {
     std::size_t i = 0;
     while (i < n && m.fold[i] == "عن") {
       std::size_t e = nameEnd(m, i + 1);
+      // "عن رجل، من بني زريق عن أبي قتادة": an unnamed man of a named clan.
+      if (e == 0 && i + 1 < n && m.fold[i + 1] == "رجل") {
+        for (std::size_t k = i + 2; k < n && k < i + 8; ++k)
+          if (m.fold[k] == "عن" || kLinks.count(m.fold[k])) {
+            e = prophetAt(m, k + 1) ? 0 : k;
+            break;
+          } else if (prophetAt(m, k) || (kNotInName.count(m.fold[k]) && m.fold[k] != "من")) {
+            break;
+          }
+      }
       // A name goes on to the next narrator or to its link, never straight into words.
       if (e == 0 || e >= n || !(m.fold[e] == "عن" || kLinks.count(m.fold[e]))) break;
       end = e;
@@ -131,11 +141,28 @@ bool takeChainBack(std::string& sanad, std::string& matn) {
     }
     if (end == 0 || end >= n) return false;
     if (m.fold[end] == "قال" || m.fold[end] == "قالت") ++end;
-  } else if (m.fold[0] == "سمع") {
-    // "… أنه" | "سمع أبا هريرة، يقول سمعت رسول الله …"
-    std::size_t e = nameEnd(m, 1);
+  } else if (m.fold[0] == "سمع" || m.fold[0] == "سمعت" || (m.fold[0] == "كان" && m.fold[1] == "سمع")) {
+    // "… أنه" | "سمع أبا هريرة، يقول سمعت رسول الله …", "سمعت بعض، علمائنا يقول …"
+    const std::size_t at = m.fold[0] == "كان" ? 2 : 1;
+    std::size_t e = nameEnd(m, at);
     if (e == 0 || e >= n || !(m.fold[e] == "يقول" || m.fold[e] == "يحدث" || m.fold[e] == "قال")) return false;
     end = e + 1;
+  } else if (m.fold[0] == "بن" || m.fold[0] == "بنت") {
+    // "عن وائل" | "بن حجر، قال …": the rest of the name.
+    std::size_t e = nameEnd(m, 1);
+    if (e == 0 || e >= n || !(m.fold[e] == "عن" || kLinks.count(m.fold[e]))) return false;
+    end = e;
+    if (m.fold[end] == "قال" || m.fold[end] == "قالت") ++end;
+  } else if (m.fold[0] == "حدثه" || m.fold[0] == "اخبره") {
+    // "أن عمه،" | "حدثه وهو، من أصحاب النبي صلى الله عليه وسلم أن …"
+    end = 1;
+    if (m.fold[1] == "وهو")
+      for (std::size_t k = 2; k < n && k < 10; ++k)
+        if (m.fold[k] == "وسلم") {
+          end = k + 1;
+          break;
+        }
+    if (end >= n || !kLinks.count(m.fold[end])) return false;
   } else if ((kTransmission.count(m.fold[0]) || m.fold[0] == "عن") && (m.fold[1] == "رجل" || m.fold[1] == "رجلا")) {
     // "حدثني رجل من أصحاب النبي صلى الله عليه وسلم أن …": an unnamed companion.
     for (std::size_t k = 2; k < n && k < 12; ++k)
@@ -176,7 +203,8 @@ bool giveReportBack(std::string& sanad, std::string& matn) {
   const std::size_t n = s.fold.size();
   for (std::size_t l = n; l-- > 1;) {
     const std::string& f = s.fold[l - 1];
-    if (kTransmission.count(s.fold[l]) || f == "عن") return false;  // still chain after it
+    // Still chain after it ("أنه كان سمع والده، يقول").
+    if (kTransmission.count(s.fold[l]) || f == "عن" || s.fold[l] == "سمع" || s.fold[l] == "يقول") return false;
     if ((f == "قال" || f == "قالت" || f == "انه" || f == "انها") && kReportVerbs.count(s.fold[l])) {
       matn = collapseSpaces(joinRaw(s, l, n) + ' ' + matn);
       sanad = joinRaw(s, 0, l);

@@ -408,3 +408,29 @@ TEST_F(RealData, PrintedEditionsSettleNumbersAndGiveBabs) {
               20)
         << collection;
 }
+
+// The sanad/matn boundary of the Sunan and the Muwatta on rows that broke it: never inside a
+// name or a formula, the last narrator in the sanad, the Muwatta's lead-in with its man.
+TEST_F(RealData, SunanSanadEndsWithItsLastNarratorWhole) {
+  struct Case {
+    int collection;
+    const char* number;
+    const char* sanadWords;  // folded
+  };
+  const Case cases[] = {
+      {4, "1514", "لابي بكر الصديق"},       {6, "1156", "ابي هريره رضي الله عنه"},
+      {6, "5131", "عن زينب الثقفيه"},        {4, "601", "عن ابن شهاب عن انس بن مالك"},
+      {8, "379", "ان عبد الله بن عمر"},      {8, "1399", "عن ام سلمه زوج النبي"},
+      {4, "473", "سمع ابا هريره يقول"},      {4, "309", "عن عكرمه قال"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths h JOIN hadiths_fts f ON f.rowid = h.id WHERE h.collection_id = " +
+                               std::to_string(c.collection) + " AND h.hadith_number = '" + c.number +
+                               "' AND hadiths_fts MATCH 'sanad : \"" + c.sanadWords + "\"'"),
+              1)
+        << c.collection << ":" << c.number;
+  // The report itself stays out of the sanad (Abu Dawud 309: "كانت أم حبيبة تستحاض").
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths h JOIN hadiths_fts f ON f.rowid = h.id WHERE h.collection_id = 4 "
+                         "AND h.hadith_number = '309' AND hadiths_fts MATCH 'matn : \"كانت ام حبيبه تستحاض\"'"),
+            1);
+}

@@ -199,6 +199,7 @@ class Builder {
       report_.section(std::string("Standard numbers ") + rel) << "  no numbered edition in the sample data: corpus numbers kept\n";
     }
     std::vector<BookInput> input;
+    std::int64_t corpusRow = 0;
     for (LkBook& b : books) {
       BookInput bi;
       bi.bookNumber = b.number;
@@ -229,6 +230,9 @@ class Builder {
         }
         hi.file = h.file;
         hi.line = h.line;
+        // The corpus rows keep the ids of their places; the reports added from the numbered
+        // edition take ids after them.
+        if (!startsWith(h.file, "fawaz-hadith-api/")) hi.id = collectionId * kHadithIdBase + (++corpusRow);
         bi.hadiths.push_back(std::move(hi));
       }
       input.push_back(std::move(bi));
@@ -252,6 +256,7 @@ class Builder {
     SunanReference reference = loadSunanReference(edition.string());
     if (src.collectionId == 8) useMuwattaKitabTitles(reference, report_);
     std::vector<BookInput> books = mergeSunan(corpus, reference, src.name, report_);
+    presetIds(src.collectionId, books);
     const fs::path printed = fs::path(opt_.dataDir) / src.printedEdition;
     if (fs::exists(printed)) {
       PrintedSweepOptions sweep;
@@ -279,6 +284,13 @@ class Builder {
       }
     insertCollection(src.collectionId, books);
     insertGrades(books, src.name);
+  }
+
+  // The ids the rows of the sources take by their place, before rows are added or left out.
+  static void presetIds(int collectionId, std::vector<BookInput>& books) {
+    std::int64_t order = 0;
+    for (BookInput& b : books)
+      for (HadithInput& h : b.hadiths) h.id = collectionId * kHadithIdBase + (++order);
   }
 
   void insertGrades(const std::vector<BookInput>& books, const std::string& name) {
@@ -330,6 +342,13 @@ class Builder {
     std::int64_t order = 0;
     std::map<std::string, int> numberUse;
     int bookOrdinal = 0;
+    // A row may come with its id: the rows of the sources keep the id their place gave them
+    // before the printed editions and the numbered editions added or left out rows, so a
+    // hadith id (a bookmark, a fixture) still names the same hadith; the added rows take ids
+    // after them.
+    std::int64_t fresh = 0;
+    for (const BookInput& b : books)
+      for (const HadithInput& h : b.hadiths) fresh = std::max(fresh, h.id);
     for (BookInput& b : books) {
       if (b.hadiths.empty()) continue;
       std::int64_t bookId = collectionId * kBookIdBase + (++bookOrdinal);
@@ -337,7 +356,8 @@ class Builder {
       bookSt.bind(5, static_cast<std::int64_t>(b.hadiths.size()));
       bookSt.bind(6, b.hadiths.front().number).bind(7, b.hadiths.back().number).run();
       for (HadithInput& h : b.hadiths) {
-        std::int64_t id = collectionId * kHadithIdBase + (++order);
+        ++order;
+        std::int64_t id = h.id ? h.id : fresh ? ++fresh : collectionId * kHadithIdBase + order;
         h.id = id;
         if (++numberUse[h.number] == 2) {
           report_.count("duplicate numbers " + std::to_string(collectionId));

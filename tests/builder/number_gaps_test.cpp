@@ -28,17 +28,19 @@ std::vector<std::string> numbersOf(const std::vector<nb::LkBook>& books) {
 
 }  // namespace
 
-TEST(StandardNumberGaps, ARowUnderARepeatedNumberTakesTheGapItStandsIn) {
+TEST(StandardNumberGaps, AGapBetweenTwoRowsIsTakenByTheRowThatStandsInItOrFollowsIt) {
   std::vector<nb::LkBook> books(1);
   books[0].hadiths = {row("1", "أ"), row("2", "ب"), row("2", "قصة أخرى"), row("6", "و"), row("7-8-9", "ز"),
-                      row("7 تابع", "ح")};
-  // The edition lists 3-5 without text (or not at all).
-  const std::vector<nb::ReferenceRow> reference = {{"1", "أ"}, {"2", "ب"}, {"5", ""}, {"6", "و"}, {"9", "ز"}};
+                      row("7 تابع", "ح"), row("10", "ي"), row("12", "ك ثم ل")};
+  // The edition lists 3-5 without text (or not at all), and 11 without text: it joins 11 to 12.
+  const std::vector<nb::ReferenceRow> reference = {{"1", "أ"}, {"2", "ب"}, {"5", ""}, {"6", "و"}, {"9", "ز"},
+                                                   {"10", "ي"}, {"11", ""}, {"12", "ك ثم ل"}};
   std::ostringstream log;
   nb::BuildReport report(log);
   const nb::NumberGaps gaps = nb::fillStandardNumberGaps(books, reference, nb::NumberKind::Bukhari, report);
-  EXPECT_EQ(numbersOf(books), (std::vector<std::string>{"1", "2", "3-5", "6", "7-9", "7 تابع"})) << log.str();
-  EXPECT_EQ(gaps.before, 3);
+  EXPECT_EQ(numbersOf(books), (std::vector<std::string>{"1", "2", "3-5", "6", "7-9", "7 تابع", "10", "11-12"}))
+      << log.str();
+  EXPECT_EQ(gaps.before, 4);
   EXPECT_EQ(gaps.after, 0);
 }
 

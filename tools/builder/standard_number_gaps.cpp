@@ -151,11 +151,40 @@ NumberGaps fillStandardNumberGaps(std::vector<LkBook>& books, const std::vector<
     ++added;
   }
 
+  // al-Bukhari: a number the numbered edition gives no text of, between two rows that carry
+  // the numbers on either side of it, is joined in the edition to the report after it (its
+  // 396 is Fath al-Bari's 395 and 396, one corpus row): that row carries both.
+  long joined = 0;
+  if (bukhari) {
+    all = rows();
+    for (std::size_t k = 0; k + 1 < all.size(); ++k) {
+      if (all[k].book != all[k + 1].book) continue;
+      LkHadith& a = at(k);
+      LkHadith& b = at(k + 1);
+      if (startsWith(b.file, "fawaz-hadith-api/")) continue;
+      const std::vector<long> na = numbersOf(a.number), nb = numbersOf(b.number);
+      if (na.empty() || nb.empty() || nb.front() - na.back() != 2) continue;
+      const long gap = na.back() + 1;
+      if (have.count(gap)) continue;
+      bool textless = true;
+      if (auto r = referenceOf.find(gap); r != referenceOf.end())
+        for (std::size_t t : r->second) textless = textless && collapseSpaces(reference[t].text).empty();
+      if (!textless) continue;
+      const std::string label = rangeLabel(gap, nb.back());
+      o << "  " << b.file << ':' << b.line << ' ' << b.number << " -> " << label
+        << ": the edition has no text under " << gap << " and joins it to the report after it\n";
+      b.number = label;
+      have.insert(gap);
+      ++joined;
+    }
+  }
+
   for (long n = lo; n <= hi; ++n)
     if (!have.count(n)) gaps.left.push_back(n);
   gaps.after = static_cast<long>(gaps.left.size());
   o << "  numbers " << lo << "-" << hi << " without a row: before " << gaps.before << ", after " << gaps.after
-    << " (added from the numbered edition: " << added << ")\n";
+    << " (added from the numbered edition: " << added << ", joined to the report after them: " << joined
+    << ")\n";
   o << "  still without a row (neither the corpus nor the numbered edition has its text):";
   for (long n : gaps.left) o << ' ' << n;
   o << '\n';

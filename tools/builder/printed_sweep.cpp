@@ -302,7 +302,6 @@ class Sweep {
       }
     }
     o << "  numbers moved to the row that carries their printed text:\n";
-    std::vector<std::size_t> moved;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
       HadithInput& h = at(k);
       std::string to;
@@ -315,23 +314,9 @@ class Sweep {
       o << "    " << h.number << " -> " << to << ": «" << opening(h.sanad + ' ' + h.matn) << "»\n";
       h.number = to;
       ++c.relabelled;
-      moved.push_back(k);
     }
-    // Neighbours that traded numbers stand in the printed order.
-    for (std::size_t i = 0; i < moved.size();) {
-      std::size_t j = i;
-      while (j + 1 < moved.size() && moved[j + 1] == moved[j] + 1 && rows_[moved[j + 1]].book == rows_[moved[i]].book &&
-             plainNumber(at(moved[j + 1]).number))
-        ++j;
-      if (j > i && plainNumber(at(moved[i]).number)) {
-        std::vector<HadithInput> run;
-        for (std::size_t m = i; m <= j; ++m) run.push_back(std::move(at(moved[m])));
-        std::stable_sort(run.begin(), run.end(),
-                         [](const HadithInput& a, const HadithInput& b) { return *baseNumber(a.number) < *baseNumber(b.number); });
-        for (std::size_t m = i; m <= j; ++m) at(moved[m]) = std::move(run[m - i]);
-      }
-      i = j + 1;
-    }
+    // The rows keep their reading order: a row's place is its source's, and a chain "بإسناده"
+    // is read from the row before it there (Abu Dawud 751 after 748, as the corpus has it).
   }
 
   void addMissing(PrintedSweepCounts& c, std::ostream& o) {

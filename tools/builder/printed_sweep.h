@@ -5,7 +5,8 @@
 // - Numbers (the Sunan, whose printed numbers are the standard ones): every printed number is
 //   compared with the row that carries it, by folded text. Where they disagree and a row near
 //   it carries that number's text (a follow-up row "N تابع" holding the report itself, two
-//   neighbours swapped or rotated), the labels move to the text; a row left without its
+//   neighbours swapped or rotated), the labels move to the text, the rows keep their reading
+//   order; a row left without its
 //   number is filed as a follow-up of the row before it. A printed number no row carries is
 //   added from the printed text (unvocalised, split by its chain), in its own kitab when the
 //   rows around it belong to others.

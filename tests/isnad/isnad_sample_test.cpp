@@ -75,8 +75,9 @@ TEST(IsnadSample, HandCheckedChains) {
 // Muslim 2673.2 (corpus row 6664), thirteen chains that meet at Hisham b. 'Urwa.
 constexpr std::int64_t kMuslimThirteenChains = 206664;
 
-// The drawn trees of the multi-chain hadiths: a chain that does not reach the Prophet ﷺ never
-// puts its top among the companions, and "ح وحدثنا ... كلهم عن هشام" chains meet at Hisham.
+// The drawn trees: a chain that does not reach the Prophet ﷺ never puts its top among the
+// companions, "ح وحدثنا ... كلهم عن هشام" chains meet at Hisham, and no node (the Prophet least
+// of all) is joined to nothing.
 TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
   Database guard = openSampleDatabase();
   if (!guard) GTEST_SKIP() << "no database at " << databasePath();
@@ -89,7 +90,7 @@ TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
                                -1, &q, nullptr),
             SQLITE_OK);
   std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> qg(q, sqlite3_finalize);
-  long trees = 0, offLevel = 0;
+  long trees = 0, offLevel = 0, unjoined = 0;
   bool sawThirteenChains = false;
   std::ostringstream details;
   while (sqlite3_step(q) == SQLITE_ROW) {
@@ -106,10 +107,33 @@ TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
       if (prophet.count(e["f"].get<std::string>())) underProphet.insert(e["t"].get<std::string>());
     std::string where = std::to_string(sqlite3_column_int(q, 0)) + ":" + reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
     for (const auto& n : tree["nodes"])
-      if (n["l"].get<int>() <= 1 && n["t"] != "prophet" && n["t"] != "sahabi" && !underProphet.count(n["id"].get<std::string>())) {
+      if (!prophet.empty() && n["l"].get<int>() <= 1 && n["t"] != "prophet" && n["t"] != "sahabi" && n["t"] != "gap" &&
+          !underProphet.count(n["id"].get<std::string>())) {
         ++offLevel;
         details << " " << where << " " << n["lbl"].get<std::string>() << ";";
       }
+    // Every node leads down to the compiler; a gap stands only where the tree says it is
+    // incomplete.
+    std::string compiler;
+    bool gap = false;
+    for (const auto& n : tree["nodes"]) {
+      if (n["t"] == "compiler") compiler = n["id"].get<std::string>();
+      gap = gap || n["t"] == "gap";
+    }
+    std::set<std::string> joined{compiler};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& e : tree["edges"])
+        if (joined.count(e["t"].get<std::string>()) && joined.insert(e["f"].get<std::string>()).second) grew = true;
+    }
+    if (joined.size() != tree["nodes"].size()) {
+      ++unjoined;
+      details << " " << where << " has a node joined to nothing;";
+    }
+    if (gap != tree.value("incomplete", false)) {
+      ++unjoined;
+      details << " " << where << " gap and \"incomplete\" disagree;";
+    }
     if (sqlite3_column_int64(q, 4) == kMuslimThirteenChains) {
       sawThirteenChains = true;
       std::set<std::string> hishamsStudents;
@@ -122,6 +146,7 @@ TEST(IsnadSample, BrokenChainsStayOffTheCompanionLevel) {
   if (trees == 0) GTEST_SKIP() << "no isnad trees";
   EXPECT_TRUE(sawThirteenChains);
   EXPECT_EQ(offLevel, 0) << details.str();
+  EXPECT_EQ(unjoined, 0) << details.str();
 }
 
 }  // namespace

@@ -186,5 +186,44 @@ TEST(IsnadTree, BrokenChainTopsHangAboveTheirStudent) {
   EXPECT_EQ(r.chainCount, 5);  // z-a, u-a, b2, lone, k4
 }
 
+// A report no chain of which reaches the Prophet ﷺ is drawn without him: its highest man
+// stands at the top, every node leads down to the compiler, and the tree carries how it ends
+// and whether a gap stands where the sanad was lost.
+TEST(IsnadTree, WithoutTheProphetTheTreeStartsAtItsHighestMan) {
+  TreeBuilder tb;
+  int c = tb.node("compiler", 2, "C", "compiler");
+  int a = tb.node("id:10", 10, "a", "thiqah");
+  int comp = tb.node("id:11", 11, "comp", "sahabi");
+  int b = tb.node("id:12", 12, "b", "thiqah");
+  int gap = tb.node("gap:id:12", std::nullopt, "gap", "gap");
+  tb.edge(comp, a, "عن");
+  tb.edge(a, c, "حدثنا");
+  tb.edge(b, c, "حدثنا");
+  tb.edge(gap, b, "");
+  tb.mark("end", "mawquf");
+  tb.markIncomplete();
+  TreeResult r = tb.finish(-1, c);
+  Drawn d = read(r);
+  EXPECT_EQ(r.unjoinedNodes, 0);
+  EXPECT_EQ(d.byLabel["comp"]["l"], 0);
+  EXPECT_EQ(d.byLabel["C"]["l"], 3);
+  // Off the Prophet's tree every man hangs just above his student, the gap above the man
+  // where the sanad was lost.
+  EXPECT_EQ(d.byLabel["a"]["l"], 2);
+  EXPECT_EQ(d.byLabel["b"]["l"], 2);
+  EXPECT_EQ(d.byLabel["gap"]["l"], 1);
+  EXPECT_EQ(d.j["end"], "mawquf");
+  EXPECT_EQ(d.j["incomplete"], true);
+
+  TreeBuilder loose;
+  int lc = loose.node("compiler", 2, "C", "compiler");
+  int lp = loose.node("prophet", 1, "P", "prophet");
+  int la = loose.node("id:10", 10, "a", "thiqah");
+  loose.edge(la, lc, "حدثنا");
+  TreeResult lr = loose.finish(lp, lc);
+  EXPECT_EQ(lr.unjoinedNodes, 1);  // the Prophet joined to nothing: what the stage never writes
+  EXPECT_FALSE(read(lr).j.contains("incomplete"));
+}
+
 }  // namespace
 }  // namespace nurvel::isnad

@@ -205,6 +205,12 @@ const WordList& joinWords() {
   return k;
 }
 
+const std::vector<std::vector<std::string>>& compilerRemarkKunyas() {
+  static const std::vector<std::vector<std::string>> k = {
+      {"ابو", "داود"}, {"ابو", "عيسي"}, {"ابو", "عبد", "الرحمن"}, {"ابو", "عبد", "الله"}};
+  return k;
+}
+
 // A chain that ends with one of these continues another chain (of this hadith or the one
 // before it) from the last narrator named.
 const WordList& followUpWords() {

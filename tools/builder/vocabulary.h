@@ -50,6 +50,9 @@ const WordList& firstPersonVerbs();
 const WordList& joinWords();
 const WordList& followUpWords();
 const WordList& unnamedWords();
+// The kunyas by which the compilers of the Sunan speak in their own voice after a chain
+// ("قال أبو داود", "قال أبو عيسى"), folded and split into words.
+const std::vector<std::vector<std::string>>& compilerRemarkKunyas();
 const WordList& unnamedRelatives();
 const WordList& reportRemarks();
 const WordList& ordinals();

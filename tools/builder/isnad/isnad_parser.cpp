@@ -44,7 +44,8 @@ const std::unordered_map<std::string, int>& verbRanks() {
                           "حدثته", "حدثتهم", "حدث", "يحدث", "تحدث", "يحدثه", "حدثوني", "حدثونا", "ثنا", "حدثك",
                           "اخبرنا", "اخبرني", "اخبرناه", "اخبرنيه", "اخبره", "اخبرهم", "اخبرتني", "اخبرتنا",
                           "اخبرته", "يخبر", "اخبر", "اخبروني", "اخبرك", "انبانا", "انباني", "انباه", "انبانيه",
-                          "انباهم", "نبانا"})
+                          "انباهم", "نبانا", "حدثكم", "اخبركم", "انباكم", "حدثاهم", "حدثاه", "اخبراه", "اخبراهم", "حدثاني",
+                          "اخبراني"})
       r[w] = 4;
     r["عن"] = 3;
     for (const char* w : {"ان", "انه", "انها", "انهما", "انهم"}) r[w] = 2;
@@ -304,6 +305,63 @@ struct Parser {
     return false;
   }
 
+  // A name (or a kinsman, "عن أبيه") right after the transmission word at i.
+  bool nameAfterTransmission(size_t i) const {
+    size_t k = i + 1, plen = 0;
+    while (k < sanadEnd && (toks[k].kind == Token::Comma || (word(k) && transmissionAt(k)))) ++k;
+    if (k >= sanadEnd || !word(k) || isProphetAt(k, &plen)) return false;
+    const std::string& n = splitConj(w(k)).second;
+    return plainNameWord(w(k)) || plainNameWord(n) || n == "ابيه" || n == "ابي" || n == "جده" || isUnnamedWord(n);
+  }
+
+  // Whether the sanad, from token i to its end (or the next "ح", or the Prophet), still has a
+  // transmission word followed by a name: then a chain closed before i was cut short.
+  bool namesFurtherOn(size_t i) const {
+    for (; i < sanadEnd; ++i) {
+      size_t plen = 0;
+      if (!word(i)) continue;
+      if (w(i) == "ح" || w(i) == "وح" || isProphetAt(i, &plen)) return false;
+      if (transmissionAt(i) && nameAfterTransmission(i)) return true;
+    }
+    return false;
+  }
+
+  // "وهو أتم", "قراءة عليه وأنا أسمع", "وكان ثقة", "كتب إلي وقرأته عليه", "ونسبه إلى جده":
+  // a remark between two links of the chain. When a transmission word and a name follow
+  // within a few words, the chain goes on there; returns that word's index, or i.
+  size_t remarkEnd(size_t i) const {
+    constexpr size_t kRemarkWords = 8;
+    // "قال أبو أحمد الجلودي حدثنا ...", "قال مسلم وحدثت عن ...": a chain opened by a bare "قال"
+    // and stopped at once is the book's transmitter or the compiler speaking, not a chain.
+    if (cur && cur->suspended && cur->levels.size() == 1) return i;
+    // "بهذا الإسناد مثله وزاد قال أبو أسامة فحدثني ...": after a follow-up comes another
+    // statement, not the rest of this chain.
+    if (cur && cur->followUp) return i;
+    size_t words = 0;
+    for (size_t k = i; k < sanadEnd && words <= kRemarkWords; ++k) {
+      size_t plen = 0;
+      if (toks[k].kind == Token::Comma) continue;
+      // "فذكر بهذا الإسناد مثله وزاد قال أبو أسامة": what follows a follow-up is another
+      // statement, not the rest of this chain.
+      if (word(k) && (w(k) == "ح" || w(k) == "وح" || isProphetAt(k, &plen) || isFollowUpWord(splitConj(w(k)).second)))
+        return i;
+      if (k > i && word(k) && transmissionAt(k) && nameAfterTransmission(k)) return k;
+      ++words;
+    }
+    return i;
+  }
+
+  // "قال أبو داود", "قال أبو عيسى", "قال أبو عبد الرحمن": the compiler's own remark after the
+  // chain, not a narrator of it. Returns the length of the kunya at i, or 0.
+  size_t compilerRemarkAt(size_t i) const {
+    for (const auto& k : builder::vocab::compilerRemarkKunyas()) {
+      size_t n = 0;
+      while (n < k.size() && word(i + n) && w(i + n) == k[n]) ++n;
+      if (n == k.size()) return n;
+    }
+    return 0;
+  }
+
   // "يعني ابن عيينة", "هو ابن زيد", "يعني محمد بن خازم": the words after the gloss name
   // the same man more fully.
   size_t parseGloss(size_t i) {
@@ -428,7 +486,14 @@ struct Parser {
       }
       if (tk.kind == Token::Stop || tk.kind == Token::Dash) {
         if (inMatn) break;
-        if (cur && !cur->levels.empty()) closed = true;
+        if (cur && !cur->levels.empty() && !closed) {
+          if (size_t r = remarkEnd(i); r != i) {
+            i = r;
+            continue;
+          }
+          closed = true;
+          cur->cutShort = cur->cutShort || namesFurtherOn(i + 1);
+        }
         ++i;
         continue;
       }
@@ -525,6 +590,23 @@ struct Parser {
         ++i;
         continue;
       }
+      if (bare == "غير") {
+        // "حدثنا فلان وغير واحد قالوا": others the compiler leaves unnamed, no narrator.
+        size_t k = i + 1;
+        while (k < toks.size() && toks[k].kind == Token::Comma) ++k;
+        if (word(k) && w(k) == "واحد") {
+          i = k + 1;
+          continue;
+        }
+      }
+      if (qalaOnly && cur && !cur->levels.empty()) {
+        if (size_t n = compilerRemarkAt(i)) {
+          if (inMatn) break;
+          closed = true;
+          i += n;
+          continue;
+        }
+      }
       Mention m;
       m.fromMatn = inMatn;
       // A glued "و" was split off above only when the whole word is not itself known.
@@ -535,7 +617,14 @@ struct Parser {
       if (e == i) {
         toks[i] = saved;
         if (inMatn) break;
-        if (cur && !cur->levels.empty()) closed = true;
+        if (cur && !cur->levels.empty()) {
+          if (size_t r = remarkEnd(i); r != i) {
+            i = r;
+            continue;
+          }
+          closed = true;
+          cur->cutShort = cur->cutShort || namesFurtherOn(i + 1);
+        }
         ++i;
         continue;
       }
@@ -664,6 +753,9 @@ std::vector<Token> tokenizeSanad(std::string_view text) {
         if (p.size() > 6 && p.compare(0, 6, "عبد") == 0 && p.compare(6, 4, "ال") == 0) {
           out.push_back({Token::Word, "عبد", "عبد"});
           out.push_back({Token::Word, p.substr(6), orig.size() > 6 ? orig.substr(6) : p.substr(6)});
+        } else if (p.size() > 8 && p.compare(0, 8, "عبيد") == 0 && p.compare(8, 4, "ال") == 0) {
+          out.push_back({Token::Word, "عبيد", "عبيد"});
+          out.push_back({Token::Word, p.substr(8), orig.size() > 8 ? orig.substr(8) : p.substr(8)});
         } else {
           out.push_back({Token::Word, p, orig});
         }

@@ -48,6 +48,9 @@ struct Chain {
   std::string prophetVia;       // how the companion reports from him, "" when not said
   bool followUp = false;        // "بهذا الإسناد", "بمثله", "نحوه": continues another chain
   bool suspended = false;       // opened with "قال فلان" and no link to the compiler
+  // The parser stopped on words it could not read while the sanad still goes on to name men
+  // ("عن" or "حدثنا" and a name further on): the chain as parsed is cut short.
+  bool cutShort = false;
 };
 
 struct ParsedSanad {

@@ -885,6 +885,7 @@ bool graft(ResolvedChain& c, const ResolvedChain& from) {
           if (j + 1 >= from.levels.size() && !from.reachesProphet) return false;
           for (size_t k = j + 1; k < from.levels.size(); ++k) c.levels.push_back(from.levels[k]);
           c.reachesProphet = from.reachesProphet;
+          c.cutShort = from.cutShort;
           if (c.prophetVia.empty()) c.prophetVia = from.prophetVia;
           return true;
         }
@@ -903,6 +904,7 @@ void Resolver::finishHadith(HadithWork& h, const std::vector<ResolvedChain>* pre
     rc.reachesProphet = pc.reachesProphet;
     rc.prophetVia = pc.prophetVia;
     rc.suspended = pc.suspended;
+    rc.cutShort = pc.cutShort;
     for (size_t L = 0; L < pc.levels.size(); ++L) {
       std::vector<ResolvedMention> lv;
       for (size_t k = 0; k < pc.levels[L].size(); ++k) {
@@ -961,9 +963,10 @@ void Resolver::finishHadith(HadithWork& h, const std::vector<ResolvedChain>* pre
   }
   // "بهذا الإسناد": the chain goes on as the previous hadith's did above the man it ends with.
   for (size_t k = 0; k < h.chains.size(); ++k) {
-    if (complete(h.chains[k]) || !h.parsed.chains[k].followUp || !previous) continue;
-    for (size_t j = previous->size(); j-- > 0;)
-      if (graft(h.chains[k], (*previous)[j])) break;
+    if (complete(h.chains[k]) || !h.parsed.chains[k].followUp) continue;
+    bool joined = false;
+    for (size_t j = previous ? previous->size() : 0; j-- > 0 && !joined;) joined = graft(h.chains[k], (*previous)[j]);
+    if (!joined) h.chains[k].cutShort = true;
   }
   // The companion: the top of the main (last) chain, or of any chain that reaches one.
   h.primaryCompanion = -1;

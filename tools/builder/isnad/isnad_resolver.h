@@ -45,6 +45,9 @@ struct ResolvedChain {
   bool reachesProphet = false;
   std::string prophetVia;
   bool suspended = false;
+  // The text goes on beyond the top drawn: the parser stopped early, or a chain "بهذا
+  // الإسناد" found no chain to continue.
+  bool cutShort = false;
 };
 
 struct MentionStat {

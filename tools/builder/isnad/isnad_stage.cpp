@@ -196,8 +196,66 @@ std::vector<HadithRow> loadHadithRows(sqlite3* db) {
 struct CollStats {
   long mentions = 0, resolved = 0, ambiguous = 0, noCandidate = 0, conflicts = 0;
   long hadiths = 0, withChain = 0, unbroken = 0, withCompanion = 0, trees = 0, wide = 0;
+  // How the trees end, and the two faults a reader sees at once: a node joined to nothing, and
+  // a drawn chain two or more links shorter than the first chain its sanad names.
+  long marfu = 0, mawquf = 0, maqtu = 0, withGap = 0, floating = 0, shortTrees = 0;
+  std::vector<std::int64_t> floatingExamples, shortExamples;
   std::map<std::string, long> unresolvedNames;
 };
+
+// A word that begins or continues a name, also where the Taqrib writes it with the article
+// and the chain without ("مفضل بن يونس" for "المفضل بن يونس").
+bool isNameWordOrBare(const NarratorIndex& index, const std::string& w) {
+  constexpr std::size_t kShortestBare = 6;  // three letters: "عن" and "ان" never qualify
+  return index.isNameWord(w) || (w.size() >= kShortestBare && w.rfind("ال", 0) != 0 && index.isNameWord("ال" + w));
+}
+
+// Whether the opening of a matn speaks of the Prophet ﷺ.
+bool namesTheProphet(const std::string& matn) {
+  constexpr std::size_t kOpening = 600;  // bytes: a hundred words or so
+  std::size_t cut = std::min(matn.size(), kOpening);
+  while (cut < matn.size() && (static_cast<unsigned char>(matn[cut]) & 0xC0) == 0x80) ++cut;
+  std::string t = " " + normalizeArabic(matn.substr(0, cut)) + " ";
+  for (const char* w : {" رسول الله ", " النبي ", " نبي الله ", " للنبي ", " بالنبي ", " لرسول الله ", " برسول الله "})
+    if (t.find(w) != std::string::npos) return true;
+  return false;
+}
+
+constexpr const char* kGapLabel = "… لم يُحدَّد";
+// Ibn Hajar's tabaqat of the successors, from the senior ones (2) to the junior ones who saw a
+// companion or two (5): a report that ends with one of them is maqtu'.
+constexpr int kFirstSuccessorTabaqa = 2;
+constexpr int kLastSuccessorTabaqa = 5;
+constexpr std::size_t kExamplesPerCollection = 8;
+
+// How many links the first chain of a sanad names, read from its words alone and not through
+// the parser, so that it can check the parser: each transmission word ("حدثنا", "عن", "سمعت",
+// "أن" ...) followed by a name or a kinsman ("أبيه") is one link; "ح" ends the first chain.
+int linksInFirstChain(const std::string& sanad, const NameLexicon& isName) {
+  std::vector<Token> toks = tokenizeSanad(sanad);
+  int links = 0;
+  for (size_t i = 0; i < toks.size(); ++i) {
+    if (toks[i].kind != Token::Word) continue;
+    const std::string& w = toks[i].norm;
+    if (w == "ح" || w == "وح") break;
+    std::string bare = w.rfind("و", 0) == 0 && canonicalVia(w).empty() ? w.substr(2) : w;
+    std::string via = canonicalVia(bare);
+    // "ح وحدثنا": the tokenizer keeps no one-letter word, so the turn shows as the compiler's
+    // "وحدثنا" / "وأخبرنا" after the first chain has begun.
+    if (links > 0 && w.rfind("و", 0) == 0 && (via == "حدثنا" || via == "أخبرنا" || via == "حدثني" || via == "أخبرني")) break;
+    if (via.empty() || via == "قال") continue;
+    size_t k = i + 1;
+    while (k < toks.size() && (toks[k].kind == Token::Comma || (toks[k].kind == Token::Word && !canonicalVia(toks[k].norm).empty() &&
+                                                                 canonicalVia(toks[k].norm) != "قال")))
+      ++k;
+    if (k >= toks.size() || toks[k].kind != Token::Word) continue;
+    const std::string& n = toks[k].norm;
+    if (n == "النبي" || n == "رسول" || n == "نبي") continue;
+    if (isName(n) || n == "ابيه" || n == "ابي" || n == "جده" || n == "امه" || n == "عمه" || n == "رجل") ++links;
+    i = k;
+  }
+  return links;
+}
 
 // The sample read by hand before the resolver's last round of changes and frozen since, scored
 // collection by collection with every wrong man named: the measure nothing was tuned on.
@@ -249,7 +307,7 @@ void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostr
   }
   Resolver resolver(index, links);
   std::vector<HadithWork> work;
-  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  auto lexicon = [&](const std::string& w) { return isNameWordOrBare(index, w); };
   for (const HadithRow& r : rows) {
     if (r.coll == 3) continue;  // Riyad names only the companion (explainLeadIns)
     HadithWork h;
@@ -264,6 +322,7 @@ void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostr
   for (const HadithWork& h : work) {
     if (std::find(ids.begin(), ids.end(), h.hadithId) == ids.end()) continue;
     os << "# hadith " << h.hadithId << ": " << stripTashkil(sanads[h.hadithId]) << "\n";
+    os << " links the first chain names: " << linksInFirstChain(sanads[h.hadithId], lexicon) << "\n";
     for (size_t c = 0; c < h.parsed.chains.size(); ++c) {
       const Chain& ch = h.parsed.chains[c];
       os << " chain " << c << (ch.reachesProphet ? " [prophet]" : "") << (ch.followUp ? " [follow-up]" : "")
@@ -298,7 +357,7 @@ void explainLeadIns(sqlite3* db, const std::vector<std::string>& texts, std::ost
   TahdhibLinks links;
   loadNarrators(db, index, sp, links);
   Resolver resolver(index, links);
-  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  auto lexicon = [&](const std::string& w) { return isNameWordOrBare(index, w); };
   for (const std::string& t : texts) {
     ResolvedMention r = resolver.resolveCompanionLeadIn(t, lexicon);
     os << t << "\n  -> " << r.label << " {";
@@ -328,7 +387,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   Resolver resolver(index, links);
   std::vector<HadithWork> work;
   work.reserve(rows.size());
-  auto lexicon = [&](const std::string& w) { return index.isNameWord(w); };
+  auto lexicon = [&](const std::string& w) { return isNameWordOrBare(index, w); };
   for (const HadithRow& r : rows) {
     if (r.coll == 3) continue;
     HadithWork h;
@@ -338,6 +397,13 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     work.push_back(std::move(h));
   }
   resolver.resolveAll(work);
+  std::unordered_map<std::int64_t, std::string> sanadOf;
+  std::unordered_set<std::int64_t> matnNamesProphet;
+  for (const HadithRow& r : rows) {
+    if (r.coll == 3) continue;
+    sanadOf[r.id] = r.sanad;
+    if (namesTheProphet(r.matn)) matnNamesProphet.insert(r.id);
+  }
   auto t1 = std::chrono::steady_clock::now();
 
   // Writing. A savepoint makes the stage all or nothing, and nests inside the builder's own
@@ -369,9 +435,14 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     if (h.chains.empty()) continue;
     ++st.withChain;
     TreeBuilder tb;
-    int prophet = tb.node("prophet", sp.prophet, sp.prophetLabel, "prophet");
     int compiler = tb.node("compiler", sp.compiler.count(h.collection) ? std::optional(sp.compiler[h.collection]) : std::nullopt,
                            sp.compilerLabel.count(h.collection) ? sp.compilerLabel[h.collection] : "", "compiler");
+    // The Prophet ﷺ is drawn only when a chain reaches him: never a node joined to nothing.
+    int prophet = -1;
+    auto prophetNode = [&] {
+      if (prophet < 0) prophet = tb.node("prophet", sp.prophet, sp.prophetLabel, "prophet");
+      return prophet;
+    };
     auto nodeFor = [&](const ResolvedMention& m, const std::string& studentKey) {
       if (m.narrator >= 0) {
         const NarratorEntry& e = index.at(m.narrator);
@@ -381,6 +452,8 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     };
     // The top of every chain that stops short of the Prophet, and the chain's index.
     std::vector<std::pair<size_t, std::vector<int>>> openTops;
+    // Every chain's top that the Prophet does not stand above, and whether the text goes on.
+    std::vector<std::pair<int, bool>> ends;
     for (size_t ci = 0; ci < h.chains.size(); ++ci) {
       const ResolvedChain& c = h.chains[ci];
       const Chain* parsed = ci < h.parsed.chains.size() ? &h.parsed.chains[ci] : nullptr;
@@ -415,12 +488,53 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
       bool topIsCompanion = !c.levels.empty() && std::all_of(c.levels.back().begin(), c.levels.back().end(), [&](const ResolvedMention& m) {
         return m.narrator >= 0 && index.at(m.narrator).sahabi();
       });
-      if (c.reachesProphet || topIsCompanion)
-        for (int v : below) tb.edge(prophet, v, c.prophetVia);
-      else if (c.levels.size() >= 2)  // a lone sheikh of the compiler is more often a chain cut short
+      // A companion's report that speaks of the Prophet ﷺ ("أن رسول الله كان ...") goes back
+      // to him though no word joins him to the chain; one that does not is the companion's own
+      // (mawquf), and ends with him.
+      if (c.reachesProphet || (topIsCompanion && !c.cutShort && matnNamesProphet.count(h.hadithId))) {
+        for (int v : below) tb.edge(prophetNode(), v, c.prophetVia);
+        continue;
+      }
+      if (c.levels.size() >= 2)  // a lone sheikh of the compiler is more often a chain cut short
         openTops.push_back({ci, below});
+      for (int v : below) ends.push_back({v, c.cutShort});
+    }
+    // Where a chain ends below the Prophet: at a companion (mawquf), at a successor (maqtu'), or
+    // where the parser lost the sanad, under a gap that says so.
+    bool mawquf = false, maqtu = false, gap = false;
+    for (const auto& [top, textGoesOn] : ends) {
+      if (std::any_of(tb.edges().begin(), tb.edges().end(), [&](const TreeBuilder::Edge& e) { return e.to == top; })) continue;
+      const auto& tn = tb.nodes()[top];
+      int ti = tn.nid ? index.indexOf(*tn.nid) : -1;
+      if (textGoesOn) {
+        int g = tb.node("gap:" + tn.key, std::nullopt, kGapLabel, "gap");
+        tb.edge(g, top, "");
+        gap = true;
+      } else if (ti >= 0 && index.at(ti).sahabi()) {
+        mawquf = true;
+      } else if (ti >= 0 && index.at(ti).rank >= kFirstSuccessorTabaqa && index.at(ti).rank <= kLastSuccessorTabaqa) {
+        maqtu = true;
+      }
+    }
+    tb.mark("end", prophet >= 0 ? "marfu" : mawquf ? "mawquf" : maqtu ? "maqtu" : "");
+    if (gap) tb.markIncomplete();
+    if (prophet >= 0) ++st.marfu;
+    else if (mawquf) ++st.mawquf;
+    else if (maqtu) ++st.maqtu;
+    if (gap) ++st.withGap;
+    {
+      int drawn = static_cast<int>(h.chains.front().levels.size());
+      int named = linksInFirstChain(sanadOf[h.hadithId], lexicon);
+      if (named - drawn >= 2) {
+        ++st.shortTrees;
+        if (st.shortExamples.size() < kExamplesPerCollection) st.shortExamples.push_back(h.hadithId);
+      }
     }
     TreeResult tr = tb.finish(prophet, compiler);
+    if (tr.unjoinedNodes) {
+      ++st.floating;
+      if (st.floatingExamples.size() < kExamplesPerCollection) st.floatingExamples.push_back(h.hadithId);
+    }
     insTree.bind(1, h.hadithId).bind(2, tr.nodeCount).bind(3, tr.chainCount).bind(4, tr.maxDepth).bind(5, tr.json);
     insTree.run();
     ++st.trees;
@@ -523,11 +637,29 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
     return o.str();
   };
   static const char* names[] = {"", "Bukhari", "Muslim", "Riyad", "Abu Dawud", "Tirmidhi", "Nasa'i", "Ibn Majah", "Muwatta"};
+  auto examples = [](const std::vector<std::int64_t>& floating, const std::vector<std::int64_t>& shortOnes) {
+    std::ostringstream o;
+    if (!floating.empty()) {
+      o << "; joined to nothing in";
+      for (auto id : floating) o << " " << id;
+    }
+    if (!shortOnes.empty()) {
+      o << "; short, e.g.";
+      for (auto id : shortOnes) o << " " << id;
+    }
+    return o.str();
+  };
   report << "== Isnad chains ==\n";
   for (auto& [coll, st] : stats) {
     report << names[coll] << ": hadiths " << st.hadiths << ", mentions " << st.mentions << ", resolved " << st.resolved
            << " (" << pct(st.resolved, st.mentions) << "), ambiguous " << st.ambiguous << ", no candidate "
            << st.noCandidate << ", undone for breaking the tabaqa order " << st.conflicts << "\n";
+    if (coll != 3)
+      report << "  trees ending with the Prophet " << st.marfu << ", with a companion (mawquf) " << st.mawquf
+             << ", with a successor (maqtu') " << st.maqtu << "; with a gap where the chain was lost " << st.withGap << " ("
+             << pct(st.withGap, st.trees) << ")\n  trees with a node joined to nothing " << st.floating
+             << ", trees two or more links shorter than the sanad's first chain " << st.shortTrees << " ("
+             << pct(st.shortTrees, st.trees) << ")" << examples(st.floatingExamples, st.shortExamples) << "\n";
     if (coll != 3)
       report << "  trees " << st.trees << ", unbroken Prophet-to-compiler " << st.unbroken << " ("
              << pct(st.unbroken, st.hadiths) << "), with companion " << st.withCompanion << " ("

@@ -112,6 +112,20 @@ TreeResult TreeBuilder::finish(int prophet, int compiler) const {
     if (i != compiler) deepest = std::max(deepest, level[i]);
   if (compiler >= 0) level[compiler] = deepest + 1;
   if (prophet >= 0) level[prophet] = 0;
+  // Every node must lead down to the compiler; one that does not is joined to nothing.
+  if (compiler >= 0) {
+    std::vector<char> reaches(n, 0);
+    std::vector<int> stack{compiler};
+    while (!stack.empty()) {
+      int u = stack.back();
+      stack.pop_back();
+      if (reaches[u]) continue;
+      reaches[u] = 1;
+      for (const Edge& e : edges_)
+        if (e.to == u) stack.push_back(e.from);
+    }
+    r.unjoinedNodes = static_cast<int>(std::count(reaches.begin(), reaches.end(), 0));
+  }
   // Students before teachers: a node off the Prophet's tree moves down to just above its
   // nearest student. It never rises (its students are at least one below it already), so the
   // floor above still holds. Companions off the tree stay on level 1 beside the others.
@@ -122,6 +136,11 @@ TreeResult TreeBuilder::finish(int prophet, int compiler) const {
     for (const Edge& e : edges_)
       if (e.from == v) nearest = nearest < 0 ? level[e.to] : std::min(nearest, level[e.to]);
     if (nearest > 0) level[v] = std::max(level[v], nearest - 1);
+  }
+  if (prophet < 0 && n > 0) {
+    // No Prophet above: the tree starts with its highest man.
+    int top = *std::min_element(level.begin(), level.end());
+    for (int& l : level) l -= top;
   }
   r.maxDepth = *std::max_element(level.begin(), level.end());
 
@@ -252,7 +271,11 @@ TreeResult TreeBuilder::finish(int prophet, int compiler) const {
   }
   for (const Edge& e : edges_) edges.push_back({{"f", ids[e.from]}, {"t", ids[e.to]}, {"r", e.via}});
   r.nodeCount = n;
-  r.json = nlohmann::json{{"nodes", std::move(nodes)}, {"edges", std::move(edges)}}.dump();
+  nlohmann::json root{{"nodes", std::move(nodes)}, {"edges", std::move(edges)}};
+  for (const auto& [k, v] : marks_)
+    if (!v.empty()) root[k] = v;
+  if (incomplete_) root["incomplete"] = true;
+  r.json = root.dump();
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nurvel::isnad {
@@ -17,6 +18,7 @@ struct TreeResult {
   int maxDepth = 0;
   int widestLevel = 0;
   int crossings = 0;
+  int unjoinedNodes = 0;  // nodes with no way to the compiler: none in a truthful tree
 };
 
 class TreeBuilder {
@@ -25,7 +27,12 @@ class TreeBuilder {
   int node(const std::string& key, std::optional<std::int64_t> nid, const std::string& label, const std::string& tier);
   // Adds the edge teacher -> student, unless it is already there or would close a cycle.
   void edge(int teacher, int student, const std::string& via);
-  // Lays the tree out. `prophet` is drawn at level 0 and `compiler` alone at the bottom.
+  // A note on the whole tree, written beside "nodes" and "edges" ("end": "mawquf").
+  void mark(const std::string& key, const std::string& value) { marks_.emplace_back(key, value); }
+  // The tree holds a gap where the sanad was lost: written as "incomplete": true.
+  void markIncomplete() { incomplete_ = true; }
+  // Lays the tree out. `prophet` (-1 when no chain reaches him) is drawn at level 0 and
+  // `compiler` alone at the bottom; without the Prophet the highest node stands at level 0.
   TreeResult finish(int prophet, int compiler) const;
 
   struct Node {
@@ -44,6 +51,8 @@ class TreeBuilder {
   bool reaches(int from, int to) const;
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;
+  std::vector<std::pair<std::string, std::string>> marks_;
+  bool incomplete_ = false;
 };
 
 }  // namespace nurvel::isnad

@@ -1,58 +1,128 @@
 #include "data/hadith_finder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/arabic_norm.h"
 #include "core/arabic_stem.h"
+#include "core/typed_text.h"
+#include "core/utf8.h"
 
 namespace nurvel {
 
 namespace {
 
-// The names and abbreviations a reference may open with, as written; compared folded. The
-// one- and two-letter sigla are those of the takhrij books (Ibn Hajar's Taqrib among them):
-// خ al-Bukhari, م Muslim, د Abu Dawud, ت al-Tirmidhi, ن or س al-Nasa'i, جه or ق Ibn Majah,
-// ط the Muwatta.
+// The names, joined spellings and sigla a reference may name its collection by, folded and
+// without spaces ("ابو داود" and "ابوداود" are one key). The one- and two-letter sigla are
+// those of the takhrij books (Ibn Hajar's Taqrib among them): خ al-Bukhari, م Muslim,
+// د Abu Dawud, ت al-Tirmidhi, ن or س al-Nasa'i, جه or ق Ibn Majah, ط the Muwatta.
 struct CollectionName {
   const char* written;
   std::int64_t collectionId;
 };
 constexpr CollectionName kCollectionNames[] = {
-    {"البخاري", 1},     {"بخاري", 1},     {"خ", 1},
-    {"مسلم", 2},        {"م", 2},
-    {"رياض الصالحين", 3}, {"رياض", 3},
-    {"أبي داود", 4},    {"أبو داود", 4},  {"أبي داوود", 4}, {"أبو داوود", 4}, {"د", 4},
-    {"الترمذي", 5},     {"ترمذي", 5},     {"ت", 5},
-    {"النسائي", 6},     {"نسائي", 6},     {"المجتبى", 6},   {"ن", 6}, {"س", 6},
-    {"ابن ماجه", 7},    {"ابن ماجة", 7},  {"جه", 7},        {"ق", 7},
-    {"الموطأ", 8},      {"موطأ", 8},      {"موطأ مالك", 8}, {"مالك", 8}, {"ط", 8},
+    {"البخاري", 1},       {"بخاري", 1},        {"خ", 1},
+    {"مسلم", 2},          {"م", 2},
+    {"رياض الصالحين", 3}, {"رياض", 3},         {"الرياض", 3},
+    {"أبي داود", 4},      {"أبو داود", 4},     {"أبي داوود", 4}, {"أبو داوود", 4}, {"أبا داود", 4},
+    {"داود", 4},          {"داوود", 4},        {"د", 4},
+    {"الترمذي", 5},       {"ترمذي", 5},        {"ت", 5},
+    {"النسائي", 6},       {"نسائي", 6},        {"النساي", 6},    {"المجتبى", 6},   {"ن", 6}, {"س", 6},
+    {"ابن ماجه", 7},      {"ابن ماجة", 7},     {"ماجه", 7},      {"ماجة", 7},      {"جه", 7}, {"ق", 7},
+    {"الموطأ", 8},        {"موطأ", 8},         {"موطأ مالك", 8}, {"مالك", 8},      {"ط", 8},
 };
 
-bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// Words that stand around a reference as books and students print it and name nothing:
+// "رواه البخاري برقم 6018", "أخرجه مسلم في صحيحه حديث رقم 2564", "سنن النسائي حديث رقم 5711",
+// "ح 24". Folded.
+constexpr const char* kReferenceWords[] = {
+    "رواه", "روى", "اخرجه", "اخرج", "خرجه", "انظر", "حديث", "الحديث", "رقم", "برقم", "بالرقم", "ح", "رقمه",
+    "في", "صحيح", "صحيحه", "سنن", "سننه", "السنن", "جامع", "جامعه", "الجامع", "كتاب", "الامام", "الحافظ",
+};
+
+std::string withoutSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ') out.push_back(c);
+  }
+  return out;
 }
 
-// The number a token spells ("36", "٣٦", "36.2", "٣٦٫٢", "(36)"), as ASCII, or empty.
-std::string numberToken(std::string_view token) {
-  auto isEdge = [](char c) { return c == '(' || c == ')' || c == '[' || c == ']' || c == ',' || c == ':' || c == '#'; };
-  while (!token.empty() && isEdge(token.front())) token.remove_prefix(1);
-  while (!token.empty() && isEdge(token.back())) token.remove_suffix(1);
-  // The Latin full stop or the Arabic decimal separator (U+066B) before a sub-number.
-  std::size_t dot = token.find('.');
-  std::size_t dotLength = 1;
-  if (dot == std::string_view::npos) {
-    dot = token.find("\xD9\xAB");
-    dotLength = 2;
+std::optional<std::int64_t> collectionNamed(const std::string& joinedWords) {
+  for (const CollectionName& c : kCollectionNames) {
+    if (joinedWords == withoutSpaces(normalizeArabic(c.written))) return c.collectionId;
   }
-  const std::string whole = normalizeArabic(token.substr(0, dot));
-  if (!allDigits(whole)) return {};
-  if (dot == std::string_view::npos) return whole;
-  const std::string sub = normalizeArabic(token.substr(dot + dotLength));
-  if (!allDigits(sub)) return {};
-  return whole + "." + sub;
+  return std::nullopt;
+}
+
+bool isReferenceWord(const std::string& word) {
+  return std::any_of(std::begin(kReferenceWords), std::end(kReferenceWords),
+                     [&](const char* w) { return word == w; });
+}
+
+bool isDigit(char32_t cp) { return (cp >= U'0' && cp <= U'9') || (cp >= 0x0660 && cp <= 0x0669); }
+char digitOf(char32_t cp) { return static_cast<char>(cp >= 0x0660 ? U'0' + (cp - 0x0660) : cp); }
+
+// A reference's pieces: its words (folded) and its numbers, in order. Letters and digits glued
+// together ("خ6018", "الترمذي2516") are two pieces; a point or the Arabic decimal separator
+// between digits keeps a sub-number with its number ("36.2", "٣٦٫٢"), and a Latin letter right
+// after the digits is sunnah.com's way of writing it ("36b" is "36.2"); a hyphen between two
+// numbers is a range printed as one hadith ("3667-3668"), of which the first is looked up.
+struct Piece {
+  bool number = false;
+  std::string text;
+};
+
+std::vector<Piece> referencePieces(std::string_view text) {
+  std::vector<Piece> pieces;
+  std::string word;
+  auto endWord = [&]() {
+    if (word.empty()) return;
+    const std::string folded = normalizeArabic(word);
+    for (const std::string& w : splitNormalizedTokens(folded)) pieces.push_back({false, w});
+    word.clear();
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    Utf8Char d = decodeUtf8(text, pos);
+    if (isDigit(d.cp)) {
+      endWord();
+      std::string number;
+      while (pos < text.size() && isDigit((d = decodeUtf8(text, pos)).cp)) {
+        number.push_back(digitOf(d.cp));
+        pos += d.length;
+      }
+      // A sub-number.
+      if (pos < text.size()) {
+        d = decodeUtf8(text, pos);
+        const std::size_t after = pos + d.length;
+        if ((d.cp == U'.' || d.cp == 0x066B) && after < text.size() && isDigit(decodeUtf8(text, after).cp)) {
+          number.push_back('.');
+          pos = after;
+          while (pos < text.size() && isDigit((d = decodeUtf8(text, pos)).cp)) {
+            number.push_back(digitOf(d.cp));
+            pos += d.length;
+          }
+        } else if (((d.cp >= U'a' && d.cp <= U'z') || (d.cp >= U'A' && d.cp <= U'Z')) &&
+                   (after >= text.size() || !std::isalpha(static_cast<unsigned char>(text[after])))) {
+          const int index = static_cast<int>((d.cp | 0x20) - U'a') + 1;
+          if (index > 1) number += "." + std::to_string(index);
+          pos = after;
+        } else if (d.cp == U'-' && after < text.size() && isDigit(decodeUtf8(text, after).cp)) {
+          pos = after;
+          while (pos < text.size() && isDigit(decodeUtf8(text, pos).cp)) pos += decodeUtf8(text, pos).length;
+        }
+      }
+      pieces.push_back({true, number});
+      continue;
+    }
+    word.append(text.substr(pos, d.length));
+    pos += d.length;
+  }
+  endWord();
+  return pieces;
 }
 
 }  // namespace
@@ -62,40 +132,73 @@ const char* matchKindName(MatchKind kind) {
     case MatchKind::reference: return "reference";
     case MatchKind::exact: return "exact";
     case MatchKind::close: return "close";
+    case MatchKind::nearby: return "nearby";
   }
   return "exact";
 }
 
 std::optional<HadithReference> parseHadithReference(std::string_view query) {
-  std::string text = trimEcmaWhitespace(query);
-  // Any white space between the words (a pasted no-break space included) separates them.
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  const std::vector<Piece> pieces = referencePieces(cleanTypedText(query));
+  // One number, anywhere among the words: books print it after the name, a student's note
+  // often before ("6018 البخاري").
+  std::optional<std::size_t> numberAt;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i].number) continue;
+    if (numberAt) return std::nullopt;
+    numberAt = i;
   }
-  for (std::size_t pos = 0; (pos = text.find("\xC2\xA0", pos)) != std::string::npos;) text.replace(pos, 2, " ");
-  const std::vector<std::string> tokens = splitNormalizedTokens(text);
-  if (tokens.empty()) return std::nullopt;
-  const std::string number = numberToken(tokens.back());
-  if (number.empty()) return std::nullopt;
-  if (tokens.size() == 1) return HadithReference{std::nullopt, number};
+  if (!numberAt) return std::nullopt;
+  std::string number = pieces[*numberAt].text;
+  std::vector<std::string> name;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i == *numberAt) continue;
+    const std::string& word = pieces[i].text;
+    // "2564 تابع" is how a follow-up chain is numbered, "مقدمة 5" a report of Muslim's
+    // introduction: both are part of the number as the edition stores it.
+    if (word == "تابع" && i == *numberAt + 1 && number.find('.') == std::string::npos) {
+      number += " تابع";
+      continue;
+    }
+    if (word == normalizeArabic("مقدمة") && i + 1 == *numberAt) {
+      number = "مقدمة " + number;
+      continue;
+    }
+    // A filler word is dropped, unless it is the whole name ("صحيح" alone names nothing, but
+    // neither does it make "صحيح 5" a reference).
+    if (isReferenceWord(word)) continue;
+    name.push_back(word);
+  }
+  // Only filler words: a bare number ("رقم 24", "ح 24"); the chosen collections decide.
+  if (name.empty()) return HadithReference{std::nullopt, number};
+  // The words left are names of one collection, each of one to three words written apart or
+  // together ("ابن ماجه", "ابنماجه"; "مالك في الموطأ").
+  std::optional<std::int64_t> collection;
+  for (std::size_t at = 0; at < name.size();) {
+    std::optional<std::int64_t> named;
+    std::size_t length = std::min<std::size_t>(3, name.size() - at);
+    for (; length > 0 && !named; --length) {
+      std::string joined;
+      for (std::size_t k = at; k < at + length; ++k) joined += name[k];
+      named = collectionNamed(joined);
+      if (named) at += length;
+    }
+    if (!named || (collection && *collection != *named)) return std::nullopt;
+    collection = named;
+  }
+  return HadithReference{collection, number};
+}
 
-  std::string name;
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (!name.empty()) name += ' ';
-    name += tokens[i];
+std::string missingReferenceLine(std::string_view query, const std::vector<FoundHadith>& found) {
+  std::vector<const HadithRecord*> nearby;
+  for (const FoundHadith& f : found) {
+    if (f.kind == MatchKind::nearby) nearby.push_back(&f.hadith);
   }
-  std::vector<std::string> words = splitNormalizedTokens(normalizeArabic(name));
-  // "صحيح البخاري 24", "سنن أبي داود 4607", "جامع الترمذي 2516", "البخاري رقم 24", "مسلم حديث 36".
-  for (const char* kind : {"صحيح", "سنن", "جامع"}) {
-    if (words.size() > 1 && words.front() == normalizeArabic(kind)) words.erase(words.begin());
-  }
-  if (!words.empty() && (words.back() == "رقم" || words.back() == "حديث")) words.pop_back();
-  std::string folded;
-  for (const std::string& w : words) folded += (folded.empty() ? "" : " ") + w;
-  for (const CollectionName& c : kCollectionNames) {
-    if (folded == normalizeArabic(c.written)) return HadithReference{c.collectionId, number};
-  }
-  return std::nullopt;
+  const std::optional<HadithReference> reference = parseHadithReference(query);
+  if (nearby.empty() || !reference) return {};
+  std::string line = "ليس في " + nearby.front()->collectionTitleAr + " حديث برقم " + reference->number;
+  line += nearby.size() == 1 ? "؛ أقرب رقم إليه: " : "؛ أقرب الأرقام إليه: ";
+  for (std::size_t i = 0; i < nearby.size(); ++i) line += (i == 0 ? "" : "، ") + nearby[i]->hadithNumber;
+  return line;
 }
 
 bool isAgreedUpon(std::int64_t collectionId, const std::vector<HadithParallel>& parallels) {
@@ -142,6 +245,30 @@ std::vector<HadithRecord> HadithFinder::referenced(const HadithReference& refere
       continue;
     }
     out.push_back(std::move(*found));
+  }
+  return out;
+}
+
+std::vector<HadithRecord> HadithFinder::nearestNumbers(std::int64_t collectionId, const std::string& number) {
+  std::int64_t wanted = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') break;
+    wanted = wanted * 10 + (c - '0');
+    if (wanted > 1000000) return {};
+  }
+  if (wanted == 0) return {};
+  // The numbers are text ("36.2", "36 تابع", "3667-3668"); their leading integer orders them.
+  // A miss is rare, so a pass over one collection's numbers is cheap enough here.
+  std::vector<HadithRecord> out;
+  for (const bool below : {true, false}) {
+    auto stmt = cache_.prepare(
+        QueryText(std::string(kHadithSelect) + " FROM hadiths h" + kHadithJoins)
+            .add(below ? " WHERE h.collection_id = ? AND CAST(h.hadith_number AS INTEGER) BETWEEN 1 AND ? - 1"
+                         " ORDER BY CAST(h.hadith_number AS INTEGER) DESC, h.hadith_order DESC LIMIT 1"
+                       : " WHERE h.collection_id = ? AND CAST(h.hadith_number AS INTEGER) > ?"
+                         " ORDER BY CAST(h.hadith_number AS INTEGER), h.hadith_order LIMIT 1",
+                 collectionId, wanted));
+    if (stmt.step()) out.push_back(mapHadithRow(stmt, narrators_));
   }
   return out;
 }
@@ -291,8 +418,9 @@ std::int64_t HadithFinder::hadithCount() {
   return stmt.step() ? std::max<std::int64_t>(stmt.getInt("n"), 1) : 1;
 }
 
-std::vector<FoundHadith> HadithFinder::find(const std::string& query, std::optional<std::int64_t> collectionId,
+std::vector<FoundHadith> HadithFinder::find(const std::string& typed, std::optional<std::int64_t> collectionId,
                                            const std::optional<std::string>& gradeClass) {
+  const std::string query = mapTypedText(typed);
   std::vector<FoundHadith> out;
   std::vector<std::int64_t> taken;
   auto add = [&](HadithRecord record, MatchKind kind) {
@@ -303,13 +431,23 @@ std::vector<FoundHadith> HadithFinder::find(const std::string& query, std::optio
     found.kind = kind;
     out.push_back(std::move(found));
   };
-  if (auto reference = parseHadithReference(query)) {
-    for (HadithRecord& r : referenced(*reference, collectionId, gradeClass)) add(std::move(r), MatchKind::reference);
+  const std::optional<HadithReference> reference = parseHadithReference(query);
+  if (reference) {
+    std::vector<HadithRecord> named = referenced(*reference, collectionId, gradeClass);
+    // A number the edition lacks is said so, with the numbers on either side of it, before
+    // any text that happens to hold the words.
+    if (named.empty() && reference->collectionId) {
+      for (HadithRecord& r : nearestNumbers(*reference->collectionId, reference->number)) {
+        add(std::move(r), MatchKind::nearby);
+      }
+    }
+    for (HadithRecord& r : named) add(std::move(r), MatchKind::reference);
   }
   const std::vector<HadithRecord> exact = hadiths_.search(query, collectionId, gradeClass);
   for (const HadithRecord& r : exact) add(r, MatchKind::exact);
-  // A full page of exact results already holds everything the looser tier would add first.
-  if (exact.size() < static_cast<std::size_t>(HadithQueries::kSearchLimit)) {
+  // A full page of exact results already holds everything the looser tier would add first; a
+  // reference asks for no text, so stems of a collection's name would only find noise.
+  if (!reference && exact.size() < static_cast<std::size_t>(HadithQueries::kSearchLimit)) {
     for (FoundHadith& f : closeMatches(query, collectionId, taken, gradeClass)) out.push_back(std::move(f));
   }
   return out;

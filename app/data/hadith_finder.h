@@ -14,9 +14,10 @@
 
 namespace nurvel {
 
-enum class MatchKind { reference, exact, close };
+// `nearby`: the hadiths numbered just below and above a number the named collection lacks.
+enum class MatchKind { reference, exact, close, nearby };
 
-// "reference", "exact", "close".
+// "reference", "exact", "close", "nearby".
 const char* matchKindName(MatchKind kind);
 
 struct FoundHadith {
@@ -29,16 +30,23 @@ struct FoundHadith {
   std::vector<std::string> matchedKeys;
 };
 
-// A query that reads as a reference: a collection name or abbreviation (البخاري/خ، مسلم/م،
-// رياض الصالحين/رياض، أبو داود/د، الترمذي/ت، النسائي/ن/س، ابن ماجه/جه/ق، الموطأ/ط; "صحيح",
-// "سنن" or "جامع" before a name allowed) then a number, or a bare number. Digits may be Latin
-// or Arabic-Indic; Muslim's following reports are numbered "36.2".
+// A query that reads as a reference: a collection's name, joined spelling or siglum (البخاري/خ،
+// مسلم/م، رياض الصالحين/رياض، أبو داود/ابوداود/داود/د، الترمذي/ت، النسائي/ن/س، ابن ماجه/ابنماجه/
+// جه/ق، الموطأ/ط) and one number, before or after it, glued or spaced, among the words books
+// print around a reference ("رواه"، "أخرجه"، "حديث رقم"، "برقم"، "ح"، "صحيح"، "سنن"، "في
+// صحيحه"...); or a number with only such words. Digits may be Latin, Arabic-Indic or Persian;
+// Muslim's following reports are "36.2" (also "36b"), a follow-up chain "2564 تابع".
 struct HadithReference {
   std::optional<std::int64_t> collectionId;  // absent for a bare number
   std::string number;                         // ASCII digits, "." before a sub-number
   friend bool operator==(const HadithReference&, const HadithReference&) = default;
 };
 std::optional<HadithReference> parseHadithReference(std::string_view query);
+
+// The line said when a reference names a number its collection lacks ("ليس في صحيح البخاري
+// حديث برقم 6073؛ أقرب الأرقام إليه: 6072، 6076"), from what `find` returned for `query`;
+// empty otherwise.
+std::string missingReferenceLine(std::string_view query, const std::vector<FoundHadith>& found);
 
 // Another place of the same report.
 struct HadithParallel {
@@ -63,6 +71,8 @@ class HadithFinder {
       : cache_(cache), narrators_(narrators), hadiths_(cache, narrators, rankedLists) {}
 
   // `gradeClass` keeps the hadiths whose lead verdict is of that class ("sahih", "daif"...).
+  // The text is taken as every field takes it (core/typed_text.h). A reference to a number
+  // the named collection lacks gives its neighbours as `nearby`, first.
   std::vector<FoundHadith> find(const std::string& query, std::optional<std::int64_t> collectionId,
                                 const std::optional<std::string>& gradeClass = std::nullopt);
   // The hadiths a reference names, in collection order; a named collection wins over both
@@ -77,6 +87,7 @@ class HadithFinder {
   std::vector<HadithParallel> parallels(std::int64_t hadithId);
 
  private:
+  std::vector<HadithRecord> nearestNumbers(std::int64_t collectionId, const std::string& number);
   std::optional<HadithRecord> byReferenceNumber(std::int64_t collectionId, const std::string& number);
   std::vector<std::string> commonStems(const std::vector<std::string>& keys);
   std::int64_t hadithCount();

@@ -248,7 +248,7 @@ std::vector<std::string> openingWords(const std::string& s, std::size_t n) {
 
 // One letter added, dropped or changed: the editions' slips in an ancestor's name.
 bool nearlySame(const std::string& a, const std::string& b) {
-  std::u32string x = nb::decodeUtf8(a), y = nb::decodeUtf8(b);
+  std::u32string x = nb::codePointsOf(a), y = nb::codePointsOf(b);
   if (x.size() == y.size()) {
     int d = 0;
     for (std::size_t i = 0; i < x.size(); ++i) d += x[i] != y[i];

@@ -13,6 +13,7 @@
 
 #include "build_report.h"
 #include "core/arabic_norm.h"
+#include "core/utf8.h"
 #include "data/nurvel_db.h"
 #include "data/ranked_lists.h"
 #include "data/sqlite.h"
@@ -130,6 +131,81 @@ TEST_F(RealFind, TheIssuesFiveQueriesAndReferences) {
     EXPECT_EQ(found[0].kind, MatchKind::reference) << query;
   }
   EXPECT_EQ(db_->findHadiths("خ 6018").at(0).hadith.hadithNumber, "6018");
+}
+
+// The copy of an Arabic text a Persian or Urdu keyboard types: farsi yeh, keheh, the ezafe heh
+// for teh marbuta, Persian digits.
+std::string persianCopy(const std::string& text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Char d = decodeUtf8(text, pos);
+    pos += d.length;
+    char32_t cp = d.cp;
+    if (cp == U'ي' || cp == U'ى') cp = 0x06CC;
+    else if (cp == U'ك') cp = 0x06A9;
+    else if (cp == U'ة') cp = 0x06C0;
+    else if (cp >= U'0' && cp <= U'9') cp = 0x06F0 + (cp - U'0');
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+// The copy a PDF gives: every letter in its isolated presentation form, lam-alef as the ligature.
+std::string presentationCopy(const std::string& text) {
+  static const std::map<char32_t, char32_t> kForms = {
+      {U'ء', 0xFE80}, {U'آ', 0xFE81}, {U'أ', 0xFE83}, {U'ؤ', 0xFE85}, {U'إ', 0xFE87}, {U'ئ', 0xFE89},
+      {U'ا', 0xFE8D}, {U'ب', 0xFE8F}, {U'ة', 0xFE93}, {U'ت', 0xFE95}, {U'ث', 0xFE99}, {U'ج', 0xFE9D},
+      {U'ح', 0xFEA1}, {U'خ', 0xFEA5}, {U'د', 0xFEA9}, {U'ذ', 0xFEAB}, {U'ر', 0xFEAD}, {U'ز', 0xFEAF},
+      {U'س', 0xFEB1}, {U'ش', 0xFEB5}, {U'ص', 0xFEB9}, {U'ض', 0xFEBD}, {U'ط', 0xFEC1}, {U'ظ', 0xFEC5},
+      {U'ع', 0xFEC9}, {U'غ', 0xFECD}, {U'ف', 0xFED1}, {U'ق', 0xFED5}, {U'ك', 0xFED9}, {U'ل', 0xFEDD},
+      {U'م', 0xFEE1}, {U'ن', 0xFEE5}, {U'ه', 0xFEE9}, {U'و', 0xFEED}, {U'ى', 0xFEEF}, {U'ي', 0xFEF1}};
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Char d = decodeUtf8(text, pos);
+    pos += d.length;
+    if (d.cp == U'ل' && pos < text.size() && decodeUtf8(text, pos).cp == U'ا') {
+      appendUtf8(out, 0xFEFB);
+      pos += decodeUtf8(text, pos).length;
+      continue;
+    }
+    auto it = kForms.find(d.cp);
+    appendUtf8(out, it == kForms.end() ? d.cp : it->second);
+  }
+  return out;
+}
+
+TEST_F(RealFind, OtherKeyboardsAndPastedPdfTextFindWhatArabicLettersFind) {
+  const char* queries[] = {"لا يؤمن أحدكم",       "الدين النصيحة",       "كلكم راع وكلكم مسؤول",
+                           "الكلمة الطيبة صدقة",  "خيركم من تعلم القرآن", "كن في الدنيا كأنك غريب",
+                           "من كان يؤمن بالله",    "إنما الأعمال بالنيات", "لا يدخل الجنة قاطع رحم",
+                           "يسروا ولا تعسروا"};
+  for (const char* q : queries) {
+    const auto arabic = db_->findHadiths(q);
+    ASSERT_FALSE(arabic.empty()) << q;
+    for (const std::string& copy : {persianCopy(q), presentationCopy(q)}) {
+      ASSERT_NE(copy, q);
+      const auto found = db_->findHadiths(copy);
+      ASSERT_FALSE(found.empty()) << copy;
+      EXPECT_EQ(found[0].hadith.id, arabic[0].hadith.id) << copy;
+    }
+  }
+}
+
+TEST_F(RealFind, ANumberTheEditionLacksIsSaidWithItsNeighbours) {
+  // al-Bukhari's standard numbering has no 6073 to 6075 in this edition (6072 holds them).
+  const auto found = db_->findHadiths("البخاري 6073");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].kind, MatchKind::nearby);
+  EXPECT_EQ(found[0].hadith.hadithNumber, "6072");
+  EXPECT_EQ(found[1].hadith.hadithNumber, "6076");
+  EXPECT_EQ(missingReferenceLine("البخاري 6073", found),
+            "ليس في صحيح البخاري حديث برقم 6073؛ أقرب الأرقام إليه: 6072، 6076");
+  // The follow-up a card shows is looked up as it is shown.
+  const auto followUp = db_->findHadiths("مسلم 2564 تابع");
+  ASSERT_FALSE(followUp.empty());
+  EXPECT_EQ(followUp[0].kind, MatchKind::reference);
+  EXPECT_EQ(followUp[0].hadith.hadithNumber, "2564 تابع");
+  EXPECT_EQ(db_->findHadiths("رواه الترمذي 2459").size(), 1u);
 }
 
 // "مسلم 1/ 47 (45)": Muslim's numbers in the editor's takhrij.

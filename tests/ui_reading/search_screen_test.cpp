@@ -556,6 +556,16 @@ TEST(SearchScreen, AReferenceIsTheFirstCardUnderItsHeading) {
   EXPECT_EQ(f.screen->resultLineText().rfind("النتائج: ", 0), 0u);
 }
 
+TEST(SearchScreen, ANumberTheCollectionLacksIsSaidAboveItsNeighbours) {
+  SearchFixture f;
+  // al-Bukhari has 2 and 8 in the fixture, nothing between; typed in Persian digits.
+  f.search("رواه البخاری ۵");
+  f.screen->resultList().buildAll();
+  EXPECT_EQ(idsOf(f.screen->cards()), (std::vector<std::int64_t>{2, 3}));
+  EXPECT_EQ(headingsOf(f.screen->resultList()),
+            (std::vector<std::string>{"ليس في صحيح البخاري حديث برقم 5؛ أقرب الأرقام إليه: 2، 8"}));
+}
+
 TEST(SearchScreen, CardsChipTheOtherPlacesOfTheReportAndOpenThem) {
   SearchFixture f;
   f.search("البخاري 9");

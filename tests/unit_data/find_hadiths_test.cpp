@@ -55,18 +55,134 @@ TEST(HadithReference, ReadsCollectionNamesAbbreviationsAndBothDigitSets) {
       {"الموطأ ٥", HadithReference{8, "5"}},
       {"  ٢٤\u00a0", HadithReference{std::nullopt, "24"}},
       {"(36)", HadithReference{std::nullopt, "36"}},
-      // Not references: a name alone, a word that names no collection, the number first,
-      // numbers that are no hadith numbers.
+      // Words that name no collection around a number leave a bare number.
+      {"سنن 4607", HadithReference{std::nullopt, "4607"}},
+      {"الحديث 24", HadithReference{std::nullopt, "24"}},
+      {"36.", HadithReference{std::nullopt, "36"}},
+      // Not references: a name alone, numbers that are no hadith numbers, other words.
       {"مسلم", std::nullopt},
-      {"سنن 4607", std::nullopt},
-      {"الحديث 24", std::nullopt},
-      {"24 خ", std::nullopt},
-      {"36.", std::nullopt},
       {"1.2.3", std::nullopt},
       {"من سلم 24", std::nullopt},
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseHadithReference(c.query), c.expected) << c.query;
+}
+
+// References as books, notes and students print them; written before the reader of
+// references was extended to them.
+TEST(HadithReference, EveryPrintedFormOfAReference) {
+  struct Case {
+    const char* query;
+    std::optional<std::int64_t> collection;  // none: a bare number; -1: no reference
+    const char* number;
+  };
+  constexpr std::int64_t kNot = -1;
+  const Case cases[] = {
+      // The siglum or the name glued to the number.
+      {"خ6018", 1, "6018"},
+      {"م2564", 2, "2564"},
+      {"ت2516", 5, "2516"},
+      {"د4607", 4, "4607"},
+      {"ن5711", 6, "5711"},
+      {"جه224", 7, "224"},
+      {"ط5", 8, "5"},
+      {"الترمذي2516", 5, "2516"},
+      {"البخاري6018", 1, "6018"},
+      {"مسلم2564", 2, "2564"},
+      {"خ٦٠١٨", 1, "6018"},
+      {"(خ 6018)", 1, "6018"},
+      {"[م: 2564]", 2, "2564"},
+      {"البخاري (6018)", 1, "6018"},
+      {"البخاري: 6018", 1, "6018"},
+      {"البخاري، ٦٠١٨", 1, "6018"},
+      {"البخاري رقم: 6018", 1, "6018"},
+      // What stands before the name.
+      {"رواه الترمذي 2459", 5, "2459"},
+      {"رواه البخاري 6018", 1, "6018"},
+      {"رواه مسلم برقم 2564", 2, "2564"},
+      {"أخرجه البخاري 6018", 1, "6018"},
+      {"اخرجه مسلم 2564", 2, "2564"},
+      {"أخرجه أبو داود في سننه 4607", 4, "4607"},
+      {"أخرجه مسلم في صحيحه 2564", 2, "2564"},
+      {"رواه ابن ماجه 224", 7, "224"},
+      {"رواه النسائي في المجتبى 5711", 6, "5711"},
+      {"رواه مالك في الموطأ 5", 8, "5"},
+      // "حديث رقم", "برقم", "ح", "رقم", "حديث".
+      {"البخاري حديث رقم 6018", 1, "6018"},
+      {"سنن النسائي حديث رقم 5711", 6, "5711"},
+      {"مسلم برقم 2564", 2, "2564"},
+      {"مسلم برقم ٢٥٦٤", 2, "2564"},
+      {"البخاري ح 6018", 1, "6018"},
+      {"البخاري ح6018", 1, "6018"},
+      {"خ ح 6018", 1, "6018"},
+      {"صحيح مسلم حديث 2564", 2, "2564"},
+      {"الترمذي رقم 2516", 5, "2516"},
+      {"سنن الترمذي برقم 2516", 5, "2516"},
+      {"جامع الترمذي حديث رقم ٢٥١٦", 5, "2516"},
+      {"ح 24", std::nullopt, "24"},
+      {"رقم 24", std::nullopt, "24"},
+      {"حديث رقم 24", std::nullopt, "24"},
+      {"برقم ٢٤", std::nullopt, "24"},
+      // The number first.
+      {"6018 البخاري", 1, "6018"},
+      {"2516 الترمذي", 5, "2516"},
+      {"24 خ", 1, "24"},
+      {"2564 مسلم", 2, "2564"},
+      {"٤٦٠٧ أبو داود", 4, "4607"},
+      // Arabic-Indic and Persian digits.
+      {"الترمذي ٢٥١٦", 5, "2516"},
+      {"الترمذی ۲۵۱۶", 5, "2516"},
+      {"مسلم ۲۵۶۴", 2, "2564"},
+      {"۲۴", std::nullopt, "24"},
+      {"ابن ماجه ۲۲۴", 7, "224"},
+      // Follow-up chains and sub-numbers.
+      {"مسلم 2564 تابع", 2, "2564 تابع"},
+      {"م 2564 تابع", 2, "2564 تابع"},
+      {"د 4607 تابع", 4, "4607 تابع"},
+      {"مسلم 36.2", 2, "36.2"},
+      {"مسلم ٣٦٫٢", 2, "36.2"},
+      {"مسلم 36b", 2, "36.2"},
+      {"مسلم 36c", 2, "36.3"},
+      {"مسلم 36a", 2, "36"},
+      {"الترمذي 391.2", 5, "391.2"},
+      {"البخاري 3667-3668", 1, "3667"},
+      {"مسلم مقدمة 5", 2, "مقدمة 5"},
+      // Names written as one word, or cut short.
+      {"ابوداود 4607", 4, "4607"},
+      {"ابوداوود 4607", 4, "4607"},
+      {"ابي داود 4607", 4, "4607"},
+      {"أبي داوود 4607", 4, "4607"},
+      {"داود 4607", 4, "4607"},
+      {"رواه داود 4607", 4, "4607"},
+      {"ابنماجه 224", 7, "224"},
+      {"ابنماجة 224", 7, "224"},
+      {"ابن ماجة 224", 7, "224"},
+      {"ماجه 224", 7, "224"},
+      {"النسائى 5711", 6, "5711"},
+      {"النساي 5711", 6, "5711"},
+      {"ترمذي 2516", 5, "2516"},
+      {"موطأ 5", 8, "5"},
+      {"موطا مالك 5", 8, "5"},
+      {"الموطا 5", 8, "5"},
+      {"صحيح البخارى 6018", 1, "6018"},
+      {"رياض الصالحين ١٢", 3, "12"},
+      {"الرياض 12", 3, "12"},
+      // Not references: two numbers, other words with a number, a name without a number.
+      {"البخاري 6018 2564", kNot, ""},
+      {"من صام رمضان 3", kNot, ""},
+      {"ثلاث 3 مرات", kNot, ""},
+      {"رواه البخاري ومسلم", kNot, ""},
+      {"متفق عليه", kNot, ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<HadithReference> got = parseHadithReference(c.query);
+    if (c.collection == kNot) {
+      EXPECT_EQ(got, std::nullopt) << c.query;
+      continue;
+    }
+    const HadithReference want{c.collection, c.number};
+    EXPECT_EQ(got, want) << c.query;
+  }
 }
 
 class FindHadiths : public FixtureQueryTest {};

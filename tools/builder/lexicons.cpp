@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/arabic_norm.h"
+#include "core/utf8.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
@@ -112,8 +113,7 @@ std::string canonicalLetterOf(const std::string& root) {
   std::size_t i = 0;
   while (i < r.size() && (r[i] == ' ' || r[i] == '(' || r[i] == '[')) ++i;
   if (i >= r.size()) return {};
-  std::size_t len = (static_cast<unsigned char>(r[i]) & 0xE0) == 0xC0 ? 2 : (static_cast<unsigned char>(r[i]) & 0xF0) == 0xE0 ? 3 : 1;
-  std::string first = r.substr(i, len);
+  std::string first = r.substr(i, decodeUtf8(r, i).length);
   // Alef in any form and the lone hamza are filed under the hamza letter, as both books do.
   for (const char* a : {"ا", "أ", "إ", "آ", "ء", "ٱ"})
     if (first == a) return "أ";

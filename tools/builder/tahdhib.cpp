@@ -194,7 +194,7 @@ NameShape shapeOf(const std::string& text, std::size_t maxWords) {
 // some length. A father's name must be longer than a grandfather's to pass: "عمر" and
 // "عامر", "عمرو" and "عمر" are different men.
 bool sameWordSpelling(const std::string& x, const std::string& y, std::size_t minLetters) {
-  std::u32string a = decodeUtf8(x), b = decodeUtf8(y);
+  std::u32string a = codePointsOf(x), b = codePointsOf(y);
   if (std::min(a.size(), b.size()) < minLetters) return false;
   if (a.size() == b.size()) {
     std::vector<std::size_t> diff;

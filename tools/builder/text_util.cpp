@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/utf8.h"
+
 namespace nurvel::builder {
 namespace {
 
@@ -141,8 +143,7 @@ bool hasTashkil(std::string_view text) {
 
 std::size_t codePoints(std::string_view text) {
   std::size_t n = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  for (std::size_t i = 0; i < text.size(); ++n) i += nurvel::decodeUtf8(text, i).length;
   return n;
 }
 
@@ -279,15 +280,12 @@ bool isShamelaNoiseLine(std::string_view l) {
          (startsWith(l, "*") && l.size() > 2 && l.back() == '*');
 }
 
-std::u32string decodeUtf8(std::string_view s) {
+std::u32string codePointsOf(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
+    const Utf8Char c = nurvel::decodeUtf8(s, i);
+    out.push_back(c.cp);
+    i += c.length;
   }
   return out;
 }

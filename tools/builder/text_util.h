@@ -34,7 +34,7 @@ bool hasTashkil(std::string_view text);
 std::size_t codePoints(std::string_view text);
 
 // The code points of a UTF-8 text, for comparing names letter by letter.
-std::u32string decodeUtf8(std::string_view text);
+std::u32string codePointsOf(std::string_view text);
 
 // Reads a number written in Arabic words as Ibn Hajar writes years ("ست وأربعين",
 // "إحدى عشرة", "خمس ومائتين", "الخمسين") or in digits. `words` are folded

@@ -322,8 +322,13 @@ int run(int argc, char** argv) {
   if (command == "search-hadiths") {
     printAll(db.searchHadiths(p[0], a.integerOption("--collection")));
   } else if (command == "find-hadiths") {
-    for (const nurvel::FoundHadith& found :
-         db.findHadiths(p[0], a.integerOption("--collection"), a.textOption("--grade"))) {
+    const std::vector<nurvel::FoundHadith> results =
+        db.findHadiths(p[0], a.integerOption("--collection"), a.textOption("--grade"));
+    // Said on stderr, so the lines on stdout stay one record each.
+    if (const std::string missing = nurvel::missingReferenceLine(p[0], results); !missing.empty()) {
+      std::cerr << missing << '\n';
+    }
+    for (const nurvel::FoundHadith& found : results) {
       ordered_json object = toJson(found.hadith);
       object["matchKind"] = nurvel::matchKindName(found.kind);
       if (found.hadith.leadGrade) object["leadGrade"] = toJson(*found.hadith.leadGrade);

@@ -1,8 +1,7 @@
 #include "ui/screens/dictionary_model.h"
 
-#include <glib.h>
-
 #include "core/arabic_norm.h"
+#include "core/typed_text.h"
 #include "data/nurvel_db.h"
 
 namespace nurvel::ui {
@@ -116,25 +115,6 @@ std::string DictionaryModel::authorLine(const DictionaryInfo& info) {
   return line;
 }
 
-std::string DictionaryModel::trim(const std::string& text) {
-  // Walks code points from both ends; invalid UTF-8 is left as it is (it is not white space).
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  auto isSpaceAt = [](const char* p, const char* limit, const char** next) {
-    const gunichar c = g_utf8_get_char_validated(p, limit - p);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return false;
-    *next = g_utf8_next_char(p);
-    return isEcmaWhitespace(c);
-  };
-  const char* next = nullptr;
-  while (begin < end && isSpaceAt(begin, end, &next)) begin = next;
-  while (end > begin) {
-    const char* prev = g_utf8_find_prev_char(begin, end);
-    if (prev == nullptr) prev = begin;
-    if (!isSpaceAt(prev, end, &next) || next != end) break;
-    end = prev;
-  }
-  return std::string(begin, end);
-}
+std::string DictionaryModel::trim(const std::string& text) { return cleanTypedText(text); }
 
 }  // namespace nurvel::ui

@@ -84,7 +84,7 @@ class DictionaryModel {
   static std::string entryCountLabel(const DictionaryInfo& info);  // "120 مادة"
   static std::string authorLine(const DictionaryInfo& info);  // "ابن الأثير (ت 606 هـ)"
 
-  // Trims the white space that ECMAScript's trim() removes from both ends.
+  // The text as every field takes it (core/typed_text.h), white space trimmed at both ends.
   static std::string trim(const std::string& text);
 
  private:

@@ -4,6 +4,7 @@
 #include <pango/pango.h>
 
 #include "core/isnad_tree_geometry.h"
+#include "core/typed_text.h"
 #include "core/theme.h"
 #include "data/nurvel_db.h"
 #include "ui/navigator.h"
@@ -148,7 +149,7 @@ std::string SanadState::cellText(const std::optional<std::string>& value) {
 }
 
 void SanadState::loadNarrators(NurvelDatabase& db, const std::string& searchText) {
-  narrators = db.searchNarrators(searchText, tierFilter);
+  narrators = db.searchNarrators(mapTypedText(searchText), tierFilter);
   ++narratorLoads;
 }
 

@@ -1,17 +1,11 @@
 #include "ui/screens/search_model.h"
 
 #include "core/arabic_norm.h"
-#include "core/utf8.h"
+#include "core/typed_text.h"
 #include "data/nurvel_db.h"
 #include "ui/query_worker.h"
 
 namespace nurvel::ui {
-namespace {
-
-bool isTrimmed(char32_t cp) { return cp == 0x85 || isEcmaWhitespace(cp); }
-
-}  // namespace
-
 namespace {
 
 // The three collections the program began with keep the chips they always had.
@@ -70,23 +64,7 @@ const std::array<const char*, 5>& searchExamples(bool sampleDatabase) {
   return sampleDatabase ? sampleExamples : examples;
 }
 
-std::string trimQuery(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const Utf8Char c = decodeUtf8(text, begin);
-    if (!isTrimmed(c.cp)) break;
-    begin += c.length;
-  }
-  // Walk forward remembering where the last kept character ends (UTF-8 cannot be decoded
-  // backwards as simply).
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < text.size();) {
-    const Utf8Char c = decodeUtf8(text, i);
-    i += c.length;
-    if (!isTrimmed(c.cp)) end = i;
-  }
-  return std::string(text.substr(begin, end - begin));
-}
+std::string trimQuery(std::string_view text) { return cleanTypedText(text); }
 
 std::string searchResultLine(std::size_t count, std::int64_t elapsedMs) {
   std::string line = "النتائج: " + std::to_string(count);
@@ -184,13 +162,16 @@ void SearchModel::runSearch(const std::string& text) {
 void SearchModel::finish(std::vector<FoundHadith> found, std::chrono::nanoseconds took, const std::string& trimmed) {
   results_.clear();
   referenceCount_ = 0;
+  nearbyCount_ = 0;
   close_.clear();
+  missingReference_ = missingReferenceLine(trimmed, found);
   for (FoundHadith& f : found) {
     if (f.kind == MatchKind::close) {
       close_.push_back(std::move(f));
       continue;
     }
     if (f.kind == MatchKind::reference) ++referenceCount_;
+    if (f.kind == MatchKind::nearby) ++nearbyCount_;
     results_.push_back(std::move(f.hadith));
   }
   lastDuration_ = took;

@@ -70,7 +70,7 @@ std::string welcomeText(const std::vector<CollectionInfo>& collections);
 // sample hadiths that the sample holds (every one of them finds something there).
 const std::array<const char*, 5>& searchExamples(bool sampleDatabase = false);
 
-// Leading and trailing white space removed (the characters JavaScript-like trims remove).
+// The text as every field takes it (core/typed_text.h), white space trimmed at both ends.
 std::string trimQuery(std::string_view text);
 
 // "النتائج: <n>[+] (في <ms> مللي ثانية)"; the plus only at exactly the search cap.
@@ -125,6 +125,10 @@ class SearchModel {
   const std::vector<HadithRecord>& results() const { return results_; }
   // How many of results() are reference hits.
   std::size_t referenceCount() const { return referenceCount_; }
+  // A reference to a number its collection lacks: the line saying so, and how many of
+  // results() (the first) are the hadiths numbered next to it.
+  const std::string& missingReference() const { return missingReference_; }
+  std::size_t nearbyCount() const { return nearbyCount_; }
   // The close matches, best first.
   const std::vector<FoundHadith>& closeResults() const { return close_; }
   std::int64_t elapsedMs() const { return elapsedMs_; }
@@ -153,6 +157,8 @@ class SearchModel {
   std::optional<std::string> gradeFilter_;
   std::vector<HadithRecord> results_;
   std::size_t referenceCount_ = 0;
+  std::size_t nearbyCount_ = 0;
+  std::string missingReference_;
   std::vector<FoundHadith> close_;
   std::int64_t elapsedMs_ = 0;
   std::chrono::nanoseconds lastDuration_{0};

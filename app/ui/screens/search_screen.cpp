@@ -22,6 +22,7 @@ Gtk::Label* makeListHeading(const char* text) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->get_style_context()->add_class("search-list-heading");
   label->set_xalign(0);
+  label->set_line_wrap(true);
   label->set_margin_top(8);
   atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(label->gobj())), ATK_ROLE_HEADING);
   label->show();
@@ -375,8 +376,10 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
   auto close = std::make_shared<const std::vector<FoundHadith>>(
       closeMatchesShown() ? model_.closeResults() : std::vector<FoundHadith>{});
   auto items = std::make_shared<std::vector<Item>>();
+  auto missing = std::make_shared<const std::string>(model_.missingReference());
   for (std::size_t i = 0; i < results->size(); ++i) {
-    if (i == 0 && model_.referenceCount() > 0) items->push_back({kReferenceHeading, nullptr, nullptr});
+    if (i == 0 && model_.nearbyCount() > 0 && !missing->empty()) items->push_back({missing->c_str(), nullptr, nullptr});
+    if (i == model_.nearbyCount() && model_.referenceCount() > 0) items->push_back({kReferenceHeading, nullptr, nullptr});
     items->push_back({nullptr, &(*results)[i], nullptr});
   }
   for (std::size_t i = 0; i < close->size(); ++i) {
@@ -386,7 +389,7 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
   UiContext* c = &ctx_;
   resultList_.reset(
       items->size(),
-      [c, items, results, close, query](std::size_t i) -> Gtk::Widget* {
+      [c, items, results, close, missing, query](std::size_t i) -> Gtk::Widget* {
         const Item& item = (*items)[i];
         if (item.heading != nullptr) return makeListHeading(item.heading);
         HadithCard* card = HadithCard::makeManaged(*c, *item.record, query);
@@ -401,8 +404,9 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
       // The next keystroke mostly finds the same hadiths again: their cards only change the
       // highlighted words. A heading is kept by its text (ids are positive). Each of these
       // holds the vectors the items point into.
-      [items, results, close](std::size_t i) -> std::int64_t {
+      [items, results, close, missing](std::size_t i) -> std::int64_t {
         const Item& item = (*items)[i];
+        if (item.heading == missing->c_str()) return -3;
         if (item.heading != nullptr) return item.heading == kReferenceHeading ? -1 : -2;
         return item.record->id;
       },

@@ -213,13 +213,19 @@ bool isAgreedUpon(std::int64_t collectionId, const std::vector<HadithParallel>& 
 
 std::optional<HadithRecord> HadithFinder::byReferenceNumber(std::int64_t collectionId, const std::string& number) {
   if (auto exact = hadiths_.byCollectionAndNumber(collectionId, number)) return exact;
-  if (number.find('.') != std::string::npos) return std::nullopt;
-  // Two numbers printed as one hadith ("3667-3668") are found by either.
+  if (number.empty() || number.size() > 9 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const std::int64_t wanted = std::stoll(number);
+  // Numbers printed as one hadith ("3667-3668", "6073-6075") are found by any of them.
   auto stmt = cache_.prepare(
       QueryText(std::string(kHadithSelect) + " FROM hadiths h" + kHadithJoins)
-          .add(" WHERE h.collection_id = ? AND (h.hadith_number LIKE ? OR h.hadith_number LIKE ?)"
+          .add(" WHERE h.collection_id = ? AND h.hadith_number LIKE '%_-_%'"
+               " AND CAST(h.hadith_number AS INTEGER) <= ?"
+               " AND CAST(substr(h.hadith_number, instr(h.hadith_number, '-') + 1) AS INTEGER) >= ?"
                " ORDER BY h.hadith_order LIMIT 1",
-               collectionId, number + "-%", "%-" + number));
+               collectionId, wanted, wanted));
   if (!stmt.step()) return std::nullopt;
   return mapHadithRow(stmt, narrators_);
 }

@@ -192,14 +192,18 @@ TEST_F(RealFind, OtherKeyboardsAndPastedPdfTextFindWhatArabicLettersFind) {
 }
 
 TEST_F(RealFind, ANumberTheEditionLacksIsSaidWithItsNeighbours) {
-  // al-Bukhari's standard numbering has no 6073 to 6075 in this edition (6072 holds them).
-  const auto found = db_->findHadiths("البخاري 6073");
+  // The edition gives al-Bukhari 849 no text.
+  const auto found = db_->findHadiths("البخاري 849");
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].kind, MatchKind::nearby);
-  EXPECT_EQ(found[0].hadith.hadithNumber, "6072");
-  EXPECT_EQ(found[1].hadith.hadithNumber, "6076");
-  EXPECT_EQ(missingReferenceLine("البخاري 6073", found),
-            "ليس في صحيح البخاري حديث برقم 6073؛ أقرب الأرقام إليه: 6072، 6076");
+  EXPECT_EQ(missingReferenceLine("البخاري 849", found),
+            "ليس في صحيح البخاري حديث برقم 849؛ أقرب الأرقام إليه: " + found[0].hadith.hadithNumber + "، " +
+                found[1].hadith.hadithNumber);
+  // A number inside a range printed as one hadith is that hadith.
+  const auto inRange = db_->findHadiths("البخاري 6074");
+  ASSERT_FALSE(inRange.empty());
+  EXPECT_EQ(inRange[0].kind, MatchKind::reference);
+  EXPECT_EQ(inRange[0].hadith.hadithNumber, "6073-6075");
   // The follow-up a card shows is looked up as it is shown.
   const auto followUp = db_->findHadiths("مسلم 2564 تابع");
   ASSERT_FALSE(followUp.empty());

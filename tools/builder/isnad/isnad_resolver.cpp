@@ -49,6 +49,8 @@ int rankOf(const NarratorEntry& e) { return e.rank; }
 // The resolver's tuning, by name. Tabaqat are Ibn Hajar's twelve generations.
 constexpr int kMaxTabaqaGap = 6;                 // a teacher at most this many tabaqat above his student
 constexpr int kLastTabaqaMeetingCompanions = 5;  // from the sixth on nobody met a companion
+constexpr int kMaxYearsOutlivingTeacher = 100;    // years a student may die after his teacher ...
+constexpr int kMinTabaqaGapOutlivingTeacher = 4;  // ... checked when he stands this many tabaqat below
 // The tabaqat of a compiler's own teachers: 8 to 11 for the Sahihs, 9 to 12 for the Sunan,
 // whose compilers are younger (Ibn Hajar's twelfth tabaqa is their youngest teachers), and 3
 // to 6 for Malik, who heard Nafi', al-Zuhri and Yahya b. Sa'id.
@@ -226,6 +228,23 @@ Resolver::Resolver(const NarratorIndex& index, const TahdhibLinks& links) : inde
   }
 }
 
+void Resolver::addNamesakeRules(const std::vector<NamesakeRule>& rules) {
+  std::unordered_map<int, int> byTaqrib;
+  for (int i = 0; i < index_.size(); ++i)
+    if (index_.at(i).taqrib) byTaqrib.emplace(index_.at(i).taqrib, i);
+  for (const NamesakeRule& r : rules) {
+    auto a = byTaqrib.find(r.anchor), m = byTaqrib.find(r.meant);
+    if (a == byTaqrib.end() || m == byTaqrib.end()) continue;
+    if (r.kind == NamesakeRule::Kind::Student) {
+      namesakeByStudent_[std::to_string(a->second) + "|" + r.said] = m->second;
+      namedPairs_.emplace(a->second, m->second);
+    } else {
+      namesakeByTeacher_[r.said + "|" + std::to_string(a->second)] = m->second;
+      namedPairs_.emplace(m->second, a->second);
+    }
+  }
+}
+
 int Resolver::usageFor(int student, int collection, const std::vector<std::string>& tokens) const {
   if (usage_.empty()) return -1;
   int key = student >= 0 ? student : -collection;
@@ -365,6 +384,13 @@ bool Resolver::compatible(int teacher, int student) const {
   // Those who heard the companions are of the tabaqat of the Successors, down to the
   // fifth (al-A'mash saw Anas); from the sixth on nobody met one.
   if (t.sahabi() && rs > kLastTabaqaMeetingCompanions) return false;
+  // A student alive when his teacher was: one who died a lifetime after him, generations
+  // below him, never heard him ('Amr b. Abi Salama al-Tinnisi, d. 213, from Umm Salama, d.
+  // 62). Both together, because a death year read a century off ("مات سنة إحدى وتسعين"
+  // taken for 191) must not part a student from the teacher of the next tabaqa.
+  if (t.death && s.death && rt && rs && rs - rt >= kMinTabaqaGapOutlivingTeacher &&
+      s.death - t.death > kMaxYearsOutlivingTeacher)
+    return false;
   return true;
 }
 
@@ -459,7 +485,9 @@ void Resolver::resolveAll(std::vector<HadithWork>& work) {
   preferUsageOverCorpus(work);
   resolveRelations(work);
   for (HadithWork& h : work) contextFilter(h);
+  applyNamesakeRules(work);
   undoTabaqaConflicts(work);
+  checkKinship(work);
 
   const std::vector<ResolvedChain>* previous = nullptr;
   int prevCollection = 0;
@@ -475,6 +503,7 @@ int Resolver::runRounds(std::vector<HadithWork>& work, bool pairsFromFirstRound)
   int decided = 0;
   for (int round = 0; round < kMaxRounds; ++round) {
     resolveRelations(work);
+    applyNamesakeRules(work);
     applyUsage(work);
     applySons(work);
     for (HadithWork& h : work) contextFilter(h);
@@ -677,6 +706,38 @@ int Resolver::chooseByEvidence(const HadithWork& h, size_t c, size_t L, size_t k
 }
 
 // The students' own usage, where the chain still allows the man it names.
+// The namesake rules decide whatever the name's own candidates are: the man a rule means may be
+// written otherwise in the Taqrib ("ليث" is "الليث بن أبي سليم"), and a namesake the words fit
+// better is just the one the rule is there to set aside.
+void Resolver::applyNamesakeRules(std::vector<HadithWork>& work) const {
+  if (namesakeByStudent_.empty() && namesakeByTeacher_.empty()) return;
+  forEachMention(work, 0, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
+    const Mention& m = h.parsed.chains[c].levels[L][k];
+    if (m.relation != Relation::None || m.tokens.empty()) return;
+    const std::string said = joinTokens(m.tokens);
+    const auto& levels = h.slots[c];
+    int meant = -1;
+    if (L > 0) {
+      // Joint students must all say it of the same man.
+      for (const Slot& b : levels[L - 1]) {
+        auto it = b.resolved < 0 ? namesakeByStudent_.end() : namesakeByStudent_.find(std::to_string(b.resolved) + "|" + said);
+        int u = it == namesakeByStudent_.end() ? -1 : it->second;
+        if (u < 0 || (meant >= 0 && u != meant)) {
+          meant = -1;
+          break;
+        }
+        meant = u;
+      }
+    }
+    if (meant < 0 && L + 1 < levels.size() && levels[L + 1].size() == 1 && levels[L + 1][0].resolved >= 0)
+      if (auto it = namesakeByTeacher_.find(said + "|" + std::to_string(levels[L + 1][0].resolved)); it != namesakeByTeacher_.end())
+        meant = it->second;
+    if (meant < 0 || s.resolved == meant) return;
+    s.resolved = meant;
+    s.cands = {meant};
+  });
+}
+
 void Resolver::applyUsage(std::vector<HadithWork>& work) const {
   forEachMention(work, 0, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
     if (s.resolved >= 0 || s.cands.size() < 2) return;
@@ -837,6 +898,23 @@ bool Resolver::adjacentTabaqatOfOnlyCandidates(const Slot& teacher, const Slot& 
   if (t.sahabi() || s.sahabi()) return false;
   const int rt = rankOf(t), rs = rankOf(s);
   return rt && rs && rt == rs + 1;
+}
+
+// "عن أبيه" is the father the son's own name gives ("سالم بن عبد الله بن عمر" -> Ibn 'Umar).
+// An earlier round may have settled the father while the son was still a namesake (Salim b.
+// Abi al-Ja'd's father for al-Zuhri's Salim); once the son is known, his family decides, and
+// a father it cannot tell apart stays open rather than wrong.
+void Resolver::checkKinship(std::vector<HadithWork>& work) const {
+  forEachMention(work, 1, [&](HadithWork& h, size_t c, size_t L, size_t k, Slot& s) {
+    const Mention& m = h.parsed.chains[c].levels[L][k];
+    if (m.relation != Relation::Father || s.resolved < 0) return;
+    int son = h.slots[c][L - 1].front().resolved;
+    if (son < 0) return;
+    std::vector<int> fathers = relationCandidates(m, son, h.collection);
+    if (fathers.empty() || std::find(fathers.begin(), fathers.end(), s.resolved) != fathers.end()) return;
+    s.cands = fathers;
+    s.resolved = fathers.size() == 1 ? fathers[0] : -1;
+  });
 }
 
 void Resolver::undoTabaqaConflicts(std::vector<HadithWork>& work) const {

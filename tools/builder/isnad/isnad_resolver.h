@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "isnad/isnad_parser.h"
+#include "isnad/namesake_rules.h"
 #include "isnad/narrator_index.h"
 
 namespace nurvel::isnad {
@@ -78,6 +79,8 @@ struct HadithWork {
 class Resolver {
  public:
   Resolver(const NarratorIndex& index, const TahdhibLinks& links);
+  // Adds the rules of a namesake file; rules naming men the index lacks are left aside.
+  void addNamesakeRules(const std::vector<NamesakeRule>& rules);
   // Resolves every mention of every hadith; `work` is in reading order within each collection
   // (a follow-up chain continues the chain of the hadith before it).
   void resolveAll(std::vector<HadithWork>& work);
@@ -101,6 +104,10 @@ class Resolver {
   void preferUsageOverCorpus(std::vector<HadithWork>& work) const;
   bool adjacentTabaqatOfOnlyCandidates(const Slot& teacher, const Slot& student) const;
   void undoTabaqaConflicts(std::vector<HadithWork>& work) const;
+  void checkKinship(std::vector<HadithWork>& work) const;
+  void applyNamesakeRules(std::vector<HadithWork>& work) const;
+  // The namesake file's rules: "student|said" and "said|teacher" -> the man meant.
+  std::unordered_map<std::string, int> namesakeByStudent_, namesakeByTeacher_;
 
   // The teacher/student pairs the chains resolved so far attest, rebuilt before each
   // decision that weighs them.

@@ -210,6 +210,16 @@ bool isNameWordOrBare(const NarratorIndex& index, const std::string& w) {
   return index.isNameWord(w) || (w.size() >= kShortestBare && w.rfind("ال", 0) != 0 && index.isNameWord("ال" + w));
 }
 
+// The namesake rules kept with the resolver (namesakes.tsv); a broken file stops the build
+// with the line at fault rather than resolving by half the rules.
+std::vector<NamesakeRule> namesakeRules() {
+#ifdef NURVEL_NAMESAKE_RULES_FILE
+  return loadNamesakeRules(NURVEL_NAMESAKE_RULES_FILE);
+#else
+  return {};
+#endif
+}
+
 // Whether the opening of a matn speaks of the Prophet ﷺ.
 bool namesTheProphet(const std::string& matn) {
   constexpr std::size_t kOpening = 600;  // bytes: a hundred words or so
@@ -306,6 +316,7 @@ void explainHadiths(sqlite3* db, const std::vector<std::int64_t>& ids, std::ostr
     rows = loadHadithRows(db);
   }
   Resolver resolver(index, links);
+  resolver.addNamesakeRules(namesakeRules());
   std::vector<HadithWork> work;
   auto lexicon = [&](const std::string& w) { return isNameWordOrBare(index, w); };
   for (const HadithRow& r : rows) {
@@ -357,6 +368,7 @@ void explainLeadIns(sqlite3* db, const std::vector<std::string>& texts, std::ost
   TahdhibLinks links;
   loadNarrators(db, index, sp, links);
   Resolver resolver(index, links);
+  resolver.addNamesakeRules(namesakeRules());
   auto lexicon = [&](const std::string& w) { return isNameWordOrBare(index, w); };
   for (const std::string& t : texts) {
     ResolvedMention r = resolver.resolveCompanionLeadIn(t, lexicon);
@@ -385,6 +397,7 @@ void buildIsnadTables(sqlite3* db, std::ostream& report) {
   }
 
   Resolver resolver(index, links);
+  resolver.addNamesakeRules(namesakeRules());
   std::vector<HadithWork> work;
   work.reserve(rows.size());
   auto lexicon = [&](const std::string& w) { return isNameWordOrBare(index, w); };

@@ -208,15 +208,17 @@ TEST(IsnadSample, FrozenSampleCollectionByCollection) {
   sqlite3* db = fullDatabase(guard);
   if (!db) GTEST_SKIP() << "no full database at " << databasePath();
   if (!nurvel::isnad::scoreSample(db, sample).trees) GTEST_SKIP() << "no isnad trees";
+  // Floors a point under the figures measured after the namesake rules, so that a change
+  // elsewhere that loses men shows here; the aim is 95 % in every collection and 99.5 %.
   struct Floor {
     int id;
     const char* name;
     double coverage;
   };
   long right = 0, wrong = 0;
-  for (const Floor& f : {Floor{1, "Bukhari", 0.90}, Floor{2, "Muslim", 0.92}, Floor{3, "Riyad", 0.75},
-                         Floor{4, "Abu Dawud", 0.88}, Floor{5, "al-Tirmidhi", 0.91}, Floor{6, "al-Nasa'i", 0.88},
-                         Floor{7, "Ibn Majah", 0.94}, Floor{8, "the Muwatta", 0.71}}) {
+  for (const Floor& f : {Floor{1, "Bukhari", 0.89}, Floor{2, "Muslim", 0.91}, Floor{3, "Riyad", 0.75},
+                         Floor{4, "Abu Dawud", 0.87}, Floor{5, "al-Tirmidhi", 0.90}, Floor{6, "al-Nasa'i", 0.87},
+                         Floor{7, "Ibn Majah", 0.93}, Floor{8, "the Muwatta", 0.70}}) {
     SampleScore s = nurvel::isnad::scoreSample(db, nurvel::isnad::ofCollection(sample, f.id));
     print((std::string("frozen sample, ") + f.name).c_str(), s);
     EXPECT_GE(s.coverage(), f.coverage) << f.name;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 
 #include "core/preferences_store.h"
 #include "core/reading_history.h"
@@ -640,6 +641,63 @@ TEST(SearchScreen, CardsAreBuiltNearTheViewAndKeptForTheNextKeystroke) {
   const ReadingHistory history(f.env.settings().prefs());
   ASSERT_FALSE(history.recentSearches().empty());
   EXPECT_EQ(history.recentSearches().front(), "الصلاة");
+}
+
+namespace {
+
+// Counts the finalization of the widgets it watches (a weak reference on each).
+struct FinalizeWatch {
+  std::set<GObject*> alive;
+  static void gone(gpointer self, GObject* object) { static_cast<FinalizeWatch*>(self)->alive.erase(object); }
+  void watch(Gtk::Widget& widget) {
+    GObject* object = G_OBJECT(widget.gobj());
+    if (alive.insert(object).second) g_object_weak_ref(object, &FinalizeWatch::gone, this);
+  }
+  bool watching(Gtk::Widget& widget) const { return alive.count(G_OBJECT(widget.gobj())) != 0; }
+  ~FinalizeWatch() {
+    for (GObject* object : alive) g_object_weak_unref(object, &FinalizeWatch::gone, this);
+  }
+};
+
+void watchCardsAndChips(FinalizeWatch& cards, FinalizeWatch& chips, SearchScreen& screen) {
+  for (HadithCard* card : screen.cards()) {
+    cards.watch(*card);
+    for (Gtk::Widget* cell : card->placesRow().get_children()) {
+      if (auto* bin = dynamic_cast<Gtk::Bin*>(cell); bin && bin->get_child()) chips.watch(*bin->get_child());
+    }
+  }
+}
+
+}  // namespace
+
+// A long day of searching must not keep every card it ever showed: after the next search (or
+// clearing the field) and an idle pass, the cards of the previous list and their chips are gone,
+// except those handed over to the new list.
+TEST(SearchScreen, ReplacedCardsAndTheirChipsAreFinalized) {
+  SearchFixture f;
+  FinalizeWatch cards, chips;
+  f.search("الصلاة");
+  auto adj = f.screen->scroller().get_vadjustment();
+  adj->set_value(adj->get_upper() / 2);  // some built further down too
+  waitForCards(f.screen->resultList());
+  watchCardsAndChips(cards, chips, *f.screen);
+  ASSERT_GT(cards.alive.size(), 5u);
+  ASSERT_FALSE(chips.alive.empty());
+
+  f.search("بسنتي");
+  ASSERT_TRUE(waitForCards(f.screen->resultList()));
+  settle(f.env.window());
+  std::size_t handedOver = 0;
+  for (HadithCard* card : f.screen->cards()) handedOver += cards.watching(*card) ? 1 : 0;
+  // Kept: those the new list shows, and those waiting for their place in it to come into view.
+  EXPECT_LE(cards.alive.size(), handedOver + f.screen->resultList().spareCount());
+
+  watchCardsAndChips(cards, chips, *f.screen);
+  f.screen->clearQuery();
+  ASSERT_TRUE(waitForCards(f.screen->resultList()));
+  settle(f.env.window());
+  EXPECT_TRUE(cards.alive.empty()) << cards.alive.size() << " cards still alive";
+  EXPECT_TRUE(chips.alive.empty()) << chips.alive.size() << " chips still alive";
 }
 
 namespace {

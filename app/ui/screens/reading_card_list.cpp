@@ -24,11 +24,12 @@ class LazyCardList::Slot : public Gtk::Box {
 
   bool filled() const { return child_ != nullptr; }
   Gtk::Widget* child() const { return child_; }
-  // Takes the child out for another slot; the caller holds a reference to it.
+  // Takes the child out for another slot. gtkmm keeps a managed widget alive when it leaves its
+  // container: from here it is the caller's, to place again or to delete. (A reference of our
+  // own on top of gtkmm's was once dropped here alone, and every replaced card lived on.)
   Gtk::Widget* release() {
     Gtk::Widget* child = child_;
     if (!child) return nullptr;
-    child->reference();
     remove(*child);
     child_ = nullptr;
     return child;
@@ -72,7 +73,7 @@ LazyCardList::LazyCardList(int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0)
 LazyCardList::~LazyCardList() {
   for (auto& [key, widget] : spare_) doomed_.push_back(widget);
   spare_.clear();
-  for (Gtk::Widget* w : doomed_) w->unreference();
+  for (Gtk::Widget* w : doomed_) delete w;
   if (afterPaint_ != 0) {
     g_signal_handler_disconnect(frameClock_, afterPaint_);
     g_object_unref(frameClock_);
@@ -195,7 +196,6 @@ void LazyCardList::build(std::size_t index) {
       spare_.erase(it);
       if (refresh_) refresh_(*w, index);
       slot->fill(*w);
-      w->unreference();
       ++built_;
       ++reused_;
       return;
@@ -309,7 +309,7 @@ bool LazyCardList::backgroundStep() {
   while (!doomed_.empty() && Clock::now() < until) {
     Gtk::Widget* w = doomed_.back();
     doomed_.pop_back();
-    w->unreference();  // ours was the last reference
+    delete w;  // out of any container: deleting it is what frees it
   }
   while (!retired_.empty() && Clock::now() < until) {
     Gtk::Box* box = retired_.front();

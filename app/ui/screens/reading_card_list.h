@@ -94,8 +94,8 @@ class LazyCardList : public Gtk::Box {
   Estimate estimate_;
   Key key_;
   Refresh refresh_;
-  // Widgets of the previous list by key, each held by one reference of ours until it is
-  // placed again or destroyed.
+  // Widgets of the previous list by key, out of any container, until they are placed again or
+  // deleted.
   std::unordered_map<std::int64_t, Gtk::Widget*> spare_;
   std::vector<Gtk::Widget*> doomed_;
   std::size_t reused_ = 0;

@@ -64,6 +64,13 @@ const std::array<const char*, 5>& searchExamples(bool sampleDatabase) {
   return sampleDatabase ? sampleExamples : examples;
 }
 
+std::string fieldQueryText(std::string text) {
+  if (text.size() < kFieldTextLimitBytes) return text;
+  const std::size_t space = text.find_last_of(" \t\n\r");
+  text.resize(space == std::string::npos ? 0 : space);
+  return text;
+}
+
 std::string trimQuery(std::string_view text) { return cleanTypedText(text); }
 
 std::string searchResultLine(std::size_t count, std::int64_t elapsedMs) {

@@ -73,6 +73,14 @@ const std::array<const char*, 5>& searchExamples(bool sampleDatabase = false);
 // The text as every field takes it (core/typed_text.h), white space trimmed at both ends.
 std::string trimQuery(std::string_view text);
 
+// A text field holds at most this many bytes; a longer paste is cut by the toolkit, wherever
+// the limit falls (inside a word, too).
+inline constexpr std::size_t kFieldTextLimitBytes = 65533;
+// The text of a field as a search uses it: a text that has reached the field's limit was most
+// likely cut there, so its last, possibly partial, word is left out (a cut word would match
+// nothing and take the whole search down with it).
+std::string fieldQueryText(std::string text);
+
 // "النتائج: <n>[+] (في <ms> مللي ثانية)"; the plus only at exactly the search cap.
 std::string searchResultLine(std::size_t count, std::int64_t elapsedMs);
 

@@ -80,7 +80,7 @@ SearchScreen::SearchScreen(UiContext& ctx, FocusNode& searchFocus, TimerSource& 
   field_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   field_.set_icon_activatable(false, Gtk::ENTRY_ICON_PRIMARY);
   field_.signal_changed().connect([this]() { onFieldChanged(); });
-  field_.signal_activate().connect([this]() { model_.runSearch(field_.get_text()); });
+  field_.signal_activate().connect([this]() { model_.runSearch(fieldQueryText(field_.get_text())); });
   field_.signal_icon_release().connect([this](Gtk::EntryIconPosition pos, const GdkEventButton*) {
     if (pos == Gtk::ENTRY_ICON_SECONDARY) clearQuery();
   });
@@ -215,7 +215,7 @@ void SearchScreen::buildWelcome(const std::vector<CollectionInfo>& collections) 
 
 void SearchScreen::onFieldChanged() {
   if (quiet_) return;
-  model_.queryChanged(field_.get_text());
+  model_.queryChanged(fieldQueryText(field_.get_text()));
 }
 
 void SearchScreen::setFieldTextQuietly(const std::string& text) {
@@ -231,7 +231,7 @@ void SearchScreen::selectCollection(std::size_t choiceIndex) {
   // A collection nobody graded takes no grade filter: kept, it would hide every hadith.
   if (!choice.hasGrades) model_.setGradeFilter(std::nullopt);
   // runSearch redraws when it finishes, so the chip and the results change together.
-  model_.runSearch(field_.get_text());
+  model_.runSearch(fieldQueryText(field_.get_text()));
 }
 
 bool SearchScreen::scrollChipsSideways(const GdkEventScroll* event) {
@@ -250,7 +250,7 @@ bool SearchScreen::scrollChipsSideways(const GdkEventScroll* event) {
 
 void SearchScreen::selectGrade(std::size_t choiceIndex) {
   model_.setGradeFilter(gradeChoices_.at(choiceIndex).gradeClass);
-  model_.runSearch(field_.get_text());
+  model_.runSearch(fieldQueryText(field_.get_text()));
 }
 
 void SearchScreen::selectExample(const std::string& example) {
@@ -285,7 +285,7 @@ std::vector<HadithCard*> SearchScreen::cards() const {
 }
 
 void SearchScreen::rebuild() {
-  const std::string text = field_.get_text();
+  const std::string text = fieldQueryText(field_.get_text());
   const bool hasQuery = SearchModel::hasQuery(text);
 
   if (hasQuery) {

@@ -62,13 +62,16 @@ std::int64_t truncateToInt(const nlohmann::json& value, const std::string& where
 
 }  // namespace
 
-IsnadTree decodeIsnadTree(std::int64_t hadithId, const std::string& text,
-                          const std::unordered_map<std::int64_t, NarratorSummary>& narrators) {
+namespace {
+
+IsnadTree decodeChecked(std::int64_t hadithId, const std::string& text,
+                        const std::unordered_map<std::int64_t, NarratorSummary>& narrators) {
   const std::string where = "isnad tree of hadith " + std::to_string(hadithId);
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Not only syntax: a number beyond a double's range ("1e400") is refused while parsing too.
     throw IsnadTreeFormatError(where + " is not valid JSON: " + e.what());
   }
   if (!root.is_object()) throw IsnadTreeFormatError(where + " is not a JSON object");
@@ -119,6 +122,19 @@ IsnadTree decodeIsnadTree(std::int64_t hadithId, const std::string& text,
   }
   tree.hadithId = hadithId;
   return tree;
+}
+
+}  // namespace
+
+IsnadTree decodeIsnadTree(std::int64_t hadithId, const std::string& text,
+                          const std::unordered_map<std::int64_t, NarratorSummary>& narrators) {
+  // Whatever the JSON library refuses past the checks above is still a stored tree that breaks
+  // the format: the caller hears of it as such, never as the library's own exception.
+  try {
+    return decodeChecked(hadithId, text, narrators);
+  } catch (const nlohmann::json::exception& e) {
+    throw IsnadTreeFormatError("isnad tree of hadith " + std::to_string(hadithId) + ": " + e.what());
+  }
 }
 
 }  // namespace nurvel

@@ -4,25 +4,9 @@
 
 #include "data/nurvel_db.h"
 #include "data/sqlite.h"
+#include "ui/main_loop.h"
 
 namespace nurvel::ui {
-namespace {
-
-// An idle source on the default context: dispatched by the thread that runs the main loop.
-// (g_main_context_invoke would run the function right here on this thread whenever the main
-// loop happens not to hold its context at that moment.)
-void postToMainLoop(std::function<void()> fn) {
-  auto* owned = new std::function<void()>(std::move(fn));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-}  // namespace
 
 QueryWorker::QueryWorker(std::filesystem::path databasePath)
     : path_(std::move(databasePath)), thread_([this]() { loop(); }) {}

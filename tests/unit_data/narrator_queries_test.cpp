@@ -232,6 +232,10 @@ TEST(IsnadTreeFormat, BrokenTreesFailWithWhatIsWrong) {
       {"{\"edges\": [{\"f\": \"a\", \"t\": 2}]}", "\"t\" is not a string"},
       {"{\"edges\": [{\"f\": \"a\"}]}", "has no \"t\" member"},
       {"{\"edges\": [{\"f\": \"a\", \"t\": \"b\", \"r\": 1}]}", "\"r\" is not a string"},
+      // Numbers past a double's range: the JSON library refuses them with an exception of its own.
+      {"{\"nodes\": [{\"id\": \"a\", \"l\": 0, \"x\": 1e309, \"y\": 0}]}", "not valid JSON"},
+      {"{\"nodes\": [{\"id\": \"a\", \"l\": 0, \"x\": 0, \"y\": -1e400}]}", "not valid JSON"},
+      {"{\"nodes\": [{\"id\": \"a\", \"nid\": 1e400, \"l\": 0, \"x\": 0, \"y\": 0}]}", "not valid JSON"},
   };
   TempDir dir;
   std::string sql = "DELETE FROM hadith_isnad_trees;";

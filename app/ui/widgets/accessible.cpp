@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "ui/main_loop.h"
+
 namespace nurvel::ui {
 namespace {
 
@@ -33,7 +35,8 @@ gboolean activatableDoAction(AtkAction* action, gint index) {
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto* acc = static_cast<ActivatableAccessible*>(data);
-        if (gtk_accessible_get_widget(GTK_ACCESSIBLE(acc)) && acc->activate && *acc->activate) (*acc->activate)();
+        // What the action opens may read the database: its failure goes where a click's would.
+        if (gtk_accessible_get_widget(GTK_ACCESSIBLE(acc)) && acc->activate && *acc->activate) runGuarded(*acc->activate);
         return G_SOURCE_REMOVE;
       },
       g_object_ref(self), g_object_unref);

@@ -21,6 +21,7 @@
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/isnad_tree_screen.h"
 #include "ui/widgets/accessible.h"
+#include "ui/widgets/database_error_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/snack_bar.h"
@@ -220,7 +221,17 @@ HadithCard* HadithCard::makeManaged(UiContext& ctx, const HadithRecord& record, 
       [c, record]() { c->nav.push(makeIsnadTreeScreen(*c, record)); });
   *self = card;
   card->setCitationGrades([c, id = record.id]() { return c->db.getHadithGrades(id); });
-  card->setParallels(ctx.db.getHadithParallels(record.id), [c](std::int64_t id) {
+  // The places are an extra of the card: when their table cannot be read the card shows none,
+  // and the failure is recorded (a damaged copy is replaced at the next start) instead of
+  // taking the list of results down with it. The hadith page, which lists them all, shows
+  // the error itself.
+  std::vector<HadithParallel> parallels;
+  try {
+    parallels = ctx.db.getHadithParallels(record.id);
+  } catch (...) {
+    noteDatabaseProblem(ctx, std::current_exception());
+  }
+  card->setParallels(std::move(parallels), [c](std::int64_t id) {
     if (auto other = c->db.getHadithById(id)) c->nav.push(makeHadithDetailScreen(*c, *other));
   });
   return card;

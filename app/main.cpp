@@ -20,32 +20,15 @@
 #include "nurvel/engine/sqlite_service.h"
 #include "ui/app_locale.h"
 #include "ui/home_shell.h"
+#include "ui/main_loop.h"
 
 namespace nurvel {
 namespace {
 
-// Runs `fn` on the UI thread's main loop, always later, from any thread. An idle source on the
-// default context is dispatched only by the thread iterating that context; invoking the
-// callback directly (g_main_context_invoke) would run it on the calling worker whenever the UI
-// thread is not iterating at that moment, and the stage would then touch the widgets and the
-// worker list from the worker.
-void postToUi(std::function<void()> fn) {
-  auto owned = std::make_unique<std::function<void()>>(std::move(fn));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        // A plain C callback: an exception leaving it would end the program. The stages
-        // catch their own failures; whatever else escapes goes to glibmm's handlers, which
-        // the root turns into an error page.
-        try {
-          (*static_cast<std::function<void()>*>(data))();
-        } catch (...) {
-          Glib::exception_handlers_invoke();
-        }
-        return G_SOURCE_REMOVE;
-      },
-      owned.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
-}
+// Paths read left to right inside the Arabic sentence.
+std::string isolatedPath(const std::filesystem::path& path) { return "\u2066" + path.string() + "\u2069"; }
+
+constexpr std::chrono::milliseconds kPreferencesSetAsideDuration{12000};
 
 std::string describe(std::exception_ptr error) {
   try {
@@ -62,6 +45,15 @@ std::string describe(std::exception_ptr error) {
 constexpr const char* kLeftToRightMark = "\u200E";
 
 }  // namespace
+
+std::string preferencesSetAsideText(const PreferencesStore::SetAside& setAside) {
+  if (setAside.directory) {
+    return "في مكان ملف الإعدادات مجلد لا ملف: " + isolatedPath(setAside.file) +
+           "، فبدأ التطبيق بالإعدادات الافتراضية، ولن تُحفظ التغييرات حتى يُنقل هذا المجلد.";
+  }
+  return "تعذّرت قراءة ملف الإعدادات، فنُقل إلى " + isolatedPath(setAside.movedTo) +
+         " وبدأ التطبيق بالإعدادات الافتراضية.";
+}
 
 NurvelApp::NurvelApp(const AssetBundle& assets, engine::PluginRegistry& registry)
     : assets_(assets),
@@ -200,7 +192,7 @@ void NurvelApp::runStage(std::function<T()> work, std::function<void(T)> done) {
     } catch (...) {
       error = std::current_exception();
     }
-    postToUi([done = std::move(done), alive, generation, result, error]() {
+    ui::postToMainLoop([done = std::move(done), alive, generation, result, error]() {
       auto self = alive.lock();
       // Removed meanwhile, or superseded: whatever the stage produced is released here (an
       // opened database is closed by its destructor).
@@ -217,6 +209,9 @@ void NurvelApp::runStage(std::function<T()> work, std::function<void(T)> done) {
 void NurvelApp::bootstrap() {
   joinWorkers();
   ++generation_;
+  // Started over from the home (not only from the error page): the home and its connections go
+  // first, or a second home would be pushed over the first.
+  leaveHome();
   error_.reset();
   startupStack_.set_visible_child(loadingBox_);
   set_visible_child(startup_);
@@ -225,7 +220,7 @@ void NurvelApp::bootstrap() {
   setState(State::loadingSettings);
 
   runStage<std::unique_ptr<AppSettings>>(
-      []() { return AppSettings::load(); },
+      []() { return AppSettings::loadForStart(); },
       [this](std::unique_ptr<AppSettings> loaded) {
         installSettings(std::move(loaded));
         setState(State::preparingDatabase);
@@ -234,7 +229,7 @@ void NurvelApp::bootstrap() {
         std::weak_ptr<NurvelApp*> alive = alive_;
         const unsigned generation = generation_;
         auto progress = [alive, generation](const std::string& text) {
-          postToUi([alive, generation, text]() {
+          ui::postToMainLoop([alive, generation, text]() {
             auto self = alive.lock();
             if (self && (*self)->generation_ == generation) (*self)->setStatus(text);
           });
@@ -279,6 +274,10 @@ void NurvelApp::showHome(NurvelDatabase database, CatalogRepository catalog) {
   auto shell = std::make_unique<ui::HomeShell>(*ctx_);
   shell_ = shell.get();
   navigator_.push(std::move(shell));
+  if (const auto& setAside = settings_->setAsideAtStart(); setAside && !setAsideTold_) {
+    setAsideTold_ = true;
+    shell_->showSnack(preferencesSetAsideText(*setAside), kPreferencesSetAsideDuration);
+  }
   spinner_.stop();
   set_visible_child(navigator_);
   setState(State::ready);

@@ -39,6 +39,9 @@ namespace ui {
 class HomeShell;
 }
 
+// What the user is told once when the preferences file could not be used at start.
+std::string preferencesSetAsideText(const PreferencesStore::SetAside& setAside);
+
 class NurvelApp : public Gtk::Stack {
  public:
   static constexpr const char* kWindowTitle = "Sarvel Hadith";
@@ -117,6 +120,7 @@ class NurvelApp : public Gtk::Stack {
   unsigned generation_ = 0;
   bool replaceDatabase_ = false;
   bool damageRecorded_ = false;
+  bool setAsideTold_ = false;
   sigc::connection exceptionHandler_;
   sigc::connection repairIdle_;
   // Whatever a stage hands back after the root is gone is dropped on the floor: the pending

@@ -1,5 +1,7 @@
 #include "core/app_settings.h"
 
+#include "core/app_paths.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -43,6 +45,27 @@ AppSettings::AppSettings(Options options)
 }
 
 std::unique_ptr<AppSettings> AppSettings::load() { return load(PreferencesStore::obtain()); }
+
+std::unique_ptr<AppSettings> AppSettings::loadForStart() {
+  return loadForStart(applicationSupportDirectory() / PreferencesStore::kFileName);
+}
+
+std::unique_ptr<AppSettings> AppSettings::loadForStart(const std::filesystem::path& file) {
+  // A damaged file must not keep the reader out of his books: it goes aside with its name
+  // telling when, nothing in it is lost, and the program runs on the defaults.
+  std::string reason;
+  try {
+    return load(PreferencesStore::obtain(file));
+  } catch (const PreferencesReadError& e) {
+    reason = e.what();
+  } catch (const PreferencesTypeError& e) {
+    reason = e.what();
+  }
+  PreferencesStore::SetAside setAside = PreferencesStore::setAside(file, reason);
+  auto settings = load(PreferencesStore::obtain(file));
+  settings->setAside_ = std::move(setAside);
+  return settings;
+}
 
 std::unique_ptr<AppSettings> AppSettings::load(std::shared_ptr<PreferencesStore> prefs) {
   if (!prefs) return std::make_unique<AppSettings>();

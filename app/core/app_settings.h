@@ -3,6 +3,7 @@
 // the listeners first and then writes the new value to the preferences store, so the screens
 // show the change even when the write is slow or fails.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,13 @@ class AppSettings {
   // keys holds a value of another type. Clamped values are not written back.
   static std::unique_ptr<AppSettings> load();
   static std::unique_ptr<AppSettings> load(std::shared_ptr<PreferencesStore> prefs);
+  // What the program starts with: load() of the process-wide store of `file` (default: the
+  // one in the application-support directory), except that a file it refuses is set aside
+  // (PreferencesStore::setAside) and the defaults are used; setAsideAtStart() then tells what
+  // was done, for the user to hear once. Throws only when the file can be neither read nor moved.
+  static std::unique_ptr<AppSettings> loadForStart();
+  static std::unique_ptr<AppSettings> loadForStart(const std::filesystem::path& file);
+  const std::optional<PreferencesStore::SetAside>& setAsideAtStart() const { return setAside_; }
 
   AppThemeMode themeMode() const { return themeMode_; }
   double fontSize() const { return fontSize_; }
@@ -114,6 +122,7 @@ class AppSettings {
   std::unordered_set<std::int64_t> bookmarkSet_;
   std::vector<std::pair<ListenerId, Listener>> listeners_;
   ListenerId nextListenerId_ = 1;
+  std::optional<PreferencesStore::SetAside> setAside_;
 };
 
 }  // namespace nurvel

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -37,9 +38,19 @@ const char* typeName(const PreferenceValue& value) {
 std::map<std::string, PreferenceValue> readValues(const fs::path& file) {
   std::map<std::string, PreferenceValue> values;
   std::error_code ec;
-  if (!fs::exists(file, ec)) {
-    if (ec) throw PreferencesReadError("Cannot read the preferences file \"" + file.string() + "\": " + ec.message());
+  const fs::file_status status = fs::status(file, ec);
+  if (!fs::exists(status)) {
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+      throw PreferencesReadError("Cannot read the preferences file \"" + file.string() + "\": " + ec.message());
+    }
     return values;
+  }
+  // Reading a directory or a pipe "succeeds" with nothing or never ends: say what it is.
+  if (fs::is_directory(status)) {
+    throw PreferencesReadError("The preferences file \"" + file.string() + "\" is a directory, not a file");
+  }
+  if (!fs::is_regular_file(status)) {
+    throw PreferencesReadError("The preferences file \"" + file.string() + "\" is not a regular file");
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -50,10 +61,17 @@ std::map<std::string, PreferenceValue> readValues(const fs::path& file) {
   if (in.bad()) {
     throw PreferencesReadError("Cannot read the preferences file \"" + file.string() + "\": " + std::strerror(errno));
   }
+  return PreferencesStore::parse(buffer.str(), file);
+}
+
+}  // namespace
+
+std::map<std::string, PreferenceValue> PreferencesStore::parse(const std::string& text, const fs::path& file) {
+  std::map<std::string, PreferenceValue> values;
   const std::string prefix = "The preferences file \"" + file.string() + "\" is malformed: ";
   nlohmann::json document;
   try {
-    document = nlohmann::json::parse(buffer.str());
+    document = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     throw PreferencesReadError(prefix + e.what());
   }
@@ -85,6 +103,8 @@ std::map<std::string, PreferenceValue> readValues(const fs::path& file) {
   }
   return values;
 }
+
+namespace {
 
 // Closes a descriptor on every path.
 struct Fd {
@@ -139,14 +159,54 @@ void removeStaleTemporaries(const fs::path& file) {
 
 }  // namespace
 
+namespace {
+std::mutex storesMutex;
+std::map<fs::path, std::shared_ptr<PreferencesStore>> stores;
+
+// "20261218-004512": sortable, and no characters a file manager or a shell trips over.
+std::string timeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+}  // namespace
+
 std::shared_ptr<PreferencesStore> PreferencesStore::obtain() {
   return obtain(applicationSupportDirectory() / kFileName);
 }
 
+PreferencesStore::SetAside PreferencesStore::setAside(const fs::path& file, const std::string& reason) {
+  SetAside result;
+  result.file = file;
+  result.reason = reason;
+  std::error_code ec;
+  {
+    DirectoryLock lock(directoryOf(file));
+    if (fs::is_directory(fs::symlink_status(file, ec))) {
+      // Somebody's folder, not a damaged file of ours: it stays, and this run keeps nothing.
+      result.directory = true;
+    } else {
+      const std::string base = file.string() + ".damaged-" + timeStamp();
+      fs::path target = base;
+      for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
+      if (::rename(file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+        throw PreferencesReadError(reason + "; moving it aside failed: " + std::strerror(errno));
+      }
+      result.movedTo = target;
+    }
+  }
+  auto fresh = result.directory ? std::shared_ptr<PreferencesStore>(new PreferencesStore(file, Unread{}))
+                                : std::make_shared<PreferencesStore>(file);
+  std::lock_guard<std::mutex> lock(storesMutex);
+  stores.insert_or_assign(file, std::move(fresh));
+  return result;
+}
+
 std::shared_ptr<PreferencesStore> PreferencesStore::obtain(const fs::path& file) {
-  static std::mutex mutex;
-  static std::map<fs::path, std::shared_ptr<PreferencesStore>> stores;
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(storesMutex);
   auto it = stores.find(file);
   if (it != stores.end()) return it->second;
   // Only a successful read is kept; after a failure the next call reads the file again.

@@ -53,6 +53,24 @@ class PreferencesStore {
   // Reads `file` into a new, unshared store (a missing file gives an empty store).
   explicit PreferencesStore(std::filesystem::path file);
 
+  // The values of a preferences document, as reading `file` takes them from its text; throws
+  // PreferencesReadError naming `file` when the text is no valid document.
+  static std::map<std::string, PreferenceValue> parse(const std::string& text, const std::filesystem::path& file);
+
+  // What became of a preferences file that could not be used at start-up.
+  struct SetAside {
+    std::filesystem::path file;
+    // Where the unreadable file was moved ("<file>.damaged-<time>"); empty when `file` is a
+    // directory, which is left where it is (the store then keeps nothing).
+    std::filesystem::path movedTo;
+    bool directory = false;
+    std::string reason;  // why it could not be used
+  };
+  // For a start that must not stop at an unreadable file: moves `file` aside (a directory
+  // stays) and makes the process-wide store of `file` an empty one, which later obtain() calls
+  // share. Throws PreferencesReadError when the file can be neither read nor moved.
+  static SetAside setAside(const std::filesystem::path& file, const std::string& reason);
+
   PreferencesStore(const PreferencesStore&) = delete;
   PreferencesStore& operator=(const PreferencesStore&) = delete;
 
@@ -86,6 +104,8 @@ class PreferencesStore {
  private:
   void set(const std::string& key, PreferenceValue value);
   void writeFile(const std::map<std::string, PreferenceValue>& values) const;
+  struct Unread {};
+  PreferencesStore(std::filesystem::path file, Unread) : file_(std::move(file)) {}
 
   std::filesystem::path file_;
   std::map<std::string, PreferenceValue> values_;

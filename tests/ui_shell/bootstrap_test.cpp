@@ -145,36 +145,66 @@ TEST(Bootstrap, MissingDatabaseAssetShowsTheErrorPageAndRetrySucceedsOnceItIsBac
   EXPECT_TRUE(uitest::isShown(*e.app->shell()));
 }
 
-TEST(Bootstrap, BrokenPreferencesFileShowsTheErrorPageAndIsLeftAlone) {
-  AppEnv e;
-  const std::string broken = "{\"nurvel_font_size\": 24, \"nurvel_bookmarks\": [\"12\", ";
-  e.writePrefs(broken);
-  e.start();
-  ASSERT_TRUE(e.settle());
-  ASSERT_EQ(e.app->state(), NurvelApp::State::failed);
-  EXPECT_FALSE(e.app->errorText()->empty());
-  EXPECT_EQ(readFile(e.prefsFile()), broken);
-  // Repaired: the retry reads the file afresh (a failed read is not remembered), and the
-  // stored values apply.
-  e.writePrefs("{\"nurvel_theme_mode\": 2, \"nurvel_font_size\": 40.0}");
-  e.app->retryButton().clicked();
-  ASSERT_TRUE(e.settle());
-  ASSERT_EQ(e.app->state(), NurvelApp::State::ready) << e.app->errorText().value_or("");
-  EXPECT_EQ(e.app->settings().themeMode(), AppThemeMode::dark);
-  EXPECT_EQ(e.app->themes().mode(), AppThemeMode::dark);
-  EXPECT_EQ(e.app->settings().fontSize(), 34);
-  EXPECT_EQ(e.app->shell()->fontControls().readout().get_text(), "34");
-}
-
-TEST(Bootstrap, PreferenceOfTheWrongTypeShowsTheErrorPage) {
-  AppEnv e;
-  const std::string wrong = "{\"nurvel_font_size\": \"big\"}";
-  e.writePrefs(wrong);
-  e.start();
-  ASSERT_TRUE(e.settle());
-  EXPECT_EQ(e.app->state(), NurvelApp::State::failed);
-  EXPECT_NE(e.app->errorText()->find("nurvel_font_size"), std::string::npos) << *e.app->errorText();
-  EXPECT_EQ(readFile(e.prefsFile()), wrong);
+// A preferences file the program cannot use never keeps the reader out: it is moved aside whole
+// (nothing in it is lost), the program starts on the defaults and says so once, with the path.
+// A directory in its place is left alone and named as what it is.
+TEST(Bootstrap, UnusablePreferencesAreSetAsideAndTheProgramStartsOnTheDefaults) {
+  std::string randomBytes(512, '\0');
+  std::mt19937 random(7);
+  for (char& c : randomBytes) c = static_cast<char>(random());
+  struct Case {
+    const char* name;
+    std::string content;  // empty with `directory`: a directory in the file's place
+    bool directory = false;
+  } cases[] = {
+      {"empty", ""},
+      {"truncated", "{\"nurvel_font_size\": 24, \"nurvel_bookmarks\": [\"12\", "},
+      {"random bytes", randomBytes},
+      {"wrong type", "{\"nurvel_font_size\": \"big\", \"nurvel_bookmarks\": [\"12\"]}"},
+      {"directory", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppEnv e;
+    if (c.directory) {
+      std::filesystem::create_directories(e.prefsFile());
+    } else {
+      e.writePrefs(c.content);
+    }
+    e.start();
+    ASSERT_TRUE(e.settle());
+    ASSERT_EQ(e.app->state(), NurvelApp::State::ready) << e.app->errorText().value_or("");
+    EXPECT_EQ(e.app->settings().fontSize(), AppSettings::kDefaultFontSize);
+    EXPECT_TRUE(e.app->settings().bookmarkedHadithIds().empty());
+    ASSERT_TRUE(e.app->settings().setAsideAtStart().has_value());
+    const auto& setAside = *e.app->settings().setAsideAtStart();
+    auto& snacks = e.app->shell()->snackHost();
+    EXPECT_TRUE(snacks.snackVisible());
+    const std::string told = snacks.snackText();
+    if (c.directory) {
+      EXPECT_TRUE(std::filesystem::is_directory(e.prefsFile()));
+      EXPECT_NE(told.find("مجلد"), std::string::npos) << told;
+      EXPECT_NE(told.find(e.prefsFile().string()), std::string::npos) << told;
+      EXPECT_NE(setAside.reason.find("is a directory"), std::string::npos) << setAside.reason;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(e.prefsFile()));
+      EXPECT_EQ(setAside.movedTo.parent_path(), e.supportDir());
+      EXPECT_EQ(setAside.movedTo.filename().string().rfind("preferences.json.damaged-", 0), 0u);
+      EXPECT_EQ(readFile(setAside.movedTo), c.content);
+      EXPECT_NE(told.find(setAside.movedTo.string()), std::string::npos) << told;
+      // The program goes on keeping settings, in a new file.
+      e.app->shell()->themeButton().clicked();
+      EXPECT_TRUE(std::filesystem::is_regular_file(e.prefsFile()));
+    }
+    EXPECT_EQ(told, preferencesSetAsideText(setAside));
+    // Said once: a repair starts the stages again without telling it again.
+    snacks.hideSnack();
+    e.app->repairDatabase();
+    ASSERT_TRUE(uitest::pumpUntil([&] { return e.app->state() != NurvelApp::State::ready; }, 5s));
+    ASSERT_TRUE(e.settle());
+    ASSERT_EQ(e.app->state(), NurvelApp::State::ready);
+    EXPECT_FALSE(e.app->shell()->snackHost().snackVisible());
+  }
 }
 
 TEST(Bootstrap, CatalogFailureAfterTheDatabaseOpenedRetriesFromTheSettings) {
@@ -472,22 +502,6 @@ TEST(DamagedDatabase, ACopyCutShortIsReplacedAtTheStart) {
 }
 
 // ---- preferences ----
-
-TEST(Bootstrap, PreferencesErrorsHaveTheirOwnTitleAndAPlainExplanation) {
-  AppEnv e;
-  const std::string broken = "{\"nurvel_font_size\": ";
-  e.writePrefs(broken);
-  e.start();
-  ASSERT_TRUE(e.settle());
-  ASSERT_EQ(e.app->state(), NurvelApp::State::failed);
-  EXPECT_EQ(e.app->errorTitleLabel().get_text(), "تعذّرت قراءة ملف الإعدادات");
-  EXPECT_TRUE(uitest::isShown(e.app->errorExplanationLabel()));
-  EXPECT_EQ(e.app->errorExplanationLabel().get_text(), NurvelApp::kPreferencesErrorText);
-  // The parser's own words stay below, for whoever fixes the file.
-  EXPECT_NE(std::string(e.app->errorLabel().get_text()).find("preferences"), std::string::npos);
-  EXPECT_FALSE(uitest::isShown(e.app->repairButton()));
-  EXPECT_EQ(readFile(e.prefsFile()), broken);
-}
 
 // A setting that cannot be written: the user is told and the shown state returns to what is
 // stored (here the file has become a directory, so nothing can replace it).

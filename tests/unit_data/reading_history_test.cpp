@@ -2,6 +2,12 @@
 // capped, deduplicated, cleared, and a mistyped or foreign value read as no entry.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/app_settings.h"
 #include "core/preferences_store.h"
 #include "core/reading_history.h"
 #include "support.h"
@@ -60,6 +66,55 @@ TEST(ReadingHistory, ForeignValuesReadAsNoEntry) {
   EXPECT_EQ(prefs->getStringList(ReadingHistory::kSearchesKey), (std::vector<std::string>{"صلاة"}));
   // The settings beside the history are left as they were.
   EXPECT_EQ(PreferencesStore(file).getDouble("nurvel_font_size"), 24.0);
+}
+
+// Two windows of the program are two processes, each with the file read once at its start: what
+// each adds to the history and the bookmarks, turn about, survives the other's writes.
+TEST(ReadingHistory, TwoProcessesAddingLoseNothing) {
+  TempDir dir;
+  const auto file = dir / "prefs.json";
+  PreferencesStore(file).setDouble("nurvel_font_size", 22);
+  constexpr int kEach = 8;
+  auto runWindow = [&](int base) -> pid_t {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    int status = 0;
+    try {
+      auto prefs = std::make_shared<PreferencesStore>(file);
+      auto settings = AppSettings::load(prefs);
+      for (int i = 0; i < kEach; ++i) {
+        ReadingHistory(prefs).recordSearch("بحث " + std::to_string(base + i));
+        ReadingHistory(prefs).recordHadith(base + i);
+        settings->toggleBookmark(base + i);
+        ::usleep(1000);
+      }
+    } catch (...) {
+      status = 1;
+    }
+    ::_exit(status);
+  };
+  const pid_t a = runWindow(100);
+  const pid_t b = runWindow(200);
+  for (pid_t pid : {a, b}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto prefs = std::make_shared<PreferencesStore>(file);
+  ReadingHistory history(prefs);
+  auto settings = AppSettings::load(prefs);
+  for (int base : {100, 200}) {
+    for (int i = 0; i < kEach; ++i) {
+      const std::int64_t id = base + i;
+      const auto& ids = history.recentHadithIds();
+      const auto& searches = history.recentSearches();
+      EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+      EXPECT_NE(std::find(searches.begin(), searches.end(), "بحث " + std::to_string(id)), searches.end()) << id;
+      EXPECT_TRUE(settings->isBookmarked(id)) << id;
+    }
+  }
+  EXPECT_EQ(history.recentHadithIds().size(), 2u * kEach);
+  EXPECT_EQ(settings->fontSize(), 22);
 }
 
 }  // namespace

@@ -12,10 +12,15 @@
 
 namespace nurvel::ui {
 
-// One line per source for the credits: the title, then the edition and where it was taken from.
+// The credits' lines for each source: the title and the edition, then where it was taken from.
 std::vector<Glib::ustring> sourceCreditLines(const std::vector<SourceCredit>& sources);
 // The licence text: the code's licence, then each source's stated terms ("unknown" when none).
 std::string aboutLicenceText(const std::vector<SourceCredit>& sources);
+
+// Whether a link may be opened from the window: http and https addresses only.
+bool isWebAddress(const std::string& uri);
+// The widest the window grows, whatever the sources say.
+inline constexpr int kAboutMaxWidth = 700;
 
 std::unique_ptr<Gtk::AboutDialog> makeAboutWindow(const std::vector<SourceCredit>& sources);
 

@@ -6,6 +6,11 @@
 #include <gtkmm/label.h>
 #include <pango/pango.h>
 
+#include <gtkmm/aboutdialog.h>
+#include <gtkmm/stack.h>
+
+#include "data/models.h"
+#include "ui/about_window.h"
 #include "ui/navigator.h"
 #include "ui/widgets/centered_column.h"
 #include "ui/widgets/chips.h"
@@ -242,4 +247,63 @@ TEST(Navigator, PushPopKeepsPagesBelowAndBackButtonsOnlyAbove) {
   EXPECT_EQ(nav.get_visible_child(), first);
   nav.pop();  // never the first page
   EXPECT_EQ(nav.depth(), 1u);
+}
+
+namespace {
+
+void collectLabels(Gtk::Widget& widget, std::vector<Gtk::Label*>& out) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) out.push_back(label);
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) collectLabels(*child, out);
+  }
+}
+
+}  // namespace
+
+// The sources' credits come from the database: they show as the text they are (an "&", a stored
+// "<a href>" to a local file), only web addresses become links, and the window stays narrow.
+TEST(AboutWindow, CreditsAreTextAndOnlyWebAddressesOpen) {
+  std::vector<SourceCredit> sources(3);
+  sources[0].title = "Tafsir & Hadith <b>collection</b>";
+  sources[0].repository = "https://example.org/a?x=1&y=2";
+  sources[1].title = "<a href=\"file:///etc/passwd\">passwd</a>";
+  sources[2].title = std::string(40, 'w') + " " + std::string(400, 'x') + " & " + std::string(300, 'y');
+  sources[2].edition = "<span size=\"small\">edition</span>";
+  auto about = ui::makeAboutWindow(sources);
+  about->show();
+  uitest::pump();
+  // Show the credits page, which the toolkit fills when it is first shown.
+  std::vector<Gtk::Label*> labels;
+  collectLabels(*about, labels);
+  Gtk::Stack* pages = nullptr;
+  std::function<void(Gtk::Widget&)> findStack = [&](Gtk::Widget& w) {
+    if (auto* s = dynamic_cast<Gtk::Stack*>(&w)) pages = pages ? pages : s;
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w)) {
+      for (Gtk::Widget* child : c->get_children()) findStack(*child);
+    }
+  };
+  findStack(*about);
+  ASSERT_NE(pages, nullptr);
+  pages->set_visible_child("credits");
+  uitest::pump();
+  labels.clear();
+  collectLabels(*about, labels);
+  const std::vector<Glib::ustring> lines = ui::sourceCreditLines(sources);
+  for (const Glib::ustring& line : lines) {
+    SCOPED_TRACE(line.raw());
+    bool shown = false;
+    for (Gtk::Label* label : labels) shown = shown || label->get_text() == line;
+    EXPECT_TRUE(shown) << "a credit line read as markup";
+  }
+  EXPECT_LE(about->get_allocated_width(), ui::kAboutMaxWidth);
+  int minimum = 0, natural = 0;
+  about->get_preferred_width(minimum, natural);
+  EXPECT_LE(natural, ui::kAboutMaxWidth);
+  // Links: the web address of the first source is one; a local file never opens.
+  for (const char* uri : {"https://example.org/a?x=1&y=2", "http://example.org"}) EXPECT_TRUE(ui::isWebAddress(uri)) << uri;
+  for (const char* uri : {"file:///etc/passwd", "FILE:///etc/passwd", "javascript:alert(1)", "mailto:a@b", "https:", "",
+                          "ftp://example.org", "httpsx://a"}) {
+    EXPECT_FALSE(ui::isWebAddress(uri)) << uri;
+  }
+  about->hide();
 }

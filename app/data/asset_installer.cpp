@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -90,10 +91,24 @@ class DirectoryLock {
  public:
   explicit DirectoryLock(const fs::path& path)
       : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644)) {
-    if (!fd_.valid()) throw AssetInstallError(systemError("Cannot create the lock file", path, errno));
+    if (!fd_.valid()) {
+      throw AssetInstallError(systemError("Cannot create the lock file", path, errno));
+    }
     while (::flock(fd_.get(), LOCK_EX) != 0) {
       if (errno != EINTR) throw AssetInstallError(systemError("Cannot lock", path, errno));
     }
+  }
+  // Whether the lock file could not be made because nothing may be written in the directory.
+  static bool refusedAsReadOnly(int error) { return error == EROFS || error == EACCES || error == EPERM; }
+  // The lock, or nothing when the directory is read-only (its error goes into `error`).
+  static std::optional<DirectoryLock> unlessReadOnly(const fs::path& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && refusedAsReadOnly(errno)) {
+      error = systemError("Cannot create the lock file", path, errno);
+      return std::nullopt;
+    }
+    if (fd >= 0) ::close(fd);
+    return std::optional<DirectoryLock>(std::in_place, path);
   }
 
  private:
@@ -284,11 +299,24 @@ fs::path AssetInstaller::prepare(const ProgressCallback& onProgress, bool replac
   fs::create_directories(directory_, ec);
   if (ec) throw AssetInstallError("Cannot create \"" + directory_.string() + "\": " + ec.message());
   const fs::path obsolete = directory_ / kObsoleteCopyName;
-  if (::unlink(obsolete.c_str()) != 0 && errno != ENOENT) {
+  if (::unlink(obsolete.c_str()) != 0 && errno != ENOENT && !DirectoryLock::refusedAsReadOnly(errno)) {
     throw AssetInstallError(systemError("Cannot delete", obsolete, errno));
   }
 
-  DirectoryLock lock(directory_ / kLockName);
+  std::string readOnly;
+  std::optional<DirectoryLock> lock = DirectoryLock::unlessReadOnly(directory_ / kLockName, readOnly);
+  if (!lock) {
+    // Nothing can be written here (a read-only or locked-down home): no other instance can be
+    // writing the copy either, so a sound copy is used as it is. Only a copy that would have
+    // to be replaced makes this an error.
+    const bool damaged = ::access((directory_ / kDamagedMarkName).c_str(), F_OK) == 0;
+    std::optional<std::string> reason;
+    if (replace) reason = "a fresh copy was asked for";
+    else if (damaged) reason = "the working copy was found damaged";
+    else reason = replacementReason();
+    if (reason) throw AssetInstallError(readOnly + ", and " + *reason);
+    return workingCopy();
+  }
   // Temporary files left by a killed copy. Only removed under the lock, so never one that
   // another instance is writing; unlink removes a link itself, never what it points to.
   for (const auto& entry : fs::directory_iterator(directory_, ec)) {

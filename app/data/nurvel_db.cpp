@@ -12,6 +12,18 @@ namespace fs = std::filesystem;
 // ---- opening ----
 
 NurvelDatabase NurvelDatabase::openAtPath(const fs::path& path) {
+  // Looked at before SQLite opens it: a pipe or a device would block the open or read as an
+  // empty database, and so would an empty file, which SQLite takes for a new database and
+  // which then lacks every table.
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    throw sqlite::Error("Error opening the database \"" + path.string() + "\": not a regular file", SQLITE_CANTOPEN);
+  }
+  if (fs::is_regular_file(status) && fs::file_size(path, ec) == 0 && !ec) {
+    throw sqlite::Error("Error opening the database \"" + path.string() + "\": file is not a database (it is empty)",
+                        SQLITE_NOTADB);
+  }
   NurvelDatabase db(sqlite::Connection::openReadOnly(path));
   db.path_ = path;
   try {

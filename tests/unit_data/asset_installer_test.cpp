@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -171,6 +172,39 @@ TEST_F(AssetInstallerTest, LeftoverTemporaryFilesAndLinksAreRemovedWithoutFollow
   EXPECT_EQ(testsupport::readFile(target), "keep me");
   EXPECT_EQ(namesInSupport(), (std::vector<std::string>{"nurvel_v2.sqlite", "nurvel_v2.sqlite.lock"}));
   EXPECT_EQ(testsupport::readFile(workingCopy()), assetBytes_);
+}
+
+// A support directory where nothing may be written (made immutable, which holds even for the
+// superuser the tests may run as): a sound copy without a lock file is used as it is; one that
+// needs replacing is an error that says both things.
+TEST_F(AssetInstallerTest, AReadOnlyDirectoryWithASoundCopyNeedsNoLockFile) {
+  installSoundCopy();
+  struct Immutable {
+    fs::path dir;
+    bool on = false;
+    explicit Immutable(fs::path d) : dir(std::move(d)) {
+      on = std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~Immutable() {
+      if (on) std::system(("chattr -i '" + dir.string() + "'").c_str());
+    }
+  };
+  {
+    Immutable readOnly(support());
+    if (!readOnly.on) GTEST_SKIP() << "the file system cannot make a directory immutable";
+    auto db = open();
+    EXPECT_FALSE(copied());
+    EXPECT_EQ(db.getHadithById(1)->id, 1);
+    db.dispose();
+    try {
+      open(true);
+      ADD_FAILURE() << "no error";
+    } catch (const AssetInstallError& e) {
+      EXPECT_NE(std::string(e.what()).find("lock file"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("fresh copy"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(namesInSupport(), (std::vector<std::string>{"nurvel_v2.sqlite"}));
 }
 
 TEST_F(AssetInstallerTest, AMissingAssetLeavesTheWorkingCopyUntouched) {

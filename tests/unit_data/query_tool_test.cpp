@@ -3,6 +3,8 @@
 // stderr with exit status 1.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,6 +259,8 @@ TEST(QueryTool, TheDatabaseMayComeFromTheEnvironment) {
 TEST(QueryTool, ErrorsAreOneLineOnStderr) {
   TempDir dir;
   testsupport::writeFile(dir / "text.sqlite", "definitely not a database file, just text");
+  testsupport::writeFile(dir / "empty.sqlite", "");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   const std::string broken = dir.path() / "broken.sqlite";
   {
     std::filesystem::copy_file(testsupport::fixturePath(), broken);
@@ -273,6 +277,11 @@ TEST(QueryTool, ErrorsAreOneLineOnStderr) {
       {{"collections"}, std::nullopt, "NURVEL_DB"},
       {{"--db", (dir / "missing.sqlite").string(), "collections"}, std::nullopt, "opening the database"},
       {{"--db", (dir / "text.sqlite").string(), "collections"}, std::nullopt, "file is not a database"},
+      // Nothing SQLite would take for an empty database, and nothing that blocks the open.
+      {{"--db", (dir / "empty.sqlite").string(), "collections"}, std::nullopt, "file is not a database"},
+      {{"--db", "/dev/null", "collections"}, std::nullopt, "not a regular file"},
+      {{"--db", (dir / "pipe").string(), "collections"}, std::nullopt, "not a regular file"},
+      {{"--db", dir.path().string(), "collections"}, std::nullopt, "not a regular file"},
       {{"--db", broken, "tree", "1"}, std::nullopt, "\"nodes\" is not an array"},
       {{"--db", db, "hadith", "abc"}, std::nullopt, "integer"},
       {{"--db", db, "hadith"}, std::nullopt, "wrong number of arguments"},

@@ -49,8 +49,9 @@ TEST(OpenAtPath, BadFilesFailWithSqlitesMessage) {
   expectOpenFails(dir / "missing.sqlite", {"unable to open database file"});
   EXPECT_FALSE(fs::exists(dir / "missing.sqlite"));
   expectOpenFails(dir / "text.sqlite", {"file is not a database"});
-  // An empty file is a valid empty database to SQLite: it simply has no narrators table.
-  expectOpenFails(dir / "empty.sqlite", {"no such table: narrators"});
+  // An empty file would be a valid empty database to SQLite, lacking every table: it is said to
+  // be no database, which is what the user needs to hear.
+  expectOpenFails(dir / "empty.sqlite", {"file is not a database"});
   expectOpenFails(dir.path(), {});
 }
 

@@ -97,6 +97,12 @@ IsnadTree decodeChecked(std::int64_t hadithId, const std::string& text,
       // are not even read then, so stale values in the tree cannot break it.
       node.lbl = narrator != nullptr ? narrator->displayNameAr : optionalString(object, "lbl", at).value_or("");
       node.t = narrator != nullptr ? narrator->gradeTier : optionalString(object, "t", at).value_or("unknown");
+      // The compiler at the foot of his own book's tree stands there as its author, whatever
+      // tier he has as a narrator in other books' chains (Abu Dawud, Malik).
+      if (narrator != nullptr && narrator->gradeTier != "compiler") {
+        const nlohmann::json* stored = member(object, "t");
+        if (stored != nullptr && stored->is_string() && stored->get<std::string>() == "compiler") node.t = "compiler";
+      }
       const nlohmann::json* level = member(object, "l");
       if (level == nullptr) throw IsnadTreeFormatError(at + " has no \"l\" member");
       if (!level->is_number()) throw IsnadTreeFormatError(at + ": \"l\" is not a number");

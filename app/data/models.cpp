@@ -17,13 +17,16 @@ struct TierRow {
   std::uint32_t color;
 };
 
-constexpr std::array<TierRow, 6> kTiers{{
+constexpr std::array<TierRow, 7> kTiers{{
     {"prophet", "النبي ﷺ", 0xFF0D4F3Cu},
     {"compiler", "المصنف", 0xFF1F4E78u},
     {"sahabi", "صحابي", 0xFF7C3AEDu},
     {"thiqah", "ثقة", 0xFF15803Du},
     {"saduq", "صدوق", 0xFFD97706u},
     {"weak", "ضعيف", 0xFFDC2626u},
+    // A name in a chain the program could not tie to any narrator: not a verdict at all, so it
+    // must not look like the undetermined one of a man Ibn Hajar left without a verdict.
+    {"unresolved", "لم يُعرَّف", 0xFF94A3B8u},
 }};
 constexpr const char* kUndeterminedLabel = "غير محدد";
 constexpr std::uint32_t kUndeterminedColor = 0xFF6B7280u;

@@ -99,6 +99,16 @@ struct NarratorRecord {
   std::int64_t hadithCountRiyad = 0;
 };
 
+// What al-Dhahabi says of a narrator in al-Kashif, for a narrator an entry of it was matched to;
+// `matchBasis` says on what the match rests ("name, sigla and death year", "name and sigla",
+// "name").
+struct DhahabiVerdict {
+  std::int64_t kashifNumber = 0;
+  std::optional<std::string> verdictAr;  // none: al-Dhahabi names his teachers and students only
+  std::optional<std::int64_t> deathHijri;
+  std::string matchBasis;
+};
+
 // The short narrator data kept in memory for the whole run (filled when the database opens).
 struct NarratorSummary {
   std::string displayNameAr;
@@ -188,7 +198,8 @@ struct DictionaryLetterCount {
 };
 
 // Grade tiers: "prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", compared exactly
-// (case-sensitive); anything else is the undetermined tier "غير محدد" / 0xFF6B7280.
+// (case-sensitive), and "unresolved" for a tree's name that no narrator stands for ("لم يُعرَّف");
+// anything else is the undetermined tier "غير محدد" / 0xFF6B7280.
 std::string gradeTierLabelAr(const std::string& tier);
 std::uint32_t gradeTierColor(const std::string& tier);  // 0xAARRGGBB
 

@@ -1,12 +1,15 @@
 #include "data/narrator_queries.h"
 
+#include <algorithm>
+
 #include "core/arabic_norm.h"
+#include "data/narrator_ranking.h"
 
 namespace nurvel {
 
 namespace {
 
-bool endsWithStar(const std::string& expression) { return !expression.empty() && expression.back() == '*'; }
+bool hasPrefixTerm(const std::string& expression) { return expression.find('*') != std::string::npos; }
 
 NarratorRecord mapNarratorRow(const sqlite::Statement& row) {
   NarratorRecord r;
@@ -57,24 +60,53 @@ NarratorSummaries NarratorQueries::loadSummaries(StatementCache& cache) {
 }
 
 std::vector<NarratorRecord> NarratorQueries::executeFts(const std::string& expression,
-                                                        const std::optional<std::string>& gradeTier) {
+                                                        const std::optional<std::string>& gradeTier,
+                                                        const std::string& query, bool prefix) {
+  // Every match is ranked by its names first (a few columns each, even for a common word),
+  // and only the rows shown are read whole.
   auto stmt = cache_.prepare(
-      QueryText("SELECT n.* FROM narrators_fts f JOIN narrators n ON n.id = f.rowid WHERE narrators_fts MATCH ?")
+      QueryText("SELECT n.id AS id, n.name_ar AS name_ar, n.display_name_ar AS display_name_ar, n.shuhra_ar AS shuhra_ar,"
+                " n.kunya_ar AS kunya_ar, n.laqab_ar AS laqab_ar, n.hadith_count_total AS hadith_count_total"
+                " FROM narrators_fts f JOIN narrators n ON n.id = f.rowid WHERE narrators_fts MATCH ?")
           .add("", expression)
-          .addIf(gradeTier, " AND n.grade_tier = ?")
-          .add(" ORDER BY n.hadith_count_total DESC LIMIT ?", kListLimit));
-  return readNarrators(stmt);
+          .addIf(gradeTier, " AND n.grade_tier = ?"));
+  const std::vector<std::string> words = splitNormalizedTokens(normalizeArabic(query));
+  const bool lastIsPrefix = prefix && !words.empty() && utf16Length(words.back()) >= 2;
+  struct Hit {
+    int rank;
+    std::int64_t count;
+    std::int64_t id;
+  };
+  std::vector<Hit> hits;
+  while (stmt.step()) {
+    NarratorNames names{stmt.getText("name_ar"), stmt.getText("display_name_ar"), stmt.getOptionalText("shuhra_ar"),
+                        stmt.getOptionalText("kunya_ar"), stmt.getOptionalText("laqab_ar")};
+    hits.push_back({narratorNameRank(words, lastIsPrefix, names), stmt.getInt("hadith_count_total"), stmt.getInt("id")});
+  }
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.count != b.count) return a.count > b.count;
+    return a.id < b.id;
+  });
+  if (hits.size() > static_cast<std::size_t>(kListLimit)) hits.resize(static_cast<std::size_t>(kListLimit));
+  if (hits.empty()) return {};
+  std::string ids = "[";
+  for (const Hit& h : hits) ids += (ids.size() > 1 ? "," : "") + std::to_string(h.id);
+  ids += "]";
+  auto rows = cache_.prepare(
+      QueryText("SELECT n.* FROM json_each(?) j JOIN narrators n ON n.id = j.value ORDER BY j.key").add("", ids));
+  return readNarrators(rows);
 }
 
 std::vector<NarratorRecord> NarratorQueries::search(const std::string& query,
                                                     const std::optional<std::string>& gradeTier) {
   const std::optional<std::string> tier = gradeTier && !gradeTier->empty() ? gradeTier : std::nullopt;
-  const std::string first = buildSafeFtsQuery(query, true);
+  const std::string first = narratorFtsExpression(query, true);
   if (!first.empty()) {
-    auto rows = executeFts(first, tier);
-    if (rows.empty() && endsWithStar(first)) {
-      const std::string exact = buildSafeFtsQuery(query, false);
-      if (!exact.empty()) rows = executeFts(exact, tier);
+    auto rows = executeFts(first, tier, query, true);
+    if (rows.empty() && hasPrefixTerm(first)) {
+      const std::string exact = narratorFtsExpression(query, false);
+      if (!exact.empty()) rows = executeFts(exact, tier, query, false);
     }
     return rows;
   }
@@ -102,6 +134,19 @@ std::vector<HadithRecord> NarratorQueries::hadiths(std::int64_t narratorId, std:
   std::vector<HadithRecord> out;
   while (stmt.step()) out.push_back(mapHadithRow(stmt, narrators_));
   return out;
+}
+
+std::optional<DhahabiVerdict> NarratorQueries::dhahabi(std::int64_t narratorId) {
+  auto stmt = cache_.prepare(QueryText("SELECT kashif_number, verdict_ar, death_hijri, match_basis FROM narrator_kashif"
+                                       " WHERE narrator_id = ? LIMIT 1")
+                                 .add("", narratorId));
+  if (!stmt.step()) return std::nullopt;
+  DhahabiVerdict d;
+  d.kashifNumber = stmt.getInt("kashif_number");
+  d.verdictAr = stmt.getOptionalText("verdict_ar");
+  d.deathHijri = stmt.getOptionalInt("death_hijri");
+  d.matchBasis = stmt.getText("match_basis");
+  return d;
 }
 
 std::vector<NarratorCollectionCount> NarratorQueries::collectionCounts(std::int64_t narratorId) {

@@ -23,9 +23,13 @@ class NarratorQueries {
   // Reads the id, name, tabaqa, death and tier of every narrator (the summary cache).
   static NarratorSummaries loadSummaries(StatementCache& cache);
 
-  // An empty tier behaves as no tier; an empty query lists the most prolific narrators.
+  // An empty tier behaves as no tier; an empty query lists the most prolific narrators. The
+  // matches come in the order of how well a name answers the words typed, the hadith count
+  // breaking ties.
   std::vector<NarratorRecord> search(const std::string& query, const std::optional<std::string>& gradeTier);
   std::optional<NarratorRecord> byId(std::int64_t id);
+  // al-Dhahabi's entry for the narrator in al-Kashif, when one was matched to him.
+  std::optional<DhahabiVerdict> dhahabi(std::int64_t narratorId);
   std::vector<HadithRecord> hadiths(std::int64_t narratorId, std::optional<std::int64_t> collectionId);
   // Per collection, by collection id, zero counts left out. A database whose per-collection
   // table has no row for the narrator gives the counts of the first three collections from
@@ -40,7 +44,10 @@ class NarratorQueries {
   std::optional<IsnadTree> isnadTree(std::int64_t hadithId);
 
  private:
-  std::vector<NarratorRecord> executeFts(const std::string& expression, const std::optional<std::string>& gradeTier);
+  // The matches of `expression`, the names that answer `query` best first (narrator_ranking.h),
+  // then the most hadiths; at most kListLimit.
+  std::vector<NarratorRecord> executeFts(const std::string& expression, const std::optional<std::string>& gradeTier,
+                                         const std::string& query, bool prefix);
   std::vector<NarratorRelation> relations(std::string_view sql, std::int64_t narratorId);
 
   StatementCache& cache_;

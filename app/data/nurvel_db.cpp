@@ -178,6 +178,10 @@ std::vector<NarratorRelation> NurvelDatabase::getNarratorStudents(std::int64_t n
 
 NarratorReach NurvelDatabase::getNarratorReach(std::int64_t narratorId) { return narrators().reach(narratorId); }
 
+std::optional<DhahabiVerdict> NurvelDatabase::getNarratorDhahabi(std::int64_t narratorId) {
+  return narrators().dhahabi(narratorId);
+}
+
 std::optional<IsnadTree> NurvelDatabase::getIsnadTree(std::int64_t hadithId) { return narrators().isnadTree(hadithId); }
 
 // ---- lexicons ----

@@ -121,6 +121,8 @@ class NurvelDatabase {
   std::vector<NarratorRecord> searchNarrators(const std::string& query,
                                               const std::optional<std::string>& gradeTier = std::nullopt);
   std::optional<NarratorRecord> getNarratorById(std::int64_t id);
+  // al-Dhahabi's words on the narrator in al-Kashif; none when no entry of it was matched to him.
+  std::optional<DhahabiVerdict> getNarratorDhahabi(std::int64_t narratorId);
   std::vector<HadithRecord> getNarratorHadiths(std::int64_t narratorId,
                                                std::optional<std::int64_t> collectionId = std::nullopt);
   // A narrator's hadiths per collection, by collection id, collections without any left out.

@@ -167,6 +167,16 @@ CREATE TABLE narrator_collection_counts (
   hadith_count INTEGER NOT NULL,
   PRIMARY KEY (narrator_id, collection_id)
 ) WITHOUT ROWID;
+-- al-Dhahabi's words on a narrator in al-Kashif, for each Taqrib narrator an entry of al-Kashif
+-- was matched to. match_basis says how sure the match is: 'name, sigla and death year',
+-- 'name and sigla' (one book gives no death year) or 'name' (the sigla differ).
+CREATE TABLE narrator_kashif (
+  narrator_id INTEGER PRIMARY KEY,
+  kashif_number INTEGER NOT NULL,
+  verdict_ar TEXT,
+  death_hijri INTEGER,
+  match_basis TEXT NOT NULL
+);
 -- "Where else": the other places of the same report, each pair stored both ways.
 -- shared_runs: how many runs of three content words the two matns share.
 CREATE TABLE hadith_parallels (

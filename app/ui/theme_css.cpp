@@ -67,7 +67,7 @@ std::string buildThemeCss(const AppTheme& t) {
     def("nv_grade_" + grade, gradeClassColor(grade, s.brightness));
     def("nv_grade_" + grade + "_text", verdictTextColor(grade, s));
   }
-  for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "other"}) {
+  for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "unresolved", "other"}) {
     const std::string key = tier == std::string("other") ? std::string() : std::string(tier);
     def(std::string("nv_tier_") + tier, gradeTierColor(key));
     def(std::string("nv_tier_") + tier + "_text", tierBadgeTextColor(key, s));

@@ -1,6 +1,7 @@
 // The source parsers on small excerpts in the sources' formats, written here.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "build_report.h"
@@ -9,6 +10,9 @@
 #include "lk_corpus.h"
 #include "riyad.h"
 #include "taqrib.h"
+#include "verdict_words.h"
+#include "kashif.h"
+#include "kashif_index.h"
 #include "text_util.h"
 #include "sqlite_handle.h"
 #include "vocabulary.h"
@@ -138,7 +142,8 @@ TEST(Taqrib, EntriesSplitIntoNameGradeTabaqaDeathAndSigla) {
       // Born in the Prophet's lifetime and heard the great companions: not one of them, but of
       // the great Successors.
       {"عائذ الله بن فلان أبو إدريس الخولاني ولد في حياة النبي صلى الله عليه وسلم يوم حنين وسمع من كبار الصحابة ومات سنة ثمانين ع",
-       "", "عائذ الله بن فلان", "أبو إدريس", "", "unknown", 2, 80, "ع"},
+       "عائذ الله بن فلان أبو إدريس الخولاني", "عائذ الله بن فلان", "أبو إدريس",
+       "ولد في حياة النبي صلى الله عليه وسلم يوم حنين وسمع من كبار الصحابة", "unknown", 2, 80, "ع"},
       {"محمد بن فلان بن عبيد الله بن شهاب القرشي الزهري أبو بكر الفقيه الحافظ متفق على جلالته وإتقانه وهو من رؤوس الطبقة الرابعة مات سنة خمس وعشرين ع",
        "محمد بن فلان بن عبيد الله بن شهاب القرشي الزهري أبو بكر", "محمد بن فلان القرشي", "أبو بكر",
        "الفقيه الحافظ متفق على جلالته وإتقانه", "thiqah", 4, 125, "ع"},
@@ -195,6 +200,183 @@ TEST(Taqrib, EntriesSplitIntoNameGradeTabaqaDeathAndSigla) {
     EXPECT_EQ(e.deathHijriNum.value_or(0), c.death);
     EXPECT_EQ(e.sigla, c.sigla);
   }
+}
+
+// Ibn Hajar's words that are not a name, wherever he puts them: a verdict worded otherwise,
+// a description in its place, a companion's description, a verdict after the tabaqa, and the
+// conclusions that decide the tier.
+TEST(Taqrib, VerdictsApartFromTheName) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* grade;
+    const char* tier;
+  };
+  const Case cases[] = {
+      {"سالم بن فلان العدوي أبو عمر المدني أحد الفقهاء السبعة وكان ثبتا عابدا من كبار الثالثة مات سنة ست ع",
+       "سالم بن فلان العدوي أبو عمر المدني", "أحد الفقهاء السبعة وكان ثبتا عابدا", "thiqah"},
+      {"محمد بن فلان الجعفي أبو عبد الله البخاري جبل الحفظ وإمام الدنيا في فقه الحديث من الحادية عشرة ت س",
+       "محمد بن فلان الجعفي أبو عبد الله البخاري", "جبل الحفظ وإمام الدنيا في فقه الحديث", "thiqah"},
+      // "كان صدوقا ... فسقط حديثه", "صدوق ... فترك": the conclusion decides.
+      {"سفيان بن فلان الرؤاسي الكوفي كان صدوقا إلا أنه ابتلي بوراقه فسقط حديثه من العاشرة ت ق",
+       "سفيان بن فلان الرؤاسي الكوفي", "كان صدوقا إلا أنه ابتلي بوراقه فسقط حديثه", "weak"},
+      {"الليث بن فلان صدوق اختلط جدا ولم يتميز حديثه فترك من السادسة مات سنة ثمان وأربعين خت م 4",
+       "الليث بن فلان", "صدوق اختلط جدا ولم يتميز حديثه فترك", "weak"},
+      // Another critic's "متروك", rejected, overrides nothing.
+      {"عبد المجيد بن فلان صدوق يخطىء وكان مرجئا أفرط بن حبان فقال متروك من التاسعة م 4", "عبد المجيد بن فلان",
+       "صدوق يخطىء وكان مرجئا أفرط بن حبان فقال متروك", "saduq"},
+      {"عبد الرحمن بن فلان أبو عثمان النهدي مشهور بكنيته مخضرم من كبار الثانية ع",
+       "عبد الرحمن بن فلان أبو عثمان النهدي مشهور بكنيته", "مخضرم", "unknown"},
+      {"محمد بن فلان البجلي الكوفي من صغار العاشرة صدوق مات سنة اثنتين وأربعين م د", "محمد بن فلان البجلي الكوفي", "صدوق",
+       "saduq"},
+      // "توفي أبوه": another's death, not the end of the entry.
+      {"شعيب بن فلان الدمشقي توفي أبوه وهو حمل فسمي باسمه صدوق من الحادية عشرة س",
+       "شعيب بن فلان الدمشقي توفي أبوه وهو حمل فسمي باسمه", "صدوق", "saduq"},
+      {"يحيى بن فلان البجلي الرازي رمي بالوضع من الثامنة ق", "يحيى بن فلان البجلي الرازي", "رمي بالوضع", "weak"},
+      // Companions: what Ibn Hajar says of them, with or without a glued "و".
+      {"عمران بن فلان الخزاعي أبو نجيد أسلم عام خيبر وصحب وكان فاضلا مات سنة اثنتين وخمسين ع",
+       "عمران بن فلان الخزاعي أبو نجيد", "أسلم عام خيبر وصحب وكان فاضلا", "sahabi"},
+      {"خباب بن فلان التميمي أبو عبد الله من السابقين إلى الإسلام وشهد بدرا ومات سنة سبع وثلاثين ع",
+       "خباب بن فلان التميمي أبو عبد الله", "من السابقين إلى الإسلام وشهد بدرا", "sahabi"},
+      {"سلمان الفارسي أبو عبد الله أصله من أصبهان أول مشاهده الخندق مات سنة أربع وثلاثين ع", "سلمان الفارسي أبو عبد الله",
+       "أصله من أصبهان أول مشاهده الخندق", "sahabi"},
+      {"أم سليم بنت فلان الأنصارية والدة أنس بن مالك اشتهرت بكنيتها وكانت من الصحابيات الفاضلات ماتت في خلافة عثمان خ م",
+       "أم سليم بنت فلان الأنصارية والدة أنس بن مالك", "اشتهرت بكنيتها وكانت من الصحابيات الفاضلات", "sahabi"},
+      {"الربيع بنت فلان الأنصارية النجارية من صغار الصحابة ع", "الربيع بنت فلان الأنصارية النجارية", "من صغار الصحابة",
+       "sahabi"},
+      // An opener right after a word that carries the name on is the name ("بن شقيق").
+      {"عبد الله بن شقيق العقيلي ثقة فيه نصب من الثالثة مات سنة ثمان ومائة بخ م 4", "عبد الله بن شقيق العقيلي",
+       "ثقة فيه نصب", "thiqah"},
+      // Nothing said: no verdict, and none made up.
+      {"محمد بن فلان أبو الحسن الكسائي المروزي نزيل بغداد ثم مكة من العاشرة مات سنة ست وعشرين خ",
+       "محمد بن فلان أبو الحسن الكسائي المروزي نزيل بغداد ثم مكة", "", "unknown"},
+  };
+  for (const Case& c : cases) {
+    nb::TaqribEntry e;
+    e.text = c.text;
+    nb::analyseTaqribEntry(e);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(e.nameAr, c.name);
+    EXPECT_EQ(e.gradeAr.value_or(""), c.grade);
+    EXPECT_EQ(e.gradeTier, c.tier);
+  }
+}
+
+// The table of verdict words is checked when it is read: a row that could never match, or
+// that the rules could not use, stops the build with its line.
+TEST(Taqrib, VerdictTableRefusesBadRows) {
+  EXPECT_GT(nb::verdictWords().grades.size(), 50u);
+  EXPECT_NO_THROW(nb::parseVerdictWords("# note\n\ngrade\tثقه\tthiqah\nopener\tوثقه\n", "t.tsv"));
+  const std::pair<const char*, const char*> bad[] = {
+      {"grade\tثقة\tthiqah\n", "t.tsv:1: phrase not in folded form"},
+      {"grade\tثقه\tthiqah\ngrade\tثقه\tthiqah\n", "t.tsv:2: repeated row"},
+      {"grade\tثقه\n", "t.tsv:1: this kind needs a tier"},
+      {"opener\tوثقه\tweak\ngrade\tثقه\tthiqah\n", "t.tsv:1: this kind takes no tier"},
+      {"grade\tثقه\tstrong\n", "t.tsv:1: unknown tier"},
+      {"grades\tثقه\tthiqah\n", "t.tsv:1: unknown kind"},
+      {"notdeath\tابوه قبله\ngrade\tثقه\tthiqah\n", "t.tsv:1: this kind is one word"},
+      {"opener\tوثقه\n", "t.tsv: no grade phrases"},
+  };
+  for (auto [text, message] : bad) {
+    try {
+      nb::parseVerdictWords(text, "t.tsv");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
+  }
+}
+
+// al-Kashif's entries in its own layout (written here): the name, "عن" and the teachers,
+// "وعنه" and the students, al-Dhahabi's words wherever he puts them, the death in digits and
+// the sigla; a page break inside an entry and a cross reference between entries.
+TEST(Kashif, EntriesSplitIntoNameTeachersStudentsWordsDeathAndSigla) {
+  const std::string text =
+      "# الكاشف\n"
+      "### $ 1 -\n"
+      "# أحمد بن فلان الموصلي أبو علي، عن شريك، وحماد بن زيد، وطبقتهما، وعنه أبو داود، والبغوي، وخلق، وثق، مات. 236 د.\n"
+      "### $ 2 -\n"
+      "# أحمد بن فلان المصري، الحافظ، سمع ابن عيينة،\n"
+      "~~وابن وهب، وعنه PageV01P195\n"
+      "# البخاري، وأبو داود، كتب عن ابن وهب خمسين ألف حديث، قال صالح جزرة: كان رجلا جامعا،\n"
+      "~~مات 248. قلت: هو ثبت في الحديث. خ د.\n"
+      "### $$$ * -\n"
+      "# أحمد بن فلان، هو غيره. [= 3]\n"
+      "### $$ 6943 -\n"
+      "# آمنة بنت فلان، عن عائشة، وعنها ابنها. د ت.\n";
+  std::ostringstream out;
+  nb::BuildReport report(out);
+  const auto entries = nb::parseKashif(text, "kashif.txt", report);
+  ASSERT_EQ(entries.size(), 3u);
+  const auto& a = entries[0];
+  EXPECT_EQ(a.number, 1);
+  EXPECT_EQ(a.nameAr, "أحمد بن فلان الموصلي أبو علي");
+  EXPECT_EQ(a.teachers, (std::vector<std::string>{"شريك", "حماد بن زيد"}));
+  EXPECT_EQ(a.students, (std::vector<std::string>{"أبو داود", "البغوي"}));
+  EXPECT_EQ(a.verdictAr.value_or(""), "وثق");
+  EXPECT_EQ(a.deathHijri.value_or(0), 236);
+  EXPECT_EQ(a.sigla, "د");
+  const auto& b = entries[1];
+  EXPECT_EQ(b.nameAr, "أحمد بن فلان المصري، الحافظ");
+  EXPECT_EQ(b.teachers, (std::vector<std::string>{"ابن عيينة", "ابن وهب"}));
+  EXPECT_EQ(b.students, (std::vector<std::string>{"البخاري", "أبو داود"}));
+  EXPECT_EQ(b.verdictAr.value_or(""), "كتب عن ابن وهب خمسين ألف حديث، قال صالح جزرة: كان رجلا جامعا، قلت: هو ثبت في الحديث");
+  EXPECT_EQ(b.deathHijri.value_or(0), 248);
+  EXPECT_EQ(b.sigla, "خ د");
+  EXPECT_TRUE(entries[2].female);
+  EXPECT_EQ(entries[2].students, (std::vector<std::string>{"ابنها"}));
+  EXPECT_FALSE(entries[2].verdictAr);
+}
+
+// The match to the Taqrib: the nasab as far as al-Kashif gives it, then the sigla and the death
+// year; books that share no siglum, or deaths years apart, rule a man out; a tie matches nobody.
+TEST(Kashif, EntriesMatchTheTaqribByNameSiglaAndDeath) {
+  auto entry = [](int n, const char* name, const char* sigla, std::optional<int> death) {
+    nb::KashifEntry e;
+    e.number = n;
+    e.nameAr = name;
+    e.sigla = sigla;
+    e.deathHijri = death;
+    return e;
+  };
+  const std::vector<nb::KashifEntry> kashif = {
+      entry(1, "أحمد بن صالح أبو جعفر بن الطبري، المصري", "خ د", 248),  // both agree
+      entry(2, "أحمد بن صالح", "س", std::nullopt),                      // the other Ahmad b. Salih
+      entry(3, "سعيد بن محمد بن جبير", "د س", std::nullopt),            // name and sigla
+      entry(4, "سعيد بن محمد", "ق", std::nullopt),                      // two namesakes, nothing decides
+      entry(5, "عمرو بن فلان", "خ", 150),                               // died decades apart
+  };
+  const std::vector<nb::KashifCandidate> taqrib = {
+      {148, "أحمد بن صالح المصري أبو جعفر بن الطبري", "خ د", 248, 0},
+      {149, "أحمد بن صالح المكي", "س", std::nullopt, 1},
+      {2485, "سعيد بن محمد بن جبير بن مطعم النوفلي", "د س", std::nullopt, 2},
+      {2486, "سعيد بن محمد الثقفي", "ق", std::nullopt, 3},
+      {2487, "سعيد بن محمد الجرمي", "ق", std::nullopt, 4},
+      {5100, "عمرو بن فلان البصري", "خ", 210, 5},
+  };
+  const auto matches = nb::matchKashif(kashif, taqrib);
+  std::map<int, std::pair<std::int64_t, std::string>> got;
+  for (const auto& m : matches) got[kashif[m.entry].number] = {m.narratorId, nb::kashifMatchBasisName(m.basis)};
+  EXPECT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1], std::make_pair(std::int64_t{148}, std::string("name, sigla and death year")));
+  EXPECT_EQ(got[2], std::make_pair(std::int64_t{149}, std::string("name and sigla")));
+  EXPECT_EQ(got[3], std::make_pair(std::int64_t{2485}, std::string("name and sigla")));
+  EXPECT_FALSE(got.count(4));
+  EXPECT_FALSE(got.count(5));
+}
+
+// "X روى عن Y" from al-Kashif, either way round, by any name the man goes by.
+TEST(Kashif, IndexTellsWhoReportsFromWhom) {
+  nb::KashifIndex index;
+  index.addNames(100, {"سفيان بن عيينه بن ابي عمران", "بن عيينه"});
+  index.addNames(200, {"الحميدي", "عبد الله بن الزبير الحميدي"});
+  index.addNames(300, {"حماد بن زيد بن درهم الازدي"});
+  index.addLinks(200, {"ابن عيينه"}, {});
+  index.addLinks(300, {}, {"عبد الله بن الزبير"});
+  EXPECT_TRUE(index.reportsFrom(200, 100));   // al-Humaydi's entry names Ibn 'Uyayna
+  EXPECT_FALSE(index.reportsFrom(100, 200));  // not the other way
+  EXPECT_TRUE(index.reportsFrom(200, 300));   // Hammad's entry names al-Humaydi among his students
+  EXPECT_FALSE(index.reportsFrom(100, 300));
 }
 
 // Every word list and name table is compared with folded text: an entry in another form

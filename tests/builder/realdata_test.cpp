@@ -1,6 +1,8 @@
 // Invariants of the real database. Uses the asset of the normal build when it is the full
 // database; otherwise builds one when the source directory exists; otherwise skips.
 #include <gtest/gtest.h>
+
+#include <set>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -315,6 +317,59 @@ TEST_F(RealData, FamousNarratorsHaveTheirBiographyAndIbnHajarsVerdict) {
     EXPECT_EQ(text(db(), "SELECT grade_tier" + where), tier) << n;
     EXPECT_EQ(text(db(), "SELECT instr(grade_ar, '" + std::string(opening) + "')" + where), "1") << n;
   }
+}
+
+// Every narrator of the chains shows what Ibn Hajar says of him, apart from his name: the men
+// and companions whose words were once glued to the name line, the compilers with theirs, and
+// none without a verdict but those Ibn Hajar gives none.
+TEST_F(RealData, EveryNarratorWithHadithsHasIbnHajarsVerdict) {
+  const std::tuple<int, const char*, const char*> verdicts[] = {
+      {5727, "thiqah", "جبل الحفظ وإمام الدنيا"},   {2176, "thiqah", "أحد الفقهاء السبعة وكان ثبتا"},
+      {2456, "weak", "كان صدوقا"},                   {4017, "unknown", "مخضرم"},
+      {5685, "weak", "صدوق اختلط جدا ولم يتميز حديثه فترك"},
+      {5150, "sahabi", "أسلم عام خيبر"},             {1861, "sahabi", "أول مشاهده أحد"},
+      {1698, "sahabi", "من السابقين إلى الإسلام"},   {2477, "sahabi", "أصله من أصبهان"},
+      {8737, "sahabi", "اشتهرت بكنيتها"}};
+  for (auto [n, tier, opening] : verdicts) {
+    std::string where = " FROM narrators WHERE external_id = 'taqrib:" + std::to_string(n) + "'";
+    EXPECT_EQ(text(db(), "SELECT grade_tier" + where), tier) << n;
+    EXPECT_EQ(text(db(), "SELECT instr(grade_ar, '" + std::string(opening) + "')" + where), "1") << n;
+    EXPECT_EQ(text(db(), "SELECT instr(name_ar, '" + std::string(opening) + "')" + where), "0") << n;
+  }
+  EXPECT_EQ(text(db(), "SELECT grade_tier || ' ' || substr(grade_ar, 1, 9) FROM narrators WHERE id = 2"), "compiler جبل الحفظ");
+  EXPECT_EQ(text(db(), "SELECT grade_tier || ' ' || substr(grade_ar, 1, 8) FROM narrators WHERE id = 3"), "compiler ثقة حافظ");
+  // The men of the chains Ibn Hajar gives no verdict (name, nisba, tabaqa and death only).
+  const std::set<std::string> noVerdict = {"taqrib:6318", "taqrib:3611", "taqrib:1814", "taqrib:1845", "taqrib:3513",
+                                           "taqrib:830",  "taqrib:8305", "taqrib:1449", "taqrib:4892", "taqrib:6405",
+                                           "taqrib:8273", "taqrib:8716", "taqrib:8821"};
+  nb::SqliteStmt st(db(), "SELECT external_id, name_ar FROM narrators WHERE hadith_count_total > 0 AND"
+                          " coalesce(grade_ar, '') = '' AND grade_tier NOT IN ('prophet', 'compiler')");
+  while (st.step()) EXPECT_TRUE(noVerdict.count(st.columnText(0))) << st.columnText(0) << " " << st.columnText(1);
+}
+
+// al-Dhahabi beside Ibn Hajar: al-Kashif's entries matched to the Taqrib for at least 5,000
+// men, by name, sigla and death year together; a man matched twice or an entry used twice
+// would put one critic's words under another man.
+TEST_F(RealData, KashifVerdictsStandBesideIbnHajars) {
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM narrator_kashif"), 5000);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) - COUNT(DISTINCT kashif_number) FROM narrator_kashif"), 0);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM narrator_kashif k LEFT JOIN narrators n ON n.id = k.narrator_id"
+                         " WHERE n.id IS NULL"),
+            0);
+  // Where both books give a death year they agree.
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM narrator_kashif k JOIN narrators n ON n.id = k.narrator_id"
+                         " WHERE k.death_hijri IS NOT NULL AND n.death_hijri_num IS NOT NULL"
+                         " AND abs(k.death_hijri - n.death_hijri_num) > 1"),
+            0);
+  // Ahmad b. Salih al-Misri (Taqrib 48): "ثبت" in al-Dhahabi's words, died 248.
+  EXPECT_EQ(text(db(), "SELECT death_hijri FROM narrator_kashif WHERE narrator_id = 148"), "248");
+  EXPECT_NE(text(db(), "SELECT instr(verdict_ar, 'ثبت') FROM narrator_kashif WHERE narrator_id = 148"), "0");
+}
+
+// The Muwatta is Malik's book: his page counts every report of it.
+TEST_F(RealData, MaliksPageCountsTheMuwatta) {
+  EXPECT_EQ(scalar(db(), "SELECT hadith_count FROM narrator_collection_counts WHERE narrator_id = 6525 AND collection_id = 8"),
+            scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id = 8"));
 }
 
 // The names students search by find the man they mean first, and trees and lists show him by

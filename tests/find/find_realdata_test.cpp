@@ -320,5 +320,21 @@ TEST_F(RealFind, ListedSearchesReturnWhatRankingEveryMatchReturns) {
   EXPECT_GE(served, cases / 2) << "the common searches should have lists";
 }
 
+// Narrators as students look them up: the man whose name answers the words first, whatever
+// his hadith count; the article or its absence in the words typed does not matter.
+TEST_F(RealFind, NarratorSearchFindsTheManNamedFirst) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"الحجاج بن أرطاة", "taqrib:1119"}, {"مالك بن أنس", "taqrib:6425"},     {"ليث بن أبي سليم", "taqrib:5685"},
+      {"هشام بن عمار", "taqrib:7303"},    {"عمرو بن شعيب", "taqrib:5050"},    {"الحارث الأعور", "taqrib:1029"},
+  };
+  for (auto [query, externalId] : cases) {
+    const auto rows = db_->searchNarrators(query);
+    ASSERT_FALSE(rows.empty()) << query;
+    EXPECT_EQ(rows[0].id, 100 + std::stoll(std::string(externalId).substr(7))) << query << ": " << rows[0].nameAr;
+    for (const auto& r : rows) EXPECT_NE(r.displayNameAr, "بن") << query;
+  }
+}
+
 }  // namespace
+
 }  // namespace nurvel

@@ -168,7 +168,7 @@ TEST(Contrast, EveryTextMeetsAAInEveryTheme) {
       add(std::string("reference chip ") + slug, collectionChipTextColor(slug, s), collectionChipFill(slug, s));
     for (const char* grade : {"sahih", "hasan", "daif", "mawdu", "other"})
       add(std::string("verdict ") + grade, verdictTextColor(grade, s), verdictFill(grade, s));
-    for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", ""}) {
+    for (const char* tier : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "unresolved", ""}) {
       const std::string label = gradeTierLabelAr(tier);
       add("grade badge " + label, tierBadgeTextColor(tier, s), tierBadgeFill(tier, s));
       add("grade badge in the tree " + label, tierBadgeTextColor(tier, s.surface, s.onSurface), tierBadgeFill(tier, s));

@@ -232,6 +232,41 @@ TEST(NarratorDetailScreen, BiographyCollapsedUntilAskedFor) {
   uitest::pump();
 }
 
+// Two classical critics side by side: al-Dhahabi's words in al-Kashif under Ibn Hajar's, and
+// no line at all for a man no entry of al-Kashif was matched to.
+TEST(NarratorDetailScreen, AlDhahabiStandsBesideIbnHajar) {
+  uitest::UiTestEnv env;
+  {
+    auto& page = open(env, env.ctx(), narrator(env.db(), fixture::kHumaydi));
+    EXPECT_EQ(page.dhahabiLabel(), nullptr);
+    env.nav().pop();
+    uitest::pump();
+  }
+  {
+    const auto path = fixtureWith(env, "INSERT INTO narrator_kashif(narrator_id, kashif_number, verdict_ar, death_hijri,"
+                                       " match_basis) VALUES (3, 2750, 'الحافظ، ثقة إمام', 219, 'name, sigla and death year');");
+    NurvelDatabase db = NurvelDatabase::openAtPath(path);
+    UiContext ctx{db, env.settings(), env.ctx().catalog, env.registry(), env.nav()};
+    auto& page = open(env, ctx, *db.getNarratorById(3));
+    ASSERT_NE(page.verdictLabel(), nullptr);
+    EXPECT_EQ(page.verdictLabel()->get_text(), "قال ابن حجر: ثقة حافظ فقيه");
+    ASSERT_NE(page.dhahabiLabel(), nullptr);
+    EXPECT_EQ(page.dhahabiLabel()->get_text(), "وقال الذهبي في الكاشف: الحافظ، ثقة إمام");
+    env.nav().pop();
+    uitest::pump();
+  }
+  // An entry that names only his teachers and students: al-Dhahabi gives no verdict, and says so.
+  const auto silent = fixtureWith(env, "INSERT INTO narrator_kashif(narrator_id, kashif_number, verdict_ar, death_hijri,"
+                                       " match_basis) VALUES (3, 2750, NULL, NULL, 'name and sigla');");
+  NurvelDatabase db2 = NurvelDatabase::openAtPath(silent);
+  UiContext ctx2{db2, env.settings(), env.ctx().catalog, env.registry(), env.nav()};
+  auto& quiet = open(env, ctx2, *db2.getNarratorById(3));
+  ASSERT_NE(quiet.dhahabiLabel(), nullptr);
+  EXPECT_EQ(quiet.dhahabiLabel()->get_text(), "وذكره الذهبي في الكاشف ولم يحكم عليه");
+  env.nav().pop();
+  uitest::pump();
+}
+
 TEST(NarratorDetailScreen, TheProphetsPageCountsTheReportsEndingWithHim) {
   uitest::UiTestEnv env;
   auto& page = open(env, env.ctx(), narrator(env.db(), 8));

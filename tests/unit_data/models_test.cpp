@@ -15,7 +15,7 @@ TEST(GradeTiers, LabelsAndColours) {
   const std::vector<Case> cases = {
       {"prophet", "النبي ﷺ", 0xFF0D4F3C},  {"compiler", "المصنف", 0xFF1F4E78}, {"sahabi", "صحابي", 0xFF7C3AED},
       {"thiqah", "ثقة", 0xFF15803D},       {"saduq", "صدوق", 0xFFD97706},     {"weak", "ضعيف", 0xFFDC2626},
-      {"unknown", "غير محدد", 0xFF6B7280}, {"Thiqah", "غير محدد", 0xFF6B7280}, {"THIQAH", "غير محدد", 0xFF6B7280},
+      {"unresolved", "لم يُعرَّف", 0xFF94A3B8}, {"unknown", "غير محدد", 0xFF6B7280}, {"Thiqah", "غير محدد", 0xFF6B7280}, {"THIQAH", "غير محدد", 0xFF6B7280},
       {"thiqah ", "غير محدد", 0xFF6B7280}, {"", "غير محدد", 0xFF6B7280},
   };
   for (const auto& c : cases) {

@@ -46,9 +46,13 @@ TEST_F(NarratorQueries, TierFilter) {
   EXPECT_EQ(idsOf(db_.searchNarrators("عمر", std::string("sahabi"))), (std::vector<std::int64_t>{12, 1}));
 }
 
-TEST_F(NarratorQueries, SearchOrdersByHadithCountNotByRelevance) {
-  // عمر matches عمر exactly and عمران as a prefix; the one with more hadiths comes first.
-  EXPECT_EQ(idsOf(db_.searchNarrators("عمر")), (std::vector<std::int64_t>{4, 12, 1}));
+TEST_F(NarratorQueries, SearchPutsTheNameTypedFirst) {
+  // عمر is 'Umar's name, the start of 'Imran's, and only the grandfather of Sufyan b. 'Uyayna
+  // (b. Abi 'Imran): in that order, whatever their hadith counts (2000 for Sufyan).
+  EXPECT_EQ(idsOf(db_.searchNarrators("عمر")), (std::vector<std::int64_t>{1, 12, 4}));
+  // With or without the article.
+  EXPECT_EQ(idsOf(db_.searchNarrators("الحميدي")), (std::vector<std::int64_t>{3}));
+  EXPECT_EQ(idsOf(db_.searchNarrators("حميدي")), (std::vector<std::int64_t>{3}));
   // Kunya and other names are searchable too.
   EXPECT_EQ(idsOf(db_.searchNarrators("أبو حفص")), (std::vector<std::int64_t>{1}));
 }
@@ -58,7 +62,8 @@ TEST_F(NarratorQueries, SearchStatementCounts) {
     const char* query;
     std::uint64_t statements;
   };
-  for (const Case c : {Case{"", 1}, Case{"xyz", 1}, Case{"ب", 1}, Case{"زززز", 2}, Case{"عمر", 1}}) {
+  // A search with matches reads their names, then the rows shown.
+  for (const Case c : {Case{"", 1}, Case{"xyz", 1}, Case{"ب", 1}, Case{"زززز", 2}, Case{"عمر", 2}}) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(statementsOf([&] { db_.searchNarrators(c.query); }), c.statements);
   }

@@ -84,6 +84,12 @@ const std::vector<std::string> kNarratorKeys = {
     "id", "nameAr", "displayNameAr", "shuhraAr", "kunyaAr", "nasabAr", "laqabAr", "tabaqaAr", "birthHijri",
     "deathHijri", "cityAr", "gradeAr", "gradeTier", "bioAr", "hadithCountTotal", "hadithCountBukhari",
     "hadithCountMuslim", "hadithCountRiyad"};
+std::vector<std::string> narratorDetailKeys() {
+  auto keys = kNarratorKeys;
+  keys.push_back("dhahabi");
+  return keys;
+}
+const std::vector<std::string> kNarratorDetailKeys = narratorDetailKeys();
 
 std::vector<std::string> keysOf(const json& object) {
   std::vector<std::string> keys;
@@ -110,7 +116,7 @@ TEST(QueryTool, EveryCommandAnswers) {
       {{"books", "1"}, 3, {"id", "bookNumber", "titleAr", "hadithCount", "firstHadithNumber", "lastHadithNumber"}},
       {{"search-narrators", "عمر"}, 3, kNarratorKeys},
       {{"search-narrators", "", "--tier", "weak"}, 31, kNarratorKeys},
-      {{"narrator", "1"}, 1, kNarratorKeys},
+      {{"narrator", "1"}, 1, kNarratorDetailKeys},
       {{"narrator-hadiths", "2"}, 80, kHadithKeys},
       {{"narrator-hadiths", "2", "--collection", "2"}, 11, kHadithKeys},
       {{"teachers", "3"}, 3, {"id", "displayNameAr", "occurrenceCount"}},

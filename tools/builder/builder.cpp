@@ -95,11 +95,13 @@ constexpr const char* kAuxSql = R"SQL(
 CREATE TABLE narrator_sigla (narrator_id INTEGER NOT NULL, sigla TEXT NOT NULL);
 CREATE TABLE narrator_names (narrator_id INTEGER NOT NULL, name_norm TEXT NOT NULL, kind TEXT NOT NULL);
 CREATE TABLE narrator_tahdhib (narrator_id INTEGER NOT NULL, teachers_text TEXT, students_text TEXT);
+CREATE TABLE narrator_kashif_links (narrator_id INTEGER NOT NULL, role TEXT NOT NULL, name_norm TEXT NOT NULL);
 )SQL";
 constexpr const char* kDropAuxSql = R"SQL(
 DROP TABLE IF EXISTS narrator_sigla;
 DROP TABLE IF EXISTS narrator_names;
 DROP TABLE IF EXISTS narrator_tahdhib;
+DROP TABLE IF EXISTS narrator_kashif_links;
 )SQL";
 
 class Builder {
@@ -128,6 +130,7 @@ class Builder {
 #else
     report_.section("Isnad stage") << "  not built in; isnad tables left empty\n";
 #endif
+    countMuwattaUnderMalik();
     SqliteTransaction finish(db_.handle(), "lexicons_counts_indexes");
     loadLexicons(opt_.dataDir, db_, report_);
     updateCounts();
@@ -442,6 +445,42 @@ class Builder {
         << "  " << stats.lastWords << " words being typed and " << stats.pairs << " two-word searches match "
         << RankedListLimits{}.minMatches << " hadiths or more: " << stats.lists << " lists, " << stats.rows
         << " rows, in " << ms.count() << " ms\n";
+  }
+
+  // The Muwatta is Malik's own book as Yahya b. Yahya heard it from him: every report of it
+  // comes through him, though its drawn chains start at his teacher. His page counts and lists
+  // the whole book.
+  void countMuwattaUnderMalik() {
+    constexpr std::int64_t kMalik = narratorIdForTaqrib(6425);
+    constexpr std::int64_t kMuwatta = 8;
+    if (scalar("SELECT COUNT(*) FROM narrators WHERE id = " + std::to_string(kMalik)) == 0) return;
+    SqliteStmt(db_.handle(),
+               "INSERT INTO narrator_hadiths(narrator_id, hadith_id, collection_id, role) SELECT ?, h.id, h.collection_id,"
+               " 'compiler' FROM hadiths h WHERE h.collection_id = ? AND NOT EXISTS (SELECT 1 FROM narrator_hadiths x"
+               " WHERE x.narrator_id = ? AND x.hadith_id = h.id)")
+        .bind(1, kMalik)
+        .bind(2, kMuwatta)
+        .bind(3, kMalik)
+        .run();
+    SqliteStmt(db_.handle(),
+               "INSERT OR REPLACE INTO narrator_collection_counts(narrator_id, collection_id, hadith_count) SELECT ?, ?,"
+               " COUNT(*) FROM narrator_hadiths WHERE narrator_id = ? AND collection_id = ?")
+        .bind(1, kMalik)
+        .bind(2, kMuwatta)
+        .bind(3, kMalik)
+        .bind(4, kMuwatta)
+        .run();
+    SqliteStmt(db_.handle(),
+               "UPDATE narrators SET hadith_count_total = (SELECT COALESCE(SUM(hadith_count), 0) FROM"
+               " narrator_collection_counts WHERE narrator_id = ?) WHERE id = ?")
+        .bind(1, kMalik)
+        .bind(2, kMalik)
+        .run();
+    report_.section("Malik and the Muwatta")
+        << "  Malik's hadiths in the Muwatta: "
+        << scalar("SELECT hadith_count FROM narrator_collection_counts WHERE collection_id = 8 AND narrator_id = " +
+                  std::to_string(kMalik))
+        << " (every report of the book)\n";
   }
 
   long long scalar(const std::string& sql) {

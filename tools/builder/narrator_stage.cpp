@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/arabic_norm.h"
+#include "kashif_stage.h"
 #include "narrator_ids.h"
 #include "tahdhib.h"
 #include "taqrib.h"
@@ -33,15 +34,16 @@ struct FixedPerson {
   const char* deathHijri;
   std::optional<int> deathNum;
   const char* bioAr;
+  int taqrib = 0;  // his own Taqrib entry, whose verdict he carries; 0: none
 };
 
 const FixedPerson kFixedPersons[] = {
     {kProphetNarratorId, "prophet", "محمد بن عبد الله بن عبد المطلب بن هاشم رسول الله ﷺ", "رسول الله ﷺ",
      "أبو القاسم", "prophet", "11", 11, "النبي محمد ﷺ، خاتم الأنبياء والمرسلين، إليه تنتهي الأحاديث المرفوعة."},
     {kBukhariCompilerId, "compiler:bukhari", "محمد بن إسماعيل بن إبراهيم بن المغيرة البخاري", "البخاري",
-     "أبو عبد الله", "compiler", "256", 256, "الإمام أبو عبد الله محمد بن إسماعيل البخاري، صاحب الجامع الصحيح."},
+     "أبو عبد الله", "compiler", "256", 256, "الإمام أبو عبد الله محمد بن إسماعيل البخاري، صاحب الجامع الصحيح.", 5727},
     {kMuslimCompilerId, "compiler:muslim", "مسلم بن الحجاج بن مسلم القشيري النيسابوري", "مسلم بن الحجاج",
-     "أبو الحسين", "compiler", "261", 261, "الإمام أبو الحسين مسلم بن الحجاج القشيري النيسابوري، صاحب الصحيح."},
+     "أبو الحسين", "compiler", "261", 261, "الإمام أبو الحسين مسلم بن الحجاج القشيري النيسابوري، صاحب الصحيح.", 6623},
     {kNawawiCompilerId, "compiler:nawawi", "يحيى بن شرف بن مري النووي", "النووي", "أبو زكريا", "compiler", "676",
      676, "الإمام أبو زكريا يحيى بن شرف النووي، مؤلف رياض الصالحين."},
 };
@@ -230,9 +232,13 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
   };
 
   for (const FixedPerson& p : kFixedPersons) {
+    // The compilers of the Sahihs keep Ibn Hajar's verdict on them beside "المصنف".
+    std::optional<std::string> verdict;
+    for (const TaqribEntry& e : entries)
+      if (p.taqrib && e.number == p.taqrib && !e.repeated) verdict = e.gradeAr;
     ins.bind(1, p.id).bind(2, p.externalId).bind(3, p.nameAr).bind(4, p.displayAr).bindNull(5).bind(6, p.kunyaAr);
     ins.bindNull(7).bindNull(8).bindNull(9).bindNull(10).bind(11, p.deathHijri).bind(12, p.deathNum);
-    ins.bindNull(13).bindNull(14).bind(15, p.tier).bind(16, p.bioAr).run();
+    ins.bindNull(13).bind(14, verdict).bind(15, p.tier).bind(16, p.bioAr).run();
     std::set<std::pair<std::string, std::string>> seen;
     addName(p.id, seen, std::string(p.nameAr), "full");
     addName(p.id, seen, std::string(p.displayAr), "display");
@@ -320,6 +326,8 @@ void loadNarrators(const std::string& dataDir, SqliteDb& db, BuildReport& report
     ++resolved;
     if (aliasSeen.insert({r->second, r->first}).second) names.bind(1, r->second).bind(2, r->first).bind(3, "alias").run();
   }
+
+  loadKashif(dataDir, db, report, entries);
 
   auto& out = report.section("Narrators");
   out << "  Taqrib entries: " << entries.size() << " (cross references: " << taqrib.aliases.size() << ", resolved to a narrator: "

@@ -57,6 +57,12 @@ const std::vector<SourceCredit>& sourceCredits() {
        "share-alike; not verified)",
        "bab headings of collections 4-8, the arbiter of which report each standard number of the Sunan holds, and the "
        "unvocalised text of reports the other sources lack (al-Nasa'i's كتاب المزارعة, 3857-3938)"},
+      {"الكاشف في معرفة من له رواية في الكتب الستة للذهبي",
+       "ed. Muhammad 'Awwama, Dar al-Qibla, Jeddah 1992 (OpenITI Shia003276Vols)",
+       "github.com/OpenITI/0750AH @ 6f11ba7ea313c9268472ba9b1ce178b677f10c94",
+       "no licence file in the repository; OpenITI releases are reported under CC BY-NC-SA 4.0 (non-commercial, share-alike; not verified)",
+       "al-Dhahabi's verdict beside Ibn Hajar's, matched to the Taqrib by name, sigla and death year; his lists of "
+       "teachers and students as evidence between namesakes"},
   };
   return k;
 }

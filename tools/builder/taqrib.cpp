@@ -6,40 +6,51 @@
 #include <set>
 
 #include "core/arabic_norm.h"
+#include "verdict_words.h"
 #include "vocabulary.h"
 #include "text_util.h"
 
 namespace nurvel::builder {
 namespace {
 
-
-
-std::vector<std::vector<std::string>> splitPhrases() {
-  std::vector<std::vector<std::string>> out;
-  for (const vocab::GradePhrase& p : vocab::gradePhrases()) out.push_back(splitSpaces(p.text));
-  return out;
+bool phraseMatches(const std::vector<std::string>& words, const std::vector<std::string>& f, std::size_t i,
+                   bool leadingWaw = false) {
+  if (words.empty() || i + words.size() > f.size()) return false;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (f[i + k] == words[k]) continue;
+    // "وشهد بدرا", "وكان": the conjunction glued to the first word.
+    if (k == 0 && leadingWaw && f[i].size() == words[0].size() + 2 && startsWith(f[i], "و") &&
+        std::string_view(f[i]).substr(2) == words[0])
+      continue;
+    return false;
+  }
+  return true;
 }
 
-// Whether one of the words that open a verdict worded otherwise stands at f[i].
-bool openerAt(const std::vector<std::string>& f, std::size_t i) {
-  static const std::vector<std::vector<std::string>> openers = [] {
-    std::vector<std::vector<std::string>> out;
-    for (const std::string& o : vocab::verdictOpeners().entries()) out.push_back(splitSpaces(o));
-    return out;
-  }();
-  for (const auto& o : openers) {
-    if (i + o.size() <= f.size() && std::equal(o.begin(), o.end(), f.begin() + static_cast<std::ptrdiff_t>(i))) return true;
-  }
+bool anyAt(const std::vector<VerdictPhrase>& list, const std::vector<std::string>& f, std::size_t i, bool leadingWaw) {
+  for (const VerdictPhrase& p : list)
+    if (phraseMatches(p.words, f, i, leadingWaw)) return true;
   return false;
+}
+
+bool afterNameLink(const std::vector<std::string>& f, std::size_t i) {
+  const auto& links = verdictWords().nameLinks;
+  return i > 0 && std::find(links.begin(), links.end(), f[i - 1]) != links.end();
+}
+
+// Whether one of the words that open a verdict worded otherwise (or a description standing
+// in its place) stands at f[i], and not as part of a name ("بن شقيق").
+bool openerAt(const std::vector<std::string>& f, std::size_t i) {
+  return !afterNameLink(f, i) && anyAt(verdictWords().openers, f, i, false) && !anyAt(verdictWords().keeps, f, i, false);
 }
 
 // Index of the grade phrase matching at f[i], or -1.
 int phraseAt(const std::vector<std::string>& f, std::size_t i) {
-  static const auto words = splitPhrases();
+  const auto& grades = verdictWords().grades;
   int best = -1;
   std::size_t bestLen = 0;
-  for (std::size_t p = 0; p < words.size(); ++p) {
-    const auto& w = words[p];
+  for (std::size_t p = 0; p < grades.size(); ++p) {
+    const auto& w = grades[p].words;
     if (i + w.size() > f.size()) continue;
     bool ok = true;
     for (std::size_t k = 0; k < w.size() && ok; ++k) ok = f[i + k] == w[k];
@@ -106,9 +117,16 @@ std::size_t tabaqaAt(const std::vector<std::string>& f, std::size_t i, int& rank
   return 0;
 }
 
-bool isDeathWord(const std::string& f) {
+bool isDeathWordOnly(const std::string& f) {
   return f == "مات" || f == "ماتت" || f == "قتل" || f == "قتلت" || f == "استشهد" || f == "توفي" ||
          f == "توفيت" || f == "ومات" || f == "وماتت";
+}
+
+// The man's own death: "توفي أبوه وهو حمل", "مات قبله" speak of another's.
+bool deathAt(const std::vector<std::string>& f, std::size_t i) {
+  if (!isDeathWordOnly(f[i])) return false;
+  const auto& no = verdictWords().notDeath;
+  return i + 1 >= f.size() || std::find(no.begin(), no.end(), f[i + 1]) == no.end();
 }
 
 // Words of a vocalisation note ("بضم النون", "بفتح المهملة وسكون الواو", "مصغرا") that
@@ -232,12 +250,44 @@ int tierPhraseIn(const std::vector<std::string>& f, std::size_t from, std::size_
   return -1;
 }
 
+// The tier of the verdict f[from, to): its first grade phrase, else the first phrase that
+// tells a tier without opening a verdict ("وكان ثبتا"); a conclusion Ibn Hajar draws after it
+// ("... فترك", "... فسقط حديثه") overrides it. A "متروك" he reports from another critic and
+// rejects ("أفرط بن حبان فقال متروك") overrides nothing.
+std::string verdictTier(const std::vector<std::string>& f, std::size_t from, std::size_t to) {
+  const VerdictWords& v = verdictWords();
+  to = std::min(to, f.size());
+  std::string tier = "unknown";
+  std::size_t at = to;
+  int p = tierPhraseIn(f, from, to);
+  if (p >= 0) {
+    tier = v.grades[static_cast<std::size_t>(p)].tier;
+    for (std::size_t i = from; i < to; ++i)
+      if (phraseAt(f, i) == p) {
+        at = i;
+        break;
+      }
+  } else {
+    for (std::size_t i = from; i < to && at == to; ++i)
+      for (const VerdictPhrase& t : v.tiers)
+        if (phraseMatches(t.words, f, i) && i + t.words.size() <= to) {
+          tier = t.tier;
+          at = i;
+          break;
+        }
+  }
+  if (at == to) return tier;
+  for (std::size_t i = at + 1; i < to; ++i)
+    for (const VerdictPhrase& t : v.thenOverrides)
+      if (phraseMatches(t.words, f, i) && i + t.words.size() <= to) return t.tier;
+  return tier;
+}
+
 }  // namespace
 
 std::string gradeTierFor(const std::string& gradeAr) {
   std::vector<std::string> f = splitSpaces(normalizeArabic(gradeAr));
-  int p = tierPhraseIn(f, 0, f.size());
-  return p < 0 ? "unknown" : vocab::gradePhrases()[p].tier;
+  return verdictTier(f, 0, f.size());
 }
 
 
@@ -267,7 +317,7 @@ void analyseTaqribEntry(TaqribEntry& e) {
   std::size_t gradeStart = end;
   int gradePhrase = -1;
   for (std::size_t i = 1; i < end; ++i) {
-    if (isDeathWord(f[i])) break;
+    if (deathAt(f, i)) break;
     int rank = 0;
     if (tabaqaAt(f, i, rank)) break;
     int p = phraseAt(f, i);
@@ -292,10 +342,19 @@ void analyseTaqribEntry(TaqribEntry& e) {
   }
   std::size_t deathIdx = end;
   for (std::size_t i = 1; i < end; ++i)
-    if (isDeathWord(f[i])) {
+    if (deathAt(f, i)) {
       deathIdx = i;
       break;
     }
+  // Ibn Hajar may describe the man before the grade ("القاضي أحد الفقهاء صدوق كثير الخطأ"):
+  // the description opens his verdict.
+  if (gradePhrase >= 0) {
+    for (std::size_t i = 2; i < gradeStart; ++i)
+      if (openerAt(f, i)) {
+        gradeStart = i;
+        break;
+      }
+  }
   std::size_t nameEnd = std::min({gradeStart, tabaqaIdx, deathIdx, end});
   if (gradePhrase >= 0) {
     std::size_t gradeEnd = end;
@@ -309,23 +368,20 @@ void analyseTaqribEntry(TaqribEntry& e) {
     if (tabaqaIdx > gradeStart && tabaqaIdx < end && !(deathIdx > gradeStart && deathIdx < tabaqaIdx)) {
       std::size_t after = tabaqaIdx + tabaqaLen;
       std::size_t stop = after;
-      while (stop < end && !isDeathWord(f[stop])) ++stop;
+      while (stop < end && !deathAt(f, stop)) ++stop;
       if (after < stop) *e.gradeAr += " " + joinWords(w, after, stop);
     }
     // The tier follows the first real grade word: "إمام المغازي صدوق يدلس" is saduq.
-    int tierPhrase = tierPhraseIn(f, gradeStart, gradeEnd);
-    e.gradeTier = tierPhrase >= 0 ? vocab::gradePhrases()[tierPhrase].tier : "unknown";
+    std::vector<std::string> gf = splitSpaces(normalizeArabic(*e.gradeAr));
+    e.gradeTier = verdictTier(gf, 0, gf.size());
   }
   // Ibn Hajar gives every later narrator a tabaqa; the great companions he describes
   // without the word "صحابي" (Abu Bakr, 'Umar, 'Ali, Ibn 'Abbas ...). An entry with neither
   // grade nor tabaqa that speaks of companionship is a companion of the first tabaqa.
   if (gradePhrase < 0 && e.tabaqaRank <= 1) {
     std::string folded = " " + joinWords(f, 0, end) + " ";
-    for (const std::string& m : vocab::companionMarks().entries())
-      if (folded.find(" " + m + " ") != std::string::npos) {
-        e.gradeTier = "sahabi";
-        break;
-      }
+    for (std::size_t i = 1; i < end && e.gradeTier != "sahabi"; ++i)
+      if (anyAt(verdictWords().companionMarks, f, i, true)) e.gradeTier = "sahabi";
     // Born in the Prophet's lifetime, or a man reporting from an unnamed companion: Ibn Hajar
     // does not count him among them.
     if (folded.find(" ولد في حياه النبي ") != std::string::npos || folded.find(" ولد علي عهد النبي ") != std::string::npos ||
@@ -345,7 +401,7 @@ void analyseTaqribEntry(TaqribEntry& e) {
       // ("وهو أحد المكثرين من الصحابة والعبادلة").
       std::size_t stop = e.tabaqaRank == 1 ? end : std::min({tabaqaIdx, end});
       for (std::size_t i = 1; i < stop; ++i) {
-        if (isDeathWord(f[i])) {
+        if (deathAt(f, i)) {
           stop = i;
           break;
         }
@@ -353,11 +409,8 @@ void analyseTaqribEntry(TaqribEntry& e) {
       for (std::size_t i = 2; i < stop; ++i) {
         const std::string& t = f[i];
         bool next2Suhba = (i + 1 < stop && f[i + 1] == "صحبه") || (i + 2 < stop && f[i + 2] == "صحبه");
-        if ((t == "له" && next2Suhba) || t == "مشهور" || t == "شهد" || t == "بدري" || t == "خليفه" ||
-            t == "اسلم" || t == "ولد" || t == "صحبه" || t == "كان" || t == "وولي" || t == "ولي" ||
-            ((t == "من" || t == "احد") && i + 1 < stop &&
-             (f[i + 1] == "السابقين" || f[i + 1] == "اعيان" || f[i + 1] == "كبار" || f[i + 1] == "العشره" ||
-              f[i + 1] == "المهاجرين"))) {
+        if ((t == "له" && next2Suhba) ||
+            (!afterNameLink(f, i) && anyAt(verdictWords().companionOpeners, f, i, true))) {
           gradeStart = i;
           break;
         }
@@ -378,7 +431,30 @@ void analyseTaqribEntry(TaqribEntry& e) {
         std::size_t stop = nameEnd;
         while (stop > i + 1 && (f[stop - 1] == "وهو" || f[stop - 1] == "وهي")) --stop;
         e.gradeAr = joinWords(w, i, stop);
+        if (e.gradeTier != "sahabi") e.gradeTier = verdictTier(f, i, stop);
         nameEnd = i;
+        break;
+      }
+    }
+  }
+  // A companion Ibn Hajar places by his tabaqa alone ("من صغار الصحابة لها حديث"): those
+  // words are what he says of him.
+  if (!e.gradeAr && e.tabaqaRank == 1 && tabaqaIdx < end) {
+    std::size_t stop = tabaqaIdx;
+    while (stop < end && !deathAt(f, stop)) ++stop;
+    e.gradeAr = joinWords(w, tabaqaIdx, stop);
+    e.gradeTier = "sahabi";
+  }
+  // Still none: Ibn Hajar put it after the tabaqa ("من صغار العاشرة صدوق", "من الثامنة وثقه
+  // الجمهور"); it runs to the death.
+  if (!e.gradeAr && tabaqaIdx < end) {
+    std::size_t after = tabaqaIdx + tabaqaLen;
+    std::size_t stop = after;
+    while (stop < end && !deathAt(f, stop)) ++stop;
+    for (std::size_t i = after; i < stop; ++i) {
+      if (phraseAt(f, i) >= 0 || openerAt(f, i)) {
+        e.gradeAr = joinWords(w, i, stop);
+        if (e.gradeTier != "sahabi") e.gradeTier = verdictTier(f, i, stop);
         break;
       }
     }
@@ -512,6 +588,13 @@ void analyseTaqribEntry(TaqribEntry& e) {
   while (i + 1 < nw.size() && nf[i] == "بن") i += 1 + pieceLength(nf, i + 1);
   if (i < nw.size() && isNisba(nf[i])) disp.push_back(nw[i]);
   e.displayNameAr = joinWords(disp, 0, disp.size());
+  // A man Ibn Hajar knows only as someone's son or nephew ("بن أخي الحارث الأعور", "ابن
+  // عابس"): "بن" alone names nobody; he goes by the words that say whose.
+  if (nf[0] == "بن" || nf[0] == "ابن" || nf[0] == "بنت") {
+    std::size_t n = 1;
+    while (n < std::min<std::size_t>(nw.size(), 4) && nf[n] != "عن" && nf[n] != "وعنه" && nf[n] != "وعنها") ++n;
+    e.displayNameAr = joinWords(nw, 0, n);
+  }
 
   // Nasab: the chain of "بن ..." after the first piece.
   std::size_t first = pieceLength(nf, 0);

@@ -37,39 +37,6 @@ const WordList& tahdhibSigla() {
   return k;
 }
 
-// Grade openings. The first phrase that opens the grade decides the tier. Phrases Ibn Hajar
-// uses for people whose status he leaves open come first so that, for example, "مجهول الحال"
-// (his seventh rank, = مستور) is not read as "مجهول" (his ninth).
-const std::vector<GradePhrase>& gradePhrases() {
-  static const std::vector<GradePhrase> k = {
-      {"مقبول", "unknown"},       {"مستور", "unknown"},         {"مجهول الحال", "unknown"},
-      {"مقبوله", "unknown"},      {"مستوره", "unknown"},        {"مجهوله", "weak"},         {"ضعيفه", "weak"},
-      {"يقال له صحبه", "unknown"}, {"له رويه", "unknown"},        {"مختلف في صحبته", "unknown"},
-      {"ذكر في الصحابه", "unknown"},
-      {"ام المومنين", "sahabi"},
-      {"صحابي", "sahabi"},        {"صحابيه", "sahabi"},         {"صحابيا", "sahabi"},
-      {"الصحابي", "sahabi"},      {"الصحابيه", "sahabi"},       {"له صحبه", "sahabi"},
-      {"ثقه", "thiqah"},          {"ثبت", "thiqah"},            {"حجه", "thiqah"},
-      // Praise in the plural ("أحد العلماء الأثبات", "رأس المتقنين وكبير المتثبتين").
-      {"احد العلماء الاثبات", "thiqah"}, {"احد الاثبات", "thiqah"}, {"احد الثقات", "thiqah"},
-      {"راس المتقنين", "thiqah"}, {"كبير المتثبتين", "thiqah"}, {"من الاثبات", "thiqah"},
-      {"حافظ", "thiqah"},         {"امام", "thiqah"},           {"متقن", "thiqah"},
-      {"اوثق", "thiqah"},         {"احد الايمه", "thiqah"},     {"احد الحفاظ", "thiqah"},
-      {"احد الاعلام", "thiqah"},    {"الفقيه الحافظ", "thiqah"}, {"متفق علي جلالته", "thiqah"},
-      {"صدوق", "saduq"},          {"لا باس به", "saduq"},       {"ليس به باس", "saduq"},
-      {"ضعيف", "weak"},           {"متروك", "weak"},            {"منكر الحديث", "weak"},
-      {"لين", "weak"},            {"لين الحديث", "weak"},       {"فيه لين", "weak"},
-      {"فيه ضعف", "weak"},        {"واه", "weak"},              {"ساقط", "weak"},
-      {"كذاب", "weak"},           {"كذبوه", "weak"},            {"متهم", "weak"},
-      {"وضاع", "weak"},           {"مجهول", "weak"},            {"ليس بالقوي", "weak"},
-      {"ليس بثقه", "weak"},       {"تركوه", "weak"},            {"اتهموه", "weak"},
-      // Verdicts Ibn Hajar words otherwise: "مجمع على ثقته", "سيء الحفظ يتشيع", "كذبه مالك".
-      {"مجمع علي ثقته", "thiqah"}, {"وثقه الايمه", "thiqah"}, {"لا باس بحديثه", "saduq"},   {"سيء الحفظ", "weak"},
-      {"كذبه", "weak"},           {"اتفق النقاد علي تكذيبه", "weak"},
-  };
-  return k;
-}
-
 // Words that open a vocalisation note ("بضم النون", "بفتح المهملة وسكون الواو", "مصغرا")
 // Ibn Hajar puts inside a name to fix its reading; : 'Abd alone.
 const WordList& noteOpeners() {
@@ -139,26 +106,6 @@ const WordList& noteEnders() {
       "بن", "بنت", "ابن", "ابو", "ابي", "ابا", "ام", "مولي", "مولاهم", "نزيل", "يكني", "ويقال",
       "يقال", "المعروف", "ويعرف", "يعرف", "لقبه", "يلقب", "الملقب", "صاحب", "قاضي", "اخو", "اخي",
       "والد", "ابوه", "جد", "حفيد", "امير"});
-  return k;
-}
-
-// Ibn Hajar's cues of companionship in an entry without grade or tabaqa.
-// Where Ibn Hajar reports another critic's verdict, or says the man is not known, instead of
-// giving his own in one of the usual words ("وثقه النسائي", "ضعفه الأزدي", "لا تعرف"): the
-// verdict starts here, and it tells no tier by itself.
-const WordList& verdictOpeners() {
-  static const WordList k("verdictOpeners", {
-      "وثقه", "وثقها", "ووثقه", "ووثقها", "ضعفه", "ضعفها", "لينه", "لا يعرف", "لا تعرف", "ذكره ابن حبان", "ذكره بن حبان",
-      "تكلم فيه", "فثقه", "وكان صدوقا"});
-  return k;
-}
-
-const WordList& companionMarks() {
-  static const WordList k("companionMarks", {
-      "صحبه", "بدري", "شهد بدرا", "الصحابه", "السابقين الاولين", "رسول الله", "النبي",
-      "ام المومنين", "العشره", "خليفه", "امير المومنين", "المناقب", "شهد احدا", "شهد الحديبيه",
-      "بيعه الرضوان", "ولي الخلافه", "وولي الخلافه", "شهد الخندق", "شهد الفتح", "شهد المشاهد",
-      "بايع تحت الشجره"});
   return k;
 }
 
@@ -515,11 +462,10 @@ const std::vector<FamousName>& leadInNames() {
 std::vector<std::pair<std::string, std::string>> foldedEntries() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const WordList* l : {&taqribSigla(), &tahdhibSigla(), &noteOpeners(), &noteArticleWords(), &noteVocabulary(),
-                            &noteWordsAlone(), &noteEnders(), &companionMarks(), &verdictOpeners(), &tahdhibPlainWords(), &shuhraNonNames(),
+                            &noteWordsAlone(), &noteEnders(), &tahdhibPlainWords(), &shuhraNonNames(),
                             &aliasSeparators(), &firstPersonVerbs(), &joinWords(), &followUpWords(), &unnamedWords(),
                             &unnamedRelatives(), &reportRemarks(), &ordinals()})
     for (const std::string& w : l->entries()) out.emplace_back(l->name(), w);
-  for (const GradePhrase& p : gradePhrases()) out.emplace_back("gradePhrases", p.text);
   for (const FamousName& f : famousNames()) out.emplace_back("famousNames", f.said);
   for (const FamousName& f : leadInNames()) out.emplace_back("leadInNames", f.said);
   for (const Usage& u : usages()) out.emplace_back("usages", u.said);

@@ -1,6 +1,6 @@
 #pragma once
 // Every word list and name table the builder compares with folded text (normalizeArabic):
-// the sigla, grade words and spelling notes of Taqrib and Tahdhib, the words of the chains,
+// the sigla and spelling notes of Taqrib and Tahdhib (its verdict words: data/taqrib_verdicts.tsv), the words of the chains,
 // and the names the chains use with the narrators they mean. An entry written in any other
 // form ("ممالة" where the folded text has "مماله") could never match; requireFolded() and
 // the vocabulary test refuse such an entry, naming it.
@@ -29,18 +29,11 @@ class WordList {
 // ---- Taqrib and Tahdhib
 const WordList& taqribSigla();
 const WordList& tahdhibSigla();
-struct GradePhrase {
-  const char* text;  // folded words
-  const char* tier;
-};
-const std::vector<GradePhrase>& gradePhrases();
 const WordList& noteOpeners();
 const WordList& noteArticleWords();
 const WordList& noteVocabulary();
 const WordList& noteWordsAlone();
 const WordList& noteEnders();
-const WordList& companionMarks();
-const WordList& verdictOpeners();
 const WordList& tahdhibPlainWords();
 const WordList& aliasSeparators();
 const WordList& shuhraNonNames();

@@ -367,7 +367,19 @@ int run(int argc, char** argv) {
   } else if (command == "search-narrators") {
     printAll(db.searchNarrators(p[0], a.textOption("--tier")));
   } else if (command == "narrator") {
-    printOne(db.getNarratorById(parseInteger(p[0], "ID")));
+    const std::int64_t id = parseInteger(p[0], "ID");
+    if (auto n = db.getNarratorById(id)) {
+      // Two classical critics side by side: Ibn Hajar's verdict is gradeAr, al-Dhahabi's
+      // (al-Kashif) is here, null where no entry of his book was matched to the man.
+      ordered_json out = toJson(*n);
+      auto d = db.getNarratorDhahabi(id);
+      out["dhahabi"] = d ? ordered_json{{"verdictAr", orNull(d->verdictAr)},
+                                        {"kashifNumber", d->kashifNumber},
+                                        {"deathHijri", orNull(d->deathHijri)},
+                                        {"matchBasis", d->matchBasis}}
+                         : ordered_json(nullptr);
+      print(out);
+    }
   } else if (command == "narrator-hadiths") {
     printAll(db.getNarratorHadiths(parseInteger(p[0], "ID"), a.integerOption("--collection")));
   } else if (command == "teachers") {

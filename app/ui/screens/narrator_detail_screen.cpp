@@ -17,6 +17,9 @@ constexpr const char* kBiographyHeading = "الترجمة";
 constexpr const char* kShowFullBiography = "عرض الترجمة كاملة";
 constexpr const char* kFoldBiography = "طي الترجمة";
 constexpr const char* kVerdictLabel = "قال ابن حجر: ";
+constexpr const char* kDhahabiLabel = "وقال الذهبي في الكاشف: ";
+constexpr const char* kDhahabiSilentLead = "وذكره الذهبي في الكاشف";
+constexpr const char* kDhahabiSilent = " ولم يحكم عليه";
 // A biography without paragraph breaks is cut after the first sentence ending past this many
 // bytes (about three lines of Arabic), and in any case near kBioLeadMax.
 constexpr std::size_t kBioLeadMin = 240;
@@ -48,6 +51,7 @@ NarratorDetailModel::NarratorDetailModel(NurvelDatabase& db, NarratorRecord narr
   scope_ = chainScope(db_.getCollections());
   hadiths_ = db_.getNarratorHadiths(narrator_.id, filter_);
   if (isProphet()) reach_ = db_.getNarratorReach(narrator_.id);
+  dhahabi_ = db_.getNarratorDhahabi(narrator_.id);
 }
 
 void NarratorDetailModel::setCollectionFilter(std::optional<std::int64_t> collection) {
@@ -68,6 +72,12 @@ std::optional<std::string> NarratorDetailModel::fullName(const NarratorRecord& n
 std::optional<std::string> NarratorDetailModel::verdictLine(const NarratorRecord& n) {
   if (!n.gradeAr || n.gradeAr->empty()) return std::nullopt;
   return n.gradeAr;
+}
+
+std::optional<NarratorDetailModel::DhahabiLine> NarratorDetailModel::dhahabiLine(const std::optional<DhahabiVerdict>& d) {
+  if (!d) return std::nullopt;
+  if (!d->verdictAr || d->verdictAr->empty()) return DhahabiLine{kDhahabiSilentLead, kDhahabiSilent};
+  return DhahabiLine{kDhahabiLabel, *d->verdictAr};
 }
 
 NarratorDetailModel::BioLead NarratorDetailModel::bioLead(const std::string& bio) {
@@ -272,6 +282,17 @@ void NarratorDetailScreen::buildCard() {
     bold.weight = 700;
     setRichText(*verdict_, {TextRun{kVerdictLabel, true}, TextRun{*verdict, false}}, base, bold);
     card->pack_start(*verdict_, Gtk::PACK_SHRINK);
+  }
+  if (auto said = NarratorDetailModel::dhahabiLine(model_.dhahabi())) {
+    dhahabi_ = plainLabel("", "narrator-verdict");
+    RunStyle base;
+    base.family = themeFontFamily();
+    base.sizePx = 17;
+    base.lineHeight = 1.6;
+    RunStyle bold;
+    bold.weight = 700;
+    setRichText(*dhahabi_, {TextRun{said->lead, true}, TextRun{said->said, false}}, base, bold);
+    card->pack_start(*dhahabi_, Gtk::PACK_SHRINK);
   }
 
   card->pack_start(bioWrap_, Gtk::PACK_SHRINK);

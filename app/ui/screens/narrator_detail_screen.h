@@ -69,6 +69,15 @@ class NarratorDetailModel {
   static std::optional<std::string> fullName(const NarratorRecord& n);
   // Ibn Hajar's verdict, word for word as the row stores it.
   static std::optional<std::string> verdictLine(const NarratorRecord& n);
+  // al-Dhahabi's words in al-Kashif, beside Ibn Hajar's, the bold lead apart: "وقال الذهبي في
+  // الكاشف: " and his words, or, where his entry names only teachers and students, that he
+  // gives no verdict; none when no entry of al-Kashif was matched to him.
+  struct DhahabiLine {
+    std::string lead;
+    std::string said;
+  };
+  static std::optional<DhahabiLine> dhahabiLine(const std::optional<DhahabiVerdict>& d);
+  const std::optional<DhahabiVerdict>& dhahabi() const { return dhahabi_; }
   // The present biography fields: tabaqa and death first, then the other names and places
   // (the shuhra is the page's heading, not a field).
   static std::vector<BioField> bioFields(const NarratorRecord& n);
@@ -108,6 +117,7 @@ class NarratorDetailModel {
   std::string scope_;
   std::optional<std::int64_t> filter_;
   std::vector<HadithRecord> hadiths_;
+  std::optional<DhahabiVerdict> dhahabi_;
   NarratorReach reach_;
 };
 
@@ -136,6 +146,7 @@ class NarratorDetailScreen : public Page {
   bool hadithCardsSetUp() const { return cardsBuilt_; }
   Gtk::Label* bioTextLabel() const { return bioText_; }
   Gtk::Label* verdictLabel() const { return verdict_; }
+  Gtk::Label* dhahabiLabel() const { return dhahabi_; }
   Gtk::Label* fullNameLabel() const { return fullName_; }
   Gtk::Label* reachLabel() const { return reach_; }
   // "عرض الترجمة كاملة" while the biography is cut; absent when it is shown whole anyway.
@@ -171,6 +182,7 @@ class NarratorDetailScreen : public Page {
   std::vector<Gtk::Label*> countChips_, bioLabels_;
   Gtk::Label* bioText_ = nullptr;
   Gtk::Label* verdict_ = nullptr;
+  Gtk::Label* dhahabi_ = nullptr;
   Gtk::Label* fullName_ = nullptr;
   Gtk::Label* reach_ = nullptr;
   Gtk::Button* bioToggle_ = nullptr;

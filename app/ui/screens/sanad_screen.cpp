@@ -148,6 +148,13 @@ std::string SanadState::cellText(const std::optional<std::string>& value) {
   return value && !value->empty() ? *value : kMissingCell;
 }
 
+std::string SanadState::rowName(const std::vector<NarratorRecord>& rows, std::size_t index) {
+  const NarratorRecord& n = rows.at(index);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (i != index && rows[i].displayNameAr == n.displayNameAr && rows[i].nameAr != n.nameAr) return n.nameAr;
+  return n.displayNameAr;
+}
+
 void SanadState::loadNarrators(NurvelDatabase& db, const std::string& searchText) {
   narrators = db.searchNarrators(mapTypedText(searchText), tierFilter);
   ++narratorLoads;
@@ -502,7 +509,7 @@ void SanadScreen::fillTable() {
   int index = 0;
   for (const auto& n : state_.narrators) {
     auto row = *store_->append();
-    row[columns_.name] = n.displayNameAr;
+    row[columns_.name] = SanadState::rowName(state_.narrators, static_cast<std::size_t>(index));
     row[columns_.tabaqa] = SanadState::cellText(n.tabaqaAr);
     row[columns_.death] = SanadState::cellText(n.deathHijri);
     row[columns_.tier] = n.gradeTier;

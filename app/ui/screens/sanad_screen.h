@@ -59,6 +59,10 @@ class SanadState {
   static std::string hadithStripText(const HadithRecord& hadith);
   // "—" for an absent or empty value.
   static std::string cellText(const std::optional<std::string>& value);
+  // The name a row of the table shows: the short name, or the full one where another row of
+  // the list has the same short name (two men, "هناد بن السري التميمي" and his namesake, must
+  // not read as one man twice).
+  static std::string rowName(const std::vector<NarratorRecord>& rows, std::size_t index);
 
   int mode = narratorTable;
   std::optional<std::string> tierFilter;

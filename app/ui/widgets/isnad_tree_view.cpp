@@ -113,7 +113,7 @@ constexpr const char* kChainListTitle = "سلسلة الرواة";
 // --- Styles ----------------------------------------------------------------------------------
 
 std::string tierCssClass(const std::string& tier) {
-  for (const char* t : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak"}) {
+  for (const char* t : {"prophet", "compiler", "sahabi", "thiqah", "saduq", "weak", "unresolved"}) {
     if (tier == t) return std::string("tier-") + t;
   }
   return "tier-other";
@@ -513,11 +513,21 @@ void IsnadTreePainter::paintNode(const Cairo::RefPtr<Cairo::Context>& cr, std::s
   // border width (a fill is much cheaper than a stroke).
   const double bw = isnad::nodeBorderWidth(n.t);
   setSource(cr, tier, hovered && tappable ? 1.0 : 0.75);
-  cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
-  roundedRect(cr, box, isnad::kNodeRadius);
-  roundedRect(cr, inflate(box, -bw), isnad::kNodeRadius - bw);
-  cr->fill();
-  cr->set_fill_rule(Cairo::FILL_RULE_WINDING);
+  if (n.t == "unresolved") {
+    // A broken outline: a name the program did not tie to a narrator, not a man without a verdict.
+    cr->save();
+    cr->set_line_width(bw);
+    cr->set_dash(std::vector<double>{4.0, 3.0}, 0.0);
+    roundedRect(cr, inflate(box, -bw / 2), isnad::kNodeRadius - bw / 2);
+    cr->stroke();
+    cr->restore();
+  } else {
+    cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
+    roundedRect(cr, box, isnad::kNodeRadius);
+    roundedRect(cr, inflate(box, -bw), isnad::kNodeRadius - bw);
+    cr->fill();
+    cr->set_fill_rule(Cairo::FILL_RULE_WINDING);
+  }
 
   const NodeParts parts = nodeParts(i);
   setSource(cr, colors.onSurface);

@@ -262,7 +262,8 @@ TreeResult TreeBuilder::finish(int prophet, int compiler) const {
       j["id"] = ids[v];
       if (nodes_[v].nid) j["nid"] = *nodes_[v].nid;
       j["lbl"] = nodes_[v].label;
-      j["t"] = nodes_[v].tier;
+      // A name no narrator stands for is told apart from a man without a verdict.
+      j["t"] = !nodes_[v].nid && nodes_[v].tier == "unknown" ? std::string("unresolved") : nodes_[v].tier;
       j["l"] = L;
       j["x"] = round4(x[v]);
       j["y"] = r.maxDepth ? round4(static_cast<double>(L) / r.maxDepth) : 0.0;

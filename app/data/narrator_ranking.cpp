@@ -69,7 +69,8 @@ std::string narratorFtsExpression(const std::string& query, bool allowPrefix) {
     const std::string& w = kept[i];
     const bool star = prefix && i + 1 == kept.size();
     std::string other = bare(w) != std::string_view(w) ? std::string(bare(w)) : std::string(kArticle) + w;
-    if (!out.empty()) out.push_back(' ');
+    // Groups in parentheses join only with an explicit AND.
+    if (!out.empty()) out += " AND ";
     out += "(" + w + (star ? "*" : "") + " OR " + other + (star ? "*" : "") + ")";
   }
   return out;

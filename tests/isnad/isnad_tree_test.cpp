@@ -118,7 +118,8 @@ TEST(IsnadTree, BarycentreOrderUncrossesParallelChains) {
   EXPECT_EQ(r.crossings, 0);
   Drawn d = read(r);
   EXPECT_FALSE(d.byLabel["a1"].contains("nid"));
-  EXPECT_EQ(d.byLabel["a1"]["t"], "unknown");
+  // A name no narrator stands for is drawn as such, not as a man without a verdict.
+  EXPECT_EQ(d.byLabel["a1"]["t"], "unresolved");
   // Each chain runs straight: a node sits on the side of its student.
   EXPECT_EQ(d.byLabel["b2"]["x"] < d.byLabel["b1"]["x"], d.byLabel["a1"]["x"] < d.byLabel["a2"]["x"]);
 }

@@ -43,7 +43,7 @@ TEST_F(NarratorQueries, TierFilter) {
   EXPECT_EQ(thiqah.size(), 66u);  // 6 named and 60 generated
   for (const auto& n : thiqah) EXPECT_EQ(n.gradeTier, "thiqah");
   EXPECT_TRUE(db_.searchNarrators("", std::string("THIQAH")).empty());
-  EXPECT_EQ(idsOf(db_.searchNarrators("عمر", std::string("sahabi"))), (std::vector<std::int64_t>{12, 1}));
+  EXPECT_EQ(idsOf(db_.searchNarrators("عمر", std::string("sahabi"))), (std::vector<std::int64_t>{1, 12}));
 }
 
 TEST_F(NarratorQueries, SearchPutsTheNameTypedFirst) {

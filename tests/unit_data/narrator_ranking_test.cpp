@@ -48,10 +48,10 @@ TEST(NarratorRanking, TheNameThatAnswersTheWordsComesFirst) {
 }
 
 TEST(NarratorRanking, ExpressionTakesEachWordWithOrWithoutTheArticle) {
-  EXPECT_EQ(narratorFtsExpression("الحجاج بن أرطاة", true), "(الحجاج OR حجاج) (بن OR البن) (ارطاه* OR الارطاه*)");
+  EXPECT_EQ(narratorFtsExpression("الحجاج بن أرطاة", true), "(الحجاج OR حجاج) AND (بن OR البن) AND (ارطاه* OR الارطاه*)");
   EXPECT_EQ(narratorFtsExpression("ليث", false), "(ليث OR الليث)");
   // One letter is no prefix; a repeated word counts once; nothing left gives nothing.
-  EXPECT_EQ(narratorFtsExpression("هناد ه", true), "(هناد OR الهناد) (ه OR اله)");
+  EXPECT_EQ(narratorFtsExpression("هناد ه", true), "(هناد OR الهناد) AND (ه OR اله)");
   EXPECT_EQ(narratorFtsExpression("مالك مالك", true), "(مالك* OR المالك*)");
   EXPECT_EQ(narratorFtsExpression("\" OR * ( ) abc", true), "");
 }

@@ -367,7 +367,9 @@ SampleScore scoreSample(sqlite3* db, const std::vector<HandChain>& sample) {
       " WHERE t.hadith_id = ? AND json_extract(j.value, '$.t') <> 'compiler'";
   const char* recordedSql =
       "SELECT n.external_id, n.display_name_ar FROM narrator_hadiths h JOIN narrators n ON n.id = h.narrator_id"
-      " WHERE h.hadith_id = ? AND NOT EXISTS (SELECT 1 FROM hadith_isnad_trees t WHERE t.hadith_id = h.hadith_id)";
+      " WHERE h.hadith_id = ? AND NOT EXISTS (SELECT 1 FROM hadith_isnad_trees t WHERE t.hadith_id = h.hadith_id)"
+      // Malik stands under every report of his Muwatta as its compiler, not as a man its chain names.
+      " AND coalesce(h.role, '') <> 'compiler'";
   using Stmt = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
   auto prepare = [&](const char* sql) {
     sqlite3_stmt* raw = nullptr;

@@ -16,7 +16,12 @@ const char* const kHadithSelect =
     "h.matn_ar AS matn_ar, h.has_tashkil AS has_tashkil, h.primary_companion_id AS primary_companion_id, "
     "h.source_citation_ar AS source_citation_ar, h.linked_sahih_hadith_id AS linked_sahih_hadith_id, "
     "h.bab_ar AS bab_ar, g.scholar_ar AS grade_scholar_ar, g.scholar_source AS grade_scholar_source, "
-    "g.grade_ar AS grade_ar, g.grade_source AS grade_source, g.grade_class AS grade_class";
+    "g.grade_ar AS grade_ar, g.grade_source AS grade_source, g.grade_class AS grade_class, "
+    // treeHadithIdFor's rule: the linked sahih hadith's tree, else the hadith's own where its
+    // collection keeps full chains. One primary-key probe per row; no tree is decoded here.
+    "EXISTS (SELECT 1 FROM hadith_isnad_trees t WHERE t.hadith_id = CASE"
+    " WHEN h.linked_sahih_hadith_id IS NOT NULL THEN h.linked_sahih_hadith_id"
+    " WHEN c.has_full_isnad = 1 THEN h.id END) AS has_tree";
 
 // The lead verdict comes with the row: one primary-key look-up per hadith, where a query per
 // card would cost a statement for each.
@@ -75,6 +80,7 @@ HadithRecord mapHadithRow(const sqlite::Statement& row, const NarratorSummaries&
     grade.gradeClass = row.getOptionalText("grade_class").value_or("");
     r.leadGrade = std::move(grade);
   }
+  r.hasTree = row.getInt("has_tree") != 0;
   if (row.hasColumn("narrator_role")) row.getOptionalText("narrator_role");
   return r;
 }

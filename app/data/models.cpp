@@ -5,6 +5,11 @@
 
 namespace nurvel {
 
+std::optional<std::int64_t> treeHadithIdFor(const HadithRecord& record) {
+  if (!record.hasTree) return std::nullopt;
+  return record.linkedSahihHadithId.value_or(record.id);
+}
+
 std::string HadithRecord::formattedReference() const {
   return collectionTitleAr + " — حديث رقم " + hadithNumber + " (" + bookTitleAr + ")";
 }

@@ -40,10 +40,19 @@ struct HadithRecord {
   // The verdict the card shows (the first of the hadith's named verdicts); absent for a hadith
   // no scholar graded, and for al-Bukhari and Muslim, whose status is the collection's.
   std::optional<HadithGrade> leadGrade;
+  // The database holds the chain tree that stands for this hadith (see treeHadithIdFor). Read
+  // with the row, so that every place offering the tree agrees with the page that draws it.
+  bool hasTree = false;
 
   // "<collection> — حديث رقم <number> (<book>)", used under copied hadith text.
   std::string formattedReference() const;
 };
+
+// The hadith whose stored tree is drawn for `record`, absent when the database has none. A
+// hadith pointing to a sahih hadith (Riyad al-Salihin, which keeps no chains of its own) is
+// drawn with the tree of that hadith; any other with its own. The same rule, in SQL, decides
+// `hasTree` when the row is read.
+std::optional<std::int64_t> treeHadithIdFor(const HadithRecord& record);
 
 // One hadith collection.
 struct CollectionInfo {

@@ -90,21 +90,32 @@ TEST(HadithDetail, OnwardButtonsByHadith) {
   }
 }
 
-TEST(HadithDetail, RiyadHadithNeverReadsItsOwnTree) {
+TEST(HadithDetail, TreeOfferComesWithTheRecordWithoutReadingTheTree) {
   ReadingEnv env;
-  // Hadith 8: Riyad, no link, no companion: the page reads only its two neighbours in the
-  // reading order and its other places.
-  auto record = env.hadith(8);
-  auto before = env.db().statementsRun();
-  auto model = HadithDetailModel::load(env.db(), env.settings(), record);
-  EXPECT_EQ(env.db().statementsRun(), before + 3);
-  EXPECT_FALSE(model.treeAvailable);
-  // Hadith 5 has a tree row of its own; only the link counts.
-  record = env.hadith(5);
-  before = env.db().statementsRun();
-  model = HadithDetailModel::load(env.db(), env.settings(), record);
-  EXPECT_EQ(env.db().statementsRun(), before + 5);  // companion, linked hadith, two neighbours, places
-  EXPECT_TRUE(model.treeAvailable);
+  struct Case {
+    std::int64_t id;
+    bool tree;
+    std::uint64_t statements;
+  } cases[] = {
+      // Riyad, no link, no companion: only its two neighbours and its other places are read.
+      {8, false, 3},
+      // Riyad with a tree row of its own and a link: only the link's tree counts. Companion,
+      // linked hadith, two neighbours, places.
+      {5, true, 5},
+      // Bukhari with a stored tree: companion, two neighbours, places; the tree is not decoded.
+      {fixture::kHadithNiyyat, true, 4},
+      // Bukhari without a tree row.
+      {fixture::kHadithUnknownCompanion, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto record = env.hadith(c.id);
+    EXPECT_EQ(record.hasTree, c.tree);
+    const auto before = env.db().statementsRun();
+    const auto model = HadithDetailModel::load(env.db(), env.settings(), record);
+    EXPECT_EQ(env.db().statementsRun(), before + c.statements);
+    EXPECT_EQ(model.treeAvailable, c.tree);
+  }
 }
 
 TEST(HadithDetail, TitleBookSanadAndMatn) {

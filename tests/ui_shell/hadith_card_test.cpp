@@ -8,7 +8,7 @@
 #include "test_database.h"
 #include "data/citation.h"
 #include "ui/widgets/hadith_card.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui_test_harness.h"
 
 using namespace nurvel;
@@ -33,7 +33,7 @@ struct CardOnPage {
   CardOnPage(uitest::UiTestEnv& e, HadithRecord record, std::string query = "",
              std::optional<bool> showSanad = std::nullopt)
       : env(e) {
-    auto p = std::make_unique<PlaceholderPage>(env.ctx(), "بطاقة", "");
+    auto p = std::make_unique<Page>(env.ctx(), "بطاقة");
     card = Gtk::make_managed<HadithCard>(std::move(record), env.settings(), std::move(query), showSanad,
                                          [this] { ++taps; }, [this] { ++isnadOpens; });
     p->body().pack_start(*card, Gtk::PACK_SHRINK);
@@ -106,7 +106,7 @@ TEST(HadithCard, ReferenceChipColourBySlug) {
   gdk_rgba_free(bg);
 }
 
-TEST(HadithCard, TreeButtonRuleForTheThirdCollection) {
+TEST(HadithCard, TreeButtonOnlyWhereATreeIsStored) {
   uitest::UiTestEnv env;
   struct Case {
     std::int64_t id;
@@ -116,7 +116,7 @@ TEST(HadithCard, TreeButtonRuleForTheThirdCollection) {
       {8, false},                             // Riyad without one
       {fixture::kHadithNiyyat, true},         // Bukhari
       {fixture::kHadithNoCompanion, true},    // Bukhari without a companion
-      {4, true},                              // Muslim
+      {4, false},                             // Muslim without a stored tree
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -227,7 +227,7 @@ TEST(HadithCard, TheLeadVerdictOnOneLine) {
 TEST(HadithCard, CopyCitesEveryVerdict) {
   uitest::UiTestEnv env;
   auto* card = HadithCard::makeManaged(env.ctx(), recordOf(env.db(), fixture::kHadithSunna), "");
-  auto p = std::make_unique<PlaceholderPage>(env.ctx(), "بطاقة", "");
+  auto p = std::make_unique<Page>(env.ctx(), "بطاقة");
   p->body().pack_start(*card, Gtk::PACK_SHRINK);
   card->show();
   env.nav().push(std::move(p));

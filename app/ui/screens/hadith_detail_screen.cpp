@@ -68,19 +68,7 @@ HadithDetailModel HadithDetailModel::load(NurvelDatabase& db, const AppSettings&
   m.bookmarked = settings.isBookmarked(record.id);
   if (record.primaryCompanionId) m.companion = db.getNarratorById(*record.primaryCompanionId);
   if (record.linkedSahihHadithId) m.linked = db.getHadithById(*record.linkedSahihHadithId);
-  // Riyad al-Salihin has no chains of its own: its tree is the one of the sahih hadith it
-  // points to, so its own tree row (if the database has one) is never consulted.
-  bool ownTree = false;
-  if (record.collectionId != 3) {
-    try {
-      ownTree = db.getIsnadTree(record.id).has_value();
-    } catch (const IsnadTreeFormatError&) {
-      // The row exists; the tree page shows what is wrong with it. The hadith itself stays
-      // readable.
-      ownTree = true;
-    }
-  }
-  m.treeAvailable = ownTree || m.linked.has_value();
+  m.treeAvailable = record.hasTree;
   m.previous = db.getAdjacentHadith(record.id, -1);
   m.next = db.getAdjacentHadith(record.id, +1);
   m.parallels = db.getHadithParallels(record.id);

@@ -20,10 +20,6 @@ std::unique_ptr<Page> makeIsnadTreeScreen(UiContext& ctx, const HadithRecord& re
   return std::make_unique<IsnadTreeScreen>(ctx, record);
 }
 
-std::int64_t isnadTreeHadithId(const HadithRecord& record) {
-  return record.linkedSahihHadithId.value_or(record.id);
-}
-
 std::string isnadTreePageTitle(const HadithRecord& given, const std::optional<HadithRecord>& linked) {
   const HadithRecord& shown = linked ? *linked : given;
   return "شجرة السند — " + shown.collectionTitleAr + " #" + shown.hadithNumber;
@@ -45,11 +41,11 @@ IsnadTreeScreen::IsnadTreeScreen(UiContext& ctx, HadithRecord record)
 
 void IsnadTreeScreen::build() {
   NurvelDatabase& db = ctx().db;
-  const std::int64_t treeId = isnadTreeHadithId(record_);
+  const std::optional<std::int64_t> treeId = treeHadithIdFor(record_);
   std::optional<IsnadTree> tree;
   bool unreadable = false;
   try {
-    tree = db.getIsnadTree(treeId);
+    if (treeId) tree = db.getIsnadTree(*treeId);
   } catch (const IsnadTreeFormatError&) {
     // A damaged stored tree shows like a missing one, with a word about why.
     unreadable = true;
@@ -140,7 +136,7 @@ void IsnadTreeScreen::chooseAndSave() {
     dialog.add_filter(filter);
     filters.emplace_back(filter, format);
   }
-  dialog.set_current_name("isnad-" + std::to_string(isnadTreeHadithId(record_)) + ".png");
+  dialog.set_current_name("isnad-" + std::to_string(tree_ ? tree_->hadithId : record_.id) + ".png");
   if (dialog.run() != Gtk::RESPONSE_ACCEPT) return;
   std::filesystem::path path = dialog.get_filename();
   dialog.hide();

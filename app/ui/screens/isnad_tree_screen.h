@@ -1,6 +1,7 @@
 #pragma once
 // The drawn isnad tree of one hadith (opened by the tree button of a card or a hadith page).
-// A hadith linked to a hadith of a sahih collection shows the tree of that linked hadith.
+// Which tree stands for a hadith is treeHadithIdFor's rule (a Riyad hadith shows the tree of
+// the sahih hadith it points to).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,8 +24,6 @@ namespace nurvel::ui {
 std::unique_ptr<Page> makeIsnadTreeScreen(UiContext& ctx, const HadithRecord& record);
 
 // The rules of the page, as plain functions.
-// The hadith whose tree is shown: the linked sahih hadith when there is one.
-std::int64_t isnadTreeHadithId(const HadithRecord& record);
 // "شجرة السند — <collection> #<number>", naming the linked hadith when it was found.
 std::string isnadTreePageTitle(const HadithRecord& given, const std::optional<HadithRecord>& linked);
 // The line above the drawing, with the tree's stored totals.

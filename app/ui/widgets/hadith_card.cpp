@@ -192,7 +192,7 @@ HadithCard::HadithCard(HadithRecord record, AppSettings& settings, std::string q
   places_.set_visible(false);
   verdictBox_.set_no_show_all(true);
   verdictBox_.set_visible(record_.leadGrade.has_value());
-  isnadButton_.set_visible(showsIsnadButtonFor(record_));
+  isnadButton_.set_visible(record_.hasTree);
   badges_.set_visible(badgesShown());
   rebuild();
   watch_.watch(settings_, [this]() { rebuild(); });
@@ -287,12 +287,6 @@ void HadithCard::setParallels(std::vector<HadithParallel> parallels, std::functi
 bool HadithCard::placesShown() const { return places_.get_visible(); }
 
 std::string HadithCard::clipboardText(const HadithRecord& record) { return formatCitation(record); }
-
-bool HadithCard::showsIsnadButtonFor(const HadithRecord& record) {
-  // Riyad al-Salihin carries no chains of its own: its tree is the one of the sahih hadith it
-  // points to, so without such a link there is no tree to open.
-  return !(record.collectionId == 3 && !record.linkedSahihHadithId.has_value());
-}
 
 double HadithCard::sanadFontSize(double fontSize) { return std::clamp(fontSize - 3, 14.0, 28.0); }
 

@@ -79,7 +79,6 @@ class HadithCard : public TappableCard {
 
   // The rules, as plain functions.
   static std::string clipboardText(const HadithRecord& record);
-  static bool showsIsnadButtonFor(const HadithRecord& record);
   static double sanadFontSize(double fontSize);  // fontSize - 3, clamped into 14..28
   // The slug of a collection with a colour of its own ("bukhari", "abudawud"...), else "other".
   static const char* collectionClass(const std::string& slug);

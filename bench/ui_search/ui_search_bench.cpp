@@ -36,7 +36,7 @@
 #include "../data/realistic_queries.h"
 #include "ui/screens/search_screen.h"
 #include "ui/widgets/focus_node.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace nurvel;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   ctx.queries = worker ? &*worker : nullptr;
   ui::FocusNode focus;
   ui::ManualTimerSource timers;
-  auto page = std::make_unique<ui::PlaceholderPage>(ctx, "البحث", "");
+  auto page = std::make_unique<ui::Page>(ctx, "البحث");
   for (Gtk::Widget* c : page->body().get_children()) c->hide();
   // Owned by the page, as the shell owns its sections.
   auto& screen = *Gtk::make_managed<ui::SearchScreen>(ctx, focus, timers);

@@ -8,7 +8,7 @@
 #include "core/preferences_store.h"
 #include "nurvel/engine/url_opener.h"
 #include "ui/screens/catalog_screen.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui_test_harness.h"
 
 using namespace nurvel;
@@ -300,7 +300,7 @@ TEST(CatalogScreen, TapOpensTheBookAndBackKeepsTheFilters) {
 
 TEST(CatalogBookDetailScreen, BookAuthorAndEditionCards) {
   CatalogEnv e;
-  e.env.nav().push(std::make_unique<PlaceholderPage>(e.ctx, "الدليل"));
+  e.env.nav().push(std::make_unique<Page>(e.ctx, "الدليل"));
   struct Case {
     const char* title;
     std::vector<std::string> localizedLines;
@@ -383,7 +383,7 @@ TEST(CatalogBookDetailScreen, AnAnswerAfterThePageIsClosedShowsNothing) {
   auto opener = std::make_shared<FakeOpener>();
   opener->hold = true;
   e.env.registry().registerService(engine::kUrlOpenerService, opener);
-  e.env.nav().push(std::make_unique<PlaceholderPage>(e.ctx, "الدليل"));
+  e.env.nav().push(std::make_unique<Page>(e.ctx, "الدليل"));
   Page* below = e.env.nav().top();
   auto& page = openBook(e, "الشمائل المحمدية");
   page.openUrl("https://example.org/x");

@@ -8,7 +8,7 @@
 #include "core/arabic_norm.h"
 #include "ui/screens/dictionary_screen.h"
 #include "ui/widgets/dictionary_entry_card.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui_test_harness.h"
 
 using namespace nurvel;
@@ -42,7 +42,7 @@ struct CardOnPage {
   Page* page = nullptr;
   int taps = 0;
   CardOnPage(uitest::UiTestEnv& env, DictionaryEntry entry, std::string query = "") {
-    auto p = std::make_unique<PlaceholderPage>(env.ctx(), "بطاقة", "");
+    auto p = std::make_unique<Page>(env.ctx(), "بطاقة");
     card = Gtk::make_managed<DictionaryEntryCard>(std::move(entry), env.settings(), std::move(query),
                                                   [this] { ++taps; });
     p->body().pack_start(*card, Gtk::PACK_SHRINK);

@@ -14,7 +14,7 @@
 #include "ui/screens/dictionary_screen.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/widgets/dictionary_entry_card.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui_test_harness.h"
 
 using namespace nurvel;
@@ -428,7 +428,7 @@ TEST(DictionaryScreen, EmptyingTheFieldByTypingReturnsToTheHomeAfterThePause) {
 
 TEST(DictionaryScreen, APauseThatEndsAfterThePageIsGoneDoesNothing) {
   uitest::UiTestEnv env;
-  env.nav().push(std::make_unique<PlaceholderPage>(env.ctx(), "الرئيسية"));  // the page below
+  env.nav().push(std::make_unique<Page>(env.ctx(), "الرئيسية"));  // the page below
   auto s = std::make_unique<ScreenOnPage>(env.ctx());
   typeChars(s->screen->searchField(), "كتاب");
   ASSERT_EQ(s->timers.pendingCount(), 1u);

@@ -11,7 +11,7 @@
 #include "ui/screens/catalog_screen.h"
 #include "ui/screens/dictionary_screen.h"
 #include "ui/widgets/dictionary_entry_card.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui_test_harness.h"
 
 using namespace nurvel;

@@ -8,7 +8,7 @@
 #include "core/arabic_norm.h"
 #include "data/sqlite.h"
 #include "test_database.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 
 namespace nurvel::readingtest {
 
@@ -65,7 +65,7 @@ ReadingEnv::~ReadingEnv() {
 }
 
 ui::Page& ReadingEnv::hostSection(std::unique_ptr<Gtk::Widget> section) {
-  auto page = std::make_unique<ui::PlaceholderPage>(*ctx_, "قسم", "");
+  auto page = std::make_unique<ui::Page>(*ctx_, "قسم");
   for (Gtk::Widget* c : page->body().get_children()) c->hide();
   page->body().pack_start(*section, Gtk::PACK_EXPAND_WIDGET);
   section->show();

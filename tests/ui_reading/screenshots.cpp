@@ -25,7 +25,7 @@
 #include "ui/screens/search_screen.h"
 #include "ui/theme_css.h"
 #include "ui/widgets/focus_node.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 
 using namespace nurvel;
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   ui::FocusNode focus;
   ui::ManualTimerSource timers;
 
-  auto host = std::make_unique<ui::PlaceholderPage>(ctx, "البحث السريع في السنة", "");
+  auto host = std::make_unique<ui::Page>(ctx, "البحث السريع في السنة");
   for (Gtk::Widget* c : host->body().get_children()) c->hide();
   auto& search = *Gtk::make_managed<ui::SearchScreen>(ctx, focus, timers);
   host->body().pack_start(search, Gtk::PACK_EXPAND_WIDGET);
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     nav.pop();
   }
 
-  auto books = std::make_unique<ui::PlaceholderPage>(ctx, "الكتب والفهارس", "");
+  auto books = std::make_unique<ui::Page>(ctx, "الكتب والفهارس");
   for (Gtk::Widget* c : books->body().get_children()) c->hide();
   auto& section = *Gtk::make_managed<ui::BooksScreen>(ctx);
   books->body().pack_start(section, Gtk::PACK_EXPAND_WIDGET);

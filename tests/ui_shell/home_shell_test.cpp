@@ -11,7 +11,7 @@
 #include "ui/bookmarks_screen.h"
 #include "ui/history_screen.h"
 #include "ui/screens/hadith_detail_screen.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui/home_shell.h"
 #include "ui/widgets/hadith_card.h"
 #include "ui_test_harness.h"
@@ -228,7 +228,7 @@ TEST(BookmarksScreen, EmptyFromTheStart) {
 TEST(HistoryScreen, OpenedHadithsAndSearchesNewestFirstRunAgainAndClear) {
   ShellEnv s;
   // A result opened from a search: the search and the hadith both go into the history.
-  auto card = std::make_unique<PlaceholderPage>(s.env.ctx(), "نتائج", "");
+  auto card = std::make_unique<Page>(s.env.ctx(), "نتائج");
   auto* c = HadithCard::makeManaged(s.env.ctx(), *s.env.db().getHadithById(fixture::kHadithNiyyat), " الأعمال ");
   card->body().pack_start(*c, Gtk::PACK_SHRINK);
   c->show();

@@ -16,7 +16,7 @@
 #include "ui/widgets/chips.h"
 #include "ui/widgets/debounce.h"
 #include "ui/widgets/focus_node.h"
-#include "ui/widgets/placeholder.h"
+#include "ui/navigator.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui_test_harness.h"
@@ -202,7 +202,7 @@ TEST(RichText, OpacityAndCssColours) {
 
 TEST(SnackBar, ShownFromAnyWidgetInsideThePageAndHiddenAfterItsDuration) {
   uitest::UiTestEnv env;
-  auto page = std::make_unique<PlaceholderPage>(env.ctx(), "صفحة");
+  auto page = std::make_unique<Page>(env.ctx(), "صفحة");
   auto* inner = Gtk::make_managed<Gtk::Label>("داخل الصفحة");
   page->body().pack_start(*inner);
   inner->show();
@@ -232,10 +232,10 @@ TEST(FocusNode, ForgetsADestroyedWidget) {
 TEST(Navigator, PushPopKeepsPagesBelowAndBackButtonsOnlyAbove) {
   uitest::UiTestEnv env;
   auto& nav = env.nav();
-  nav.push(std::make_unique<PlaceholderPage>(env.ctx(), "الأولى"));
+  nav.push(std::make_unique<Page>(env.ctx(), "الأولى"));
   Page* first = nav.top();
   EXPECT_FALSE(first->appBar().hasBackButton());
-  nav.push(std::make_unique<PlaceholderPage>(env.ctx(), "الثانية"));
+  nav.push(std::make_unique<Page>(env.ctx(), "الثانية"));
   Page* second = nav.top();
   EXPECT_TRUE(second->appBar().hasBackButton());
   EXPECT_EQ(nav.get_visible_child(), second);

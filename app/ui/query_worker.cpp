@@ -1,6 +1,7 @@
 #include "ui/query_worker.h"
 
 #include <glib.h>
+#include <glibmm/exceptionhandler.h>
 
 #include "data/nurvel_db.h"
 #include "data/sqlite.h"
@@ -108,6 +109,15 @@ void QueryWorker::loop() {
         if (stillWanted()) deliver();
       });
     }
+  }
+}
+
+void reportQueryFailure(std::exception_ptr error) {
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    Glib::exception_handlers_invoke();
   }
 }
 

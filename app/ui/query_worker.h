@@ -82,4 +82,9 @@ class QueryWorker {
   std::thread thread_;
 };
 
+// For a `failed` callback whose screen has no place of its own to show the failure: hands it to
+// glibmm's exception handlers, as if the query had run in the signal handler that asked for it
+// (the root then shows the database-error page).
+void reportQueryFailure(std::exception_ptr error);
+
 }  // namespace nurvel::ui

@@ -2,15 +2,17 @@
 // window (run under Xvfb: run.sh).
 //
 //  1. Lexicon search: from the end of the typing pause (the debounce timer firing) to the first
-//     frame that shows the entry cards, split into the search with the first cards (synchronous
-//     in the timer) and the layout and drawing of that frame; then until the other cards, built
-//     a few per idle after that frame, are drawn too. The search call alone is timed as well.
+//     frame that shows the entry cards, split into the main loop's work in the timer (with the
+//     query worker, as in the program, only asking for the search; with --in-place the search
+//     and the first cards), the wait for the worker's result with the first cards built, and the
+//     layout and drawing of that frame; then until the other cards, built a few per idle after
+//     that frame, are drawn too. The search call alone is timed as well.
 //  2. Letter pages: a letter chip of the home to the frame showing its first cards and to all
 //     60 drawn, and the load-more button to the frame showing the first of 60 more.
 //  3. Catalog filter: each keystroke of a few typed phrases, from the field's edit to the list
 //     being filtered, and to the next frame.
 //
-// Usage: ui_dictionary_bench [--db FILE] [--rounds N] [--csv] [--catalog-only]
+// Usage: ui_dictionary_bench [--db FILE] [--rounds N] [--csv] [--catalog-only] [--in-place]
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "nurvel/engine/plugin_registry.h"
 #include "ui/app_locale.h"
 #include "ui/navigator.h"
+#include "ui/query_worker.h"
 #include "ui/screens/catalog_screen.h"
 #include "ui/screens/dictionary_screen.h"
 #include "ui/theme_css.h"
@@ -100,7 +104,7 @@ struct Stats {
 // 1 and 2: the lexicon section, on the page shown in the window.
 void benchLexicon(ui::DictionaryScreen& screen, NurvelDatabase& db, ui::ManualTimerSource& timers, int rounds,
                   bool csv) {
-  Stats total, inTimer, frame, allCards, searchAlone;
+  Stats total, inTimer, waited, frame, allCards, searchAlone;
   std::size_t cards = 0, samples = 0;
   if (csv) std::printf("round,kind,query,cards,timer_ms,layout_draw_ms,total_ms\n");
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the caches and is not counted
@@ -108,8 +112,10 @@ void benchLexicon(ui::DictionaryScreen& screen, NurvelDatabase& db, ui::ManualTi
       screen.searchField().set_text(q.text);  // starts the pause on the manual clock
       rest();
       const auto t0 = Clock::now();
-      timers.advance(ui::Debouncer::kTypingPause);  // the pause ends: search and cards, synchronously
+      timers.advance(ui::Debouncer::kTypingPause);  // the pause ends: the search is asked for (or run)
       const auto t1 = Clock::now();
+      while (screen.model().searching()) g_main_context_iteration(nullptr, TRUE);
+      const auto tResult = Clock::now();
       const bool painted = waitForFrame();
       const auto t2 = Clock::now();
       if (!painted) std::fprintf(stderr, "no frame for %s\n", q.text);
@@ -123,12 +129,13 @@ void benchLexicon(ui::DictionaryScreen& screen, NurvelDatabase& db, ui::ManualTi
       total.add(ms(t2 - t0));
       allCards.add(ms(t3 - t0));
       inTimer.add(ms(t1 - t0));
-      frame.add(ms(t2 - t1));
+      waited.add(ms(tResult - t1));
+      frame.add(ms(t2 - tResult));
       cards += screen.cards().size();
       ++samples;
       if (csv)
         std::printf("%d,%s,%s,%zu,%.2f,%.2f,%.2f\n", round, q.kind, q.text, screen.cards().size(), ms(t1 - t0),
-                    ms(t2 - t1), ms(t2 - t0));
+                    ms(t2 - tResult), ms(t2 - t0));
     }
   }
   for (int round = 0; round < rounds; ++round) {
@@ -142,7 +149,8 @@ void benchLexicon(ui::DictionaryScreen& screen, NurvelDatabase& db, ui::ManualTi
               "%.1f cards on average):\n",
               rounds, std::size(kQueries), samples ? double(cards) / samples : 0.0);
   total.print("total (target p95 < 100 ms)");
-  inTimer.print("search + cards (in the timer)");
+  inTimer.print("main loop's work in the timer");
+  waited.print("until the result and first cards");
   frame.print("layout + drawing of the frame");
   allCards.print("until every card is built and drawn");
   searchAlone.print("searchDictionary alone");
@@ -231,11 +239,13 @@ int main(int argc, char** argv) {
   int rounds = 5;
   bool csv = false;
   bool catalogOnly = false;
+  bool inPlace = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--db") && i + 1 < argc) dbPath = argv[++i];
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--csv")) csv = true;
     else if (!std::strcmp(argv[i], "--catalog-only")) catalogOnly = true;
+    else if (!std::strcmp(argv[i], "--in-place")) inPlace = true;
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run -a (see run.sh)\n");
@@ -261,6 +271,12 @@ int main(int argc, char** argv) {
   ui::Navigator nav;
   window.add(nav);
   ui::UiContext ctx{db, settings, catalog, registry, nav};
+  // The searches run on the query worker, as in the program; --in-place runs them on the main
+  // loop, as before the worker.
+  std::optional<ui::QueryWorker> worker;
+  if (!inPlace) worker.emplace(dbPath);
+  ctx.queries = worker ? &*worker : nullptr;
+  std::printf("lexicon searches: %s\n", worker ? "on the query worker" : "on the main loop (--in-place)");
   ui::ManualTimerSource timers;
   auto page = std::make_unique<ui::Page>(ctx, "المعجم وغريب الحديث");
   ui::DictionaryScreen screen(ctx, "", timers);

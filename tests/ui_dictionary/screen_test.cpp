@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include <glibmm/main.h>
 #include <pango/pango.h>
 
 #include "data/nurvel_db.h"
@@ -506,4 +507,51 @@ TEST(DictionaryLookupPage, OpensFromTheHadithPageOnTheHome) {
   lookup->appBar().backButton().clicked();
   uitest::pump();
   EXPECT_EQ(env.nav().top(), hadithPage);
+}
+
+TEST(DictionaryScreen, SearchesOnTheQueryWorkerWhileTheMainLoopRuns) {
+  std::optional<QueryWorker> worker;  // outlives the page that asks it
+  uitest::UiTestEnv env;
+  worker.emplace(env.db().path());
+  env.ctx().queries = &*worker;
+  ScreenOnPage s(env.ctx());
+  DictionaryScreen& screen = *s.screen;
+  {
+    uitest::WorkerHold hold(*worker);
+    typeChars(screen.searchField(), "كتاب");
+    s.timers.advance(180ms);  // the pause ends: the search is asked for and the call returns
+    EXPECT_TRUE(screen.model().searching());
+    // The main loop goes on while the search waits: a timer of its own fires, and nothing is
+    // drawn for a search not yet done.
+    bool fired = false;
+    auto timer = Glib::signal_timeout().connect(
+        [&] {
+          fired = true;
+          return false;
+        },
+        30);
+    EXPECT_TRUE(uitest::pumpUntil([&] { return fired; }, 5s));
+    EXPECT_TRUE(screen.model().searching());
+    EXPECT_EQ(screen.shownMode(), Mode::home);
+  }
+  ASSERT_TRUE(uitest::pumpUntil([&] { return !screen.model().searching(); }));
+  uitest::pump();
+  EXPECT_EQ(screen.shownMode(), Mode::searchResults);
+  auto ids = cardIds(screen);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2}));
+  EXPECT_TRUE(isSearchStatus(status(screen), 2)) << status(screen);
+
+  // A search still waiting when the field is cleared never brings its results back.
+  {
+    uitest::WorkerHold hold(*worker);
+    screen.searchField().set_text("حوب");
+    screen.searchField().activate();
+    EXPECT_TRUE(screen.model().searching());
+    screen.pressClearButton();
+    EXPECT_FALSE(screen.model().searching());
+  }
+  uitest::pumpFor(100ms);
+  EXPECT_EQ(screen.shownMode(), Mode::home);
+  EXPECT_TRUE(screen.model().entries().empty());
 }

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include <glibmm/main.h>
+
 #include "isnad_ui_util.h"
 #include "test_database.h"
 #include "ui/home_shell.h"
@@ -374,4 +376,38 @@ TEST(SanadScreen, SwitchingSectionsKeepsEverything) {
   EXPECT_EQ(sanad->numberEntry().get_text(), "2");
   EXPECT_EQ(sanad->treeView().tree()->hadithId, 2);
   EXPECT_EQ(sanad->treeView().viewport(), zoomed);
+}
+
+TEST(SanadScreen, NarratorSearchRunsOnTheQueryWorkerWhileTheMainLoopRuns) {
+  std::optional<QueryWorker> worker;  // outlives the section that asks it
+  SanadOnPage p;
+  worker.emplace(p.env.db().path());
+  p.env.ctx().queries = &*worker;
+  const auto firstRows = p.s().tableRows();
+  const auto loads = p.s().state().narratorLoads;
+  {
+    uitest::WorkerHold hold(*worker);
+    p.type("مالك");
+    p.clock.advance(180ms);
+    EXPECT_TRUE(p.s().searchingNarrators());
+    bool fired = false;
+    auto timer = Glib::signal_timeout().connect(
+        [&] {
+          fired = true;
+          return false;
+        },
+        30);
+    EXPECT_TRUE(uitest::pumpUntil([&] { return fired; }, 5s));
+    EXPECT_TRUE(p.s().searchingNarrators());
+    EXPECT_EQ(p.s().state().narratorLoads, loads) << "the table keeps its rows until the new ones are in";
+    EXPECT_EQ(p.s().tableRows(), firstRows);
+  }
+  ASSERT_TRUE(uitest::pumpUntil([&] { return !p.s().searchingNarrators(); }));
+  uitest::pump();
+  EXPECT_EQ(p.s().state().narratorLoads, loads + 1);
+  std::vector<std::int64_t> shown, inPlace;
+  for (const auto& n : p.s().state().narrators) shown.push_back(n.id);
+  for (const auto& n : p.env.db().searchNarrators("مالك")) inPlace.push_back(n.id);
+  EXPECT_EQ(shown, inPlace);
+  EXPECT_EQ(p.s().tableRows(), shown.size());
 }

@@ -289,6 +289,8 @@ void searchNarrators(NurvelApp& app, const std::string& text) {
   sanad.tableSegment().clicked();
   sanad.searchEntry().set_text(text);
   sanad.searchEntry().activate();
+  // The search runs on the query worker; its result or its failure comes back on the main loop.
+  uitest::pumpUntil([&] { return !sanad.searchingNarrators(); });
   uitest::pump();
 }
 
@@ -297,6 +299,7 @@ void searchLexicons(NurvelApp& app, const std::string& text) {
   auto& lexicons = dynamic_cast<ui::DictionaryScreen&>(app.shell()->sectionWidget(3));
   lexicons.searchField().set_text(text);
   lexicons.searchField().activate();
+  uitest::pumpUntil([&] { return !lexicons.model().searching(); });
   uitest::pump();
 }
 

@@ -3,11 +3,28 @@
 #include "core/arabic_norm.h"
 #include "core/typed_text.h"
 #include "data/nurvel_db.h"
+#include "ui/query_worker.h"
 
 namespace nurvel::ui {
 
 DictionaryModel::DictionaryModel(NurvelDatabase& db, Clock clock)
     : db_(db), clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
+
+DictionaryModel::~DictionaryModel() { cancelSearch(); }
+
+void DictionaryModel::useWorker(QueryWorker* worker, std::function<void()> onSearched,
+                                std::function<void(std::exception_ptr)> onFailed) {
+  cancelSearch();
+  worker_ = worker;
+  onSearched_ = std::move(onSearched);
+  onFailed_ = std::move(onFailed);
+}
+
+void DictionaryModel::cancelSearch() {
+  // Only a search of this model is dropped: the lookup page and the section share the lane.
+  if (worker_ && searching_) worker_->cancel(QueryWorker::Lane::dictionary);
+  searching_ = false;
+}
 
 void DictionaryModel::load() {
   auto dictionaries = db_.getDictionaries();
@@ -23,7 +40,9 @@ void DictionaryModel::refreshLetters() {
 }
 
 void DictionaryModel::loadLetter(const std::string& letter, bool reset) {
-  // The query runs before anything changes: a query error abandons the action whole.
+  // The query runs before anything changes: a query error abandons the action whole. A search
+  // still on its way would replace the listing the user just asked for.
+  cancelSearch();
   const auto offset = static_cast<std::int64_t>(reset ? 0 : entries_.size());
   auto page = db_.getDictionaryEntriesByLetter(letter, selected_, offset);
   if (reset) {
@@ -37,15 +56,34 @@ void DictionaryModel::loadLetter(const std::string& letter, bool reset) {
 
 void DictionaryModel::runSearch(const std::string& text) {
   const std::string trimmed = trim(text);
+  // Whatever an older search brings back is out of date now.
+  cancelSearch();
   if (!trimmed.empty()) {
+    if (worker_) {
+      using Timed = std::pair<std::vector<DictionaryEntry>, std::chrono::steady_clock::duration>;
+      searching_ = true;
+      worker_->submit<Timed>(
+          QueryWorker::Lane::dictionary,
+          [trimmed, dictionary = selected_](NurvelDatabase& db) {
+            const auto start = std::chrono::steady_clock::now();
+            auto results = db.searchDictionary(trimmed, dictionary);
+            return Timed{std::move(results), std::chrono::steady_clock::now() - start};
+          },
+          // The model outlives every delivery: its end cancels what is still on its way.
+          [this](Timed result) {
+            searching_ = false;
+            showResults(std::move(result.first), result.second);
+            if (onSearched_) onSearched_();
+          },
+          [this](std::exception_ptr error) {
+            searching_ = false;
+            if (onFailed_) onFailed_(error);
+          });
+      return;
+    }
     const auto start = clock_();
     auto results = db_.searchDictionary(trimmed, selected_);
-    const auto elapsed = clock_() - start;
-    letter_.reset();
-    entries_ = std::move(results);
-    ++entriesGeneration_;
-    more_ = false;
-    searchTimeMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    showResults(std::move(results), clock_() - start);
     return;
   }
   entries_.clear();
@@ -53,6 +91,14 @@ void DictionaryModel::runSearch(const std::string& text) {
   more_ = false;
   searchTimeMs_ = 0;
   if (letter_) loadLetter(*letter_, true);
+}
+
+void DictionaryModel::showResults(std::vector<DictionaryEntry> results, std::chrono::steady_clock::duration took) {
+  letter_.reset();
+  entries_ = std::move(results);
+  ++entriesGeneration_;
+  more_ = false;
+  searchTimeMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
 }
 
 void DictionaryModel::selectDictionaryFilter(std::optional<std::int64_t> dictionaryId,
@@ -69,6 +115,7 @@ void DictionaryModel::selectDictionaryFilter(std::optional<std::int64_t> diction
 }
 
 void DictionaryModel::clearLetter() {
+  cancelSearch();
   letter_.reset();
   entries_.clear();
   ++entriesGeneration_;

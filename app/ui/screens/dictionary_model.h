@@ -5,6 +5,7 @@
 // every rule here can be checked on the test database without a display.
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ class NurvelDatabase;
 }
 
 namespace nurvel::ui {
+
+class QueryWorker;
 
 class DictionaryModel {
  public:
@@ -39,6 +42,21 @@ class DictionaryModel {
 
   // `clock` times the searches (a test passes a clock it moves itself).
   explicit DictionaryModel(NurvelDatabase& db, Clock clock = {});
+  ~DictionaryModel();
+  DictionaryModel(const DictionaryModel&) = delete;
+  DictionaryModel& operator=(const DictionaryModel&) = delete;
+
+  // Runs the searches on the worker's lexicon lane, off the main loop: runSearch returns at
+  // once, and when the results are in they replace the entries and `onSearched` runs on the
+  // main loop; `onFailed` gets the error of a search that failed. A newer search, an emptied
+  // field or the model's end drops a search still on its way. Without a worker the search runs
+  // in place. A short prefix searches for long enough on the full database ("ال" matches most
+  // entries) that drawing would stall while it runs.
+  void useWorker(QueryWorker* worker, std::function<void()> onSearched,
+                 std::function<void(std::exception_ptr)> onFailed);
+  // A search is on its way on the worker.
+  bool searching() const { return searching_; }
+  void cancelSearch();
 
   // Creation: all dictionaries, then the letter index of all of them.
   void load();
@@ -48,7 +66,7 @@ class DictionaryModel {
   // One page of `letter` under the selected dictionary, after the entries already held (or
   // from the first one when `reset`). A failing query leaves the state as it was.
   void loadLetter(const std::string& letter, bool reset);
-  // Runs a search at once with `text` (trimmed). An empty text clears the results and, when a
+  // Runs a search at once with `text` (trimmed) (on the worker, when there is one). An empty text clears the results and, when a
   // letter is current, reloads that letter from its first page.
   void runSearch(const std::string& text);
   // Changes the filter; `searchText` is what the field holds now. Re-runs the search or
@@ -88,8 +106,14 @@ class DictionaryModel {
   static std::string trim(const std::string& text);
 
  private:
+  void showResults(std::vector<DictionaryEntry> results, std::chrono::steady_clock::duration took);
+
   NurvelDatabase& db_;
   Clock clock_;
+  QueryWorker* worker_ = nullptr;
+  std::function<void()> onSearched_;
+  std::function<void(std::exception_ptr)> onFailed_;
+  bool searching_ = false;
   std::vector<DictionaryInfo> dictionaries_;
   std::optional<std::int64_t> selected_;
   std::optional<std::string> letter_;

@@ -8,6 +8,7 @@
 
 #include "core/theme.h"
 #include "data/nurvel_db.h"
+#include "ui/query_worker.h"
 #include "ui/widgets/accessible.h"
 #include "ui/widgets/dictionary_entry_card.h"
 #include "ui/widgets/rich_text.h"
@@ -144,6 +145,9 @@ DictionaryScreen::DictionaryScreen(UiContext& ctx, const std::string& initialQue
   pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
 
   // Creation: dictionaries and letters, the chips, then the initial query if there is one.
+  // The searches run on the worker where there is one; a failure goes where one raised in
+  // place would go.
+  if (ctx.queries) model_.useWorker(ctx.queries, [this]() { render(); }, reportQueryFailure);
   model_.load();
   allChip_ = Gtk::make_managed<Chip>(Chip::Kind::choice, DictionaryModel::kAllChipLabel);
   allChip_->signal_clicked().connect([this]() { selectDictionaryFilter(std::nullopt); });
@@ -172,7 +176,8 @@ DictionaryScreen::DictionaryScreen(UiContext& ctx, const std::string& initialQue
     settingText_ = false;
     model_.runSearch(search_.get_text());
   }
-  render();
+  // A search on its way draws when it is done: drawn now, its text would meet no entries yet.
+  if (!model_.searching()) render();
   watch_.watch(ctx_.settings, [this]() { onSettingsChanged(); });
 }
 
@@ -183,11 +188,13 @@ DictionaryScreen::~DictionaryScreen() {
 
 void DictionaryScreen::onQueryChanged(const std::string& text) {
   debounce_.call([this, text]() { runSearch(text); });
+  // The text a search is still running for is out of date.
+  model_.cancelSearch();
 }
 
 void DictionaryScreen::runSearch(const std::string& text) {
   model_.runSearch(text);
-  render();
+  if (!model_.searching()) render();
 }
 
 void DictionaryScreen::loadLetter(const std::string& letter, bool reset) {

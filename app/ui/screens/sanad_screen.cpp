@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "data/nurvel_db.h"
 #include "ui/navigator.h"
+#include "ui/query_worker.h"
 #include "ui/screens/hadith_detail_screen.h"
 #include "ui/screens/narrator_detail_screen.h"
 #include "ui/widgets/accessible.h"
@@ -156,7 +157,11 @@ std::string SanadState::rowName(const std::vector<NarratorRecord>& rows, std::si
 }
 
 void SanadState::loadNarrators(NurvelDatabase& db, const std::string& searchText) {
-  narrators = db.searchNarrators(mapTypedText(searchText), tierFilter);
+  showNarrators(db.searchNarrators(mapTypedText(searchText), tierFilter));
+}
+
+void SanadState::showNarrators(std::vector<NarratorRecord> found) {
+  narrators = std::move(found);
   ++narratorLoads;
 }
 
@@ -167,7 +172,9 @@ void SanadState::loadTree(NurvelDatabase& db, const std::string& numberText) {
   tree.reset();
   ++treeLoads;
   hadith = db.getHadithByCollectionAndNumber(collection, numberText);
-  if (hadith) tree = db.getIsnadTree(hadith->id);
+  if (hadith) {
+    if (auto treeId = treeHadithIdFor(*hadith)) tree = db.getIsnadTree(*treeId);
+  }
   // A tree the drawing would refuse fails here, with the database's errors, not halfway
   // through drawing.
   if (tree) isnad::checkTreeGeometry(*tree);
@@ -225,7 +232,10 @@ SanadScreen::SanadScreen(UiContext& ctx, TimerSource& timers)
   rebuild();
 }
 
-SanadScreen::~SanadScreen() { debounce_.cancel(); }
+SanadScreen::~SanadScreen() {
+  debounce_.cancel();
+  cancelNarratorSearch();
+}
 
 void SanadScreen::buildModeControl() {
   segments_.get_style_context()->add_class("linked");
@@ -252,6 +262,8 @@ void SanadScreen::buildNarratorTable() {
   search_.signal_changed().connect([this] {
     if (updating_) return;
     debounce_.call([this] { loadNarrators(); });
+    // The text a search is still running for is out of date.
+    cancelNarratorSearch();
   });
   search_.signal_activate().connect([this] {
     debounce_.cancel();
@@ -448,8 +460,35 @@ void SanadScreen::setMode(int mode) {
 }
 
 void SanadScreen::loadNarrators() {
+  cancelNarratorSearch();
+  if (QueryWorker* worker = ctx_.queries) {
+    // On the worker, as the hadith search: a name search over every narrator costs enough to
+    // hold up drawing while it runs. The table keeps its rows until the new ones are in.
+    narratorSearch_ = true;
+    worker->submit<std::vector<NarratorRecord>>(
+        QueryWorker::Lane::narrators,
+        [text = std::string(search_.get_text()), tier = state_.tierFilter](NurvelDatabase& db) {
+          return db.searchNarrators(mapTypedText(text), tier);
+        },
+        // The screen outlives every delivery: its end cancels what is still on its way.
+        [this](std::vector<NarratorRecord> found) {
+          narratorSearch_ = false;
+          state_.showNarrators(std::move(found));
+          rebuild();
+        },
+        [this](std::exception_ptr error) {
+          narratorSearch_ = false;
+          reportQueryFailure(error);
+        });
+    return;
+  }
   state_.loadNarrators(ctx_.db, search_.get_text());
   rebuild();
+}
+
+void SanadScreen::cancelNarratorSearch() {
+  if (narratorSearch_ && ctx_.queries) ctx_.queries->cancel(QueryWorker::Lane::narrators);
+  narratorSearch_ = false;
 }
 
 void SanadScreen::loadTree() {

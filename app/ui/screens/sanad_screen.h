@@ -75,6 +75,8 @@ class SanadState {
   std::uint64_t treeLoads = 0;
 
   void loadNarrators(NurvelDatabase& db, const std::string& searchText);
+  // The table's rows from a search that ran elsewhere (on the query worker).
+  void showNarrators(std::vector<NarratorRecord> found);
   // The hadith's own tree (a linked sahih hadith is not followed here).
   void loadTree(NurvelDatabase& db, const std::string& numberText);
 };
@@ -85,6 +87,8 @@ class SanadScreen : public Gtk::Box {
   ~SanadScreen() override;
 
   const SanadState& state() const { return state_; }
+  // A narrator search is on its way on the query worker.
+  bool searchingNarrators() const { return narratorSearch_; }
 
   // Mode control and narrator table.
   Gtk::ToggleButton& tableSegment() { return tableSegment_; }
@@ -125,6 +129,7 @@ class SanadScreen : public Gtk::Box {
   void buildTreeExplorer();
   void setMode(int mode);
   void loadNarrators();
+  void cancelNarratorSearch();
   void loadTree();
   void rebuild();
   void fillTable();
@@ -137,6 +142,7 @@ class SanadScreen : public Gtk::Box {
   SanadState state_;
   Debouncer debounce_;
   bool updating_ = false;  // set while the screen itself changes its controls
+  bool narratorSearch_ = false;
   std::uint64_t shownNarratorLoads_ = ~0ull;
   std::uint64_t shownTreeLoads_ = ~0ull;
 

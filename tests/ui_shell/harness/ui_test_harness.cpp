@@ -51,6 +51,24 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
+WorkerHold::WorkerHold(ui::QueryWorker& worker) {
+  // On the hadith lane: the lanes take turns oldest first, so whatever is asked for after this
+  // on any lane waits for it.
+  worker.submit<int>(
+      ui::QueryWorker::Lane::hadiths,
+      [gate = gate_->get_future().share()](NurvelDatabase&) {
+        gate.wait();
+        return 0;
+      },
+      [](int) {}, [](std::exception_ptr) {});
+}
+
+void WorkerHold::release() {
+  if (released_) return;
+  released_ = true;
+  gate_->set_value();
+}
+
 void writeFixtureAssets(const std::filesystem::path& root, bool withDatabase) {
   std::filesystem::create_directories(root / "assets" / "catalog");
   if (withDatabase) fixture::writeTestAssets(root);

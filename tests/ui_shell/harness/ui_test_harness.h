@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "nurvel/engine/plugin_registry.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
+#include "ui/query_worker.h"
 
 namespace nurvel::uitest {
 
@@ -46,6 +48,22 @@ void pump();
 void pumpFor(std::chrono::milliseconds duration);
 // Runs the main loop until `done` holds or `timeout` passes; returns `done()`.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Keeps the query worker's one thread busy with a job of the test's own until release() (or
+// the end of the object, which must come before the worker's): a search asked for meanwhile
+// waits behind it, so a test sees what the main loop does while a search is on its way.
+class WorkerHold {
+ public:
+  explicit WorkerHold(ui::QueryWorker& worker);
+  ~WorkerHold() { release(); }
+  WorkerHold(const WorkerHold&) = delete;
+  WorkerHold& operator=(const WorkerHold&) = delete;
+  void release();
+
+ private:
+  std::shared_ptr<std::promise<void>> gate_ = std::make_shared<std::promise<void>>();
+  bool released_ = false;
+};
 
 // Writes "assets/db/nurvel.sqlite" (the fixture) and "assets/catalog/..." (the shipped
 // catalog) under `root`.

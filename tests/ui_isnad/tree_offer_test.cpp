@@ -111,14 +111,17 @@ TEST(TreeOffer, EveryHadithOfTheFullDatabase) {
   const std::size_t offered = checkOffers(*db, hadiths);
   EXPECT_GT(offered, hadiths.size() / 2);
 
-  // A Muwatta hadith without a chain of its own: neither the card nor the page offers a tree.
+  // The widgets for the first hadith that has no tree of its own or by a link (the Muwatta's
+  // reports without a chain of their own were offered one before), and for one that has.
   uitest::UiTestEnv env;
   env.nav().push(std::make_unique<Page>(env.ctx(), "الرئيسية"));
   UiContext ctx{*db, env.settings(), env.ctx().catalog, env.registry(), env.nav()};
-  const auto muwatta17 = db->getHadithByCollectionAndNumber(8, "17");
-  ASSERT_TRUE(muwatta17);
-  EXPECT_FALSE(muwatta17->hasTree);
-  checkWidgets(env, ctx, *muwatta17);
+  for (const HadithRecord& h : hadiths) {
+    if (!h.hasTree && !h.linkedSahihHadithId) {
+      checkWidgets(env, ctx, h);
+      break;
+    }
+  }
   const auto bukhari1 = db->getHadithByCollectionAndNumber(1, "1");
   ASSERT_TRUE(bukhari1);
   checkWidgets(env, ctx, *bukhari1);

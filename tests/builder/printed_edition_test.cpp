@@ -200,3 +200,38 @@ TEST(PrintedSweep, BabsComeFromThePrintedBabKeepingTheCorpusHeadingOfIt) {
     EXPECT_EQ(counts.withoutBabAfter, 0);
   }
 }
+
+TEST(PrintedSweep, ASanadThatLostTheCompilersTeacherTakesHimFromThePrintedText) {
+  struct Case {
+    const char* sanad;
+    const char* printedText;
+    const char* sanadAfter;
+  };
+  const Case cases[] = {
+      {"يزيد بن هارون، أنبأنا جرير بن حازم، عن قتادة، عن أنس،",
+       "حدثنا أبو بكر بن أبي شيبة قال: حدثنا يزيد بن هارون قال: أنبأنا جرير بن حازم، عن قتادة، عن أنس، قال: كان شعر رسول الله رجلا",
+       "حدثنا أبو بكر بن أبي شيبة قال: حدثنا يزيد بن هارون، أنبأنا جرير بن حازم، عن قتادة، عن أنس،"},
+      {"حدثنا الوليد بن مسلم، حدثنا الأوزاعي، حدثني عمير بن هانئ،",
+       "حدثنا محمد بن عبد العزيز بن أبي رزمة قال: حدثنا الوليد بن مسلم قال: حدثنا الأوزاعي قال: حدثني عمير بن هانئ قال: من تعار من الليل فقال لا إله إلا الله وحده لا شريك له",
+       "حدثنا محمد بن عبد العزيز بن أبي رزمة قال: حدثنا الوليد بن مسلم، حدثنا الأوزاعي، حدثني عمير بن هانئ،"},
+      // The same words inside a longer name are no dropped teacher.
+      {"حدثنا نصر بن علي الجهضمي، حدثنا نوح بن قيس، عن أخيه،",
+       "حدثنا علي بن نصر بن علي الجهضمي قال: حدثنا نوح بن قيس، عن أخيه، قال: نهى رسول الله عن الحرير والذهب للرجال",
+       "حدثنا نصر بن علي الجهضمي، حدثنا نوح بن قيس، عن أخيه،"},
+  };
+  for (const Case& c : cases) {
+    nb::PrintedEdition ed;
+    ed.kitabs = {"كتاب"};
+    ed.reports = {printed("1", c.printedText)};
+    std::vector<nb::BookInput> books(1);
+    // The report itself, as the printed text has it after the chain.
+    const std::string printedText = c.printedText;
+    nb::HadithInput h = ours("1", printedText.substr(printedText.rfind("قال: ") + std::string("قال: ").size()));
+    h.sanad = c.sanad;
+    books[0].hadiths = {h};
+    std::ostringstream log;
+    nb::BuildReport report(log);
+    nb::applyPrintedEdition(books, ed, "fixture", {}, report);
+    EXPECT_EQ(books[0].hadiths[0].sanad, c.sanadAfter) << log.str();
+  }
+}

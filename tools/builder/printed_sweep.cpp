@@ -98,6 +98,35 @@ std::pair<std::string, std::string> printedSanadMatn(const PrintedReport& r) {
   return splitWholeText(r.text());
 }
 
+const std::set<std::string> kOpeners = {"حدثنا", "حدثني", "اخبرنا", "اخبرني", "انبانا"};
+
+// The compiler's own teacher, dropped from the start of our sanad ("يزيد بن هارون، أنبأنا …"
+// where the printed text reads "حدثنا أبو بكر بن أبي شيبة قال: حدثنا يزيد بن هارون …"): the
+// printed words before the first man we have, when they end on a transmission word. Empty
+// when nothing is missing.
+std::string droppedOpening(const std::string& sanad, const PrintedReport& printed) {
+  const std::vector<std::string> ours = splitSpaces(normalizeArabic(sanad));
+  if (ours.size() < 4) return {};
+  const std::size_t start = kOpeners.count(ours[0]) ? 1 : 0;
+  std::vector<std::string> tokens;
+  std::vector<std::size_t> wordOf;
+  const std::vector<std::string> words = splitSpaces(printed.paragraphs.empty() ? "" : printed.paragraphs.front());
+  for (std::size_t w = 0; w < words.size() && tokens.size() < 24; ++w)
+    for (std::string& t : splitSpaces(normalizeArabic(words[w]))) {
+      tokens.push_back(std::move(t));
+      wordOf.push_back(w);
+    }
+  if (tokens.size() < 6 || !kOpeners.count(tokens[0])) return {};
+  if (std::equal(ours.begin(), ours.begin() + 4, tokens.begin())) return {};
+  for (std::size_t k = 2; k + 3 <= tokens.size() && k < 16; ++k)
+    if (kOpeners.count(tokens[k - 1]) && std::equal(ours.begin() + start, ours.begin() + start + 3, tokens.begin() + k)) {
+      // The printed words before our first man, his transmission word left to ours when we
+      // have one.
+      return joinWords(words, 0, wordOf[k - 1] + (start ? 0 : 1));
+    }
+  return {};
+}
+
 class Sweep {
  public:
   Sweep(std::vector<BookInput>& books, const PrintedEdition& ed, const std::string& name)
@@ -179,6 +208,18 @@ class Sweep {
     for (std::size_t k = 0; k < rows_.size(); ++k)
       if (printed[k] >= 0 && at(k).bab && !at(k).bab->empty())
         ++corpusHeadings[ed_.reports[static_cast<std::size_t>(printed[k])].babSeq][*at(k).bab];
+    // The compiler's teacher our sanad lacks comes back from the printed text.
+    long restored = 0;
+    o << "  sanads that open again with the compiler's teacher, from the printed text:\n";
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+      if (printed[k] < 0 || at(k).sanad.empty()) continue;
+      const std::string opening = droppedOpening(at(k).sanad, ed_.reports[static_cast<std::size_t>(printed[k])]);
+      if (opening.empty()) continue;
+      HadithInput& h = at(k);
+      o << "    " << h.number << ": the sanad opens again with «" << opening << "»\n";
+      h.sanad = collapseSpaces(opening + ' ' + h.sanad);
+      ++restored;
+    }
     long filled = 0, unplaced = 0;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
       HadithInput& h = at(k);
@@ -199,7 +240,7 @@ class Sweep {
     }
     o << "  rows placed in the printed edition: by their number " << byNum << ", by text " << byText
       << ", by a neighbour " << byNeighbour << "; babs filled " << filled << ", rows placed nowhere " << unplaced
-      << '\n';
+      << "; sanads given back their first narrator " << restored << '\n';
   }
 
  private:

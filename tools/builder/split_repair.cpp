@@ -93,7 +93,13 @@ std::size_t chainEnd(const std::vector<std::string>& t, bool inName, bool nameJu
     }
     if (j >= n || isProphetAt(t, j) || kNotAName.count(t[j])) break;
     std::size_t k = j;
-    while (k < n && k - j < kMaxNameWords && !kNameEnd.count(t[k]) && !kLink.count(t[k]) && !kTransmission.count(t[k]) &&
+    // "علي" ends a name as the word على, but is the name itself after "عن" or a transmission
+    // word and after "بن" ("عمرو بن علي").
+    auto endsName = [&](std::size_t k) {
+      if (t[k] == "علي" && (k == j || kNameJoiners.count(t[k - 1]))) return false;
+      return kNameEnd.count(t[k]) > 0;
+    };
+    while (k < n && k - j < kMaxNameWords && !endsName(k) && !kLink.count(t[k]) && !kTransmission.count(t[k]) &&
            !kFollowUp.count(t[k]))
       ++k;
     if (k == j || k - j >= kMaxNameWords) break;

@@ -59,3 +59,20 @@ TEST(ChainBoundary, TheSanadEndsWithTheLastNarratorWholeAndNothingOfTheReport) {
     EXPECT_EQ(r.changed, std::string(c.sanad) != c.sanadAfter) << c.what;
   }
 }
+
+TEST(ChainBoundary, AliIsANameAfterIbnAndAfterAn) {
+  const struct {
+    const char* text;
+    const char* sanad;
+  } cases[] = {
+      {"أخبرنا عمرو بن علي، قال: حدثنا يحيى، قال: حدثنا مالك، عن ربيعة، عن حنظلة بن قيس، عن رافع بن خديج، قال: «نهى رسول "
+       "الله عن كراء الأرض»",
+       "أخبرنا عمرو بن علي، قال: حدثنا يحيى، قال: حدثنا مالك، عن ربيعة، عن حنظلة بن قيس، عن رافع بن خديج، قال:"},
+      {"حدثنا قتيبة، حدثنا أبو الأحوص، عن أبي إسحاق، عن الحارث، عن علي، قال: نهاني رسول الله عن خاتم الذهب",
+       "حدثنا قتيبة، حدثنا أبو الأحوص، عن أبي إسحاق، عن الحارث، عن علي، قال:"},
+  };
+  for (const auto& c : cases) {
+    nb::SplitRepair r = nb::repairSanadMatnSplit("", c.text);
+    EXPECT_EQ(r.sanad, c.sanad) << c.text;
+  }
+}

@@ -71,9 +71,11 @@ long dropHeadingRows(std::vector<BookInput>& books, std::ostream& o) {
   long dropped = 0;
   for (BookInput& b : books)
     for (auto it = b.hadiths.begin(); it != b.hadiths.end();) {
-      const std::string folded = normalizeArabic(it->matn);
+      // The heading may stand in either part, the other empty.
+      const bool oneSided = collapseSpaces(it->sanad).empty() || collapseSpaces(it->matn).empty();
+      const std::string folded = normalizeArabic(it->sanad + ' ' + it->matn);
       const std::vector<std::string> words = splitSpaces(folded);
-      if (collapseSpaces(it->sanad).empty() && !words.empty() && words.front() == "باب" && words.size() <= 16) {
+      if (oneSided && !words.empty() && words.front() == "باب" && words.size() <= 16) {
         o << "  a bab heading filed as report " << it->number << " left out: «" << folded << "»\n";
         it = b.hadiths.erase(it);
         ++dropped;

@@ -226,8 +226,10 @@ SplitRepair mendChainBoundary(const std::string& sanadIn, const std::string& mat
   SplitRepair out{false, collapseSpaces(sanadIn), collapseSpaces(matnIn)};
   // The whole report in the sanad: split it afresh, as a whole text is.
   if (out.matn.empty() && !out.sanad.empty() && !hasFollowUpWords(out.sanad)) {
+    // Only where a chain is found: al-Tirmidhi's remarks "وقد رواه ابن المبارك عن يونس …"
+    // are chains without a report and stay so.
     auto [s, m] = splitWholeText(out.sanad);
-    if (!m.empty()) {
+    if (!m.empty() && !s.empty()) {
       out.sanad = s;
       out.matn = m;
       out.changed = true;

@@ -17,15 +17,16 @@ const char* const kFuzzTargetName = "preferences";
 namespace {
 
 std::filesystem::path scratchFile() {
-  static const std::filesystem::path file = [] {
+  // Never destroyed: the exit handler that removes the directory runs after the statics are gone.
+  static const std::filesystem::path* file = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "nurvel-fuzz-prefs-XXXXXX").string();
     const char* dir = ::mkdtemp(pattern.data());
     if (!dir) std::abort();
-    const std::filesystem::path path = std::filesystem::path(dir) / "preferences.json";
-    std::atexit([] { std::filesystem::remove_all(file.parent_path()); });
+    auto* path = new std::filesystem::path(std::filesystem::path(dir) / "preferences.json");
+    std::atexit([] { std::filesystem::remove_all(file->parent_path()); });
     return path;
   }();
-  return file;
+  return *file;
 }
 
 }  // namespace

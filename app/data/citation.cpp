@@ -69,6 +69,18 @@ std::string afterAn(const std::string& name) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The number as the printed edition gives it: Muslim's second chain under 36 ("36.2") and a
+// follow-up row ("1209 تابع") are cited as 36 and 1209, the number a reader finds in the book.
+std::string printedNumber(const std::string& number) {
+  if (number.empty() || !isDigit(number.front())) return number;
+  std::size_t end = 0;
+  while (end < number.size() && (isDigit(number[end]) || number[end] == '-')) ++end;
+  return number.substr(0, end);
+}
+
+// "كذا في طبعة …" labels what an edition prints, not a scholar who said it.
+constexpr std::string_view kEditionLabel = "كذا في ";
+
 }  // namespace
 
 std::string citationReference(const HadithRecord& record) {
@@ -82,7 +94,7 @@ std::string citationReference(const HadithRecord& record) {
   const std::string number = trimmed(record.hadithNumber);
   if (!number.empty()) {
     // Numbers such as "مقدمة 3" name their own series; only plain numbers take "رقم".
-    line += "، " + (isDigit(number.front()) ? "رقم " + number : number);
+    line += "، " + (isDigit(number.front()) ? "رقم " + printedNumber(number) : number);
   }
   if (record.primaryCompanionNameAr) {
     const std::string companion = trimmed(*record.primaryCompanionNameAr);
@@ -97,7 +109,10 @@ std::string verdictsLine(const std::vector<HadithGrade>& grades) {
     const std::string scholar = trimmed(g.scholarAr);
     const std::string grade = trimmedSpace(g.gradeAr);
     if (scholar.empty() || grade.empty()) continue;
-    line += (line.empty() ? "قال " : "، وقال ") + scholar + ": " + grade;
+    if (startsWith(scholar, kEditionLabel))
+      line += (line.empty() ? "" : "، و") + scholar.substr(kEditionLabel.size()) + ": " + grade;
+    else
+      line += (line.empty() ? "قال " : "، وقال ") + scholar + ": " + grade;
   }
   return line;
 }

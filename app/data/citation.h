@@ -21,7 +21,8 @@ std::string citationReference(const HadithRecord& record);
 // The text (matn in guillemets, or the chain when the row has no matn of its own), the
 // reference line, for Riyad al-Salihin al-Nawawi's own takhrij line, and where scholars graded
 // the hadith their verdicts ("قال الألباني: صحيح، وقال …"); lines joined by "\n".
-// "قال <scholar>: <verdict>" for each verdict, joined by "، و"; empty for none.
+// "قال <scholar>: <verdict>" for each verdict, joined by "، و" ("وفي طبعة …: <verdict>" for what an
+// edition prints, "كذا في طبعة …"); empty for none.
 std::string verdictsLine(const std::vector<HadithGrade>& grades);
 
 // `grades`: the named verdicts to cite, in their order; when empty, the record's lead verdict.

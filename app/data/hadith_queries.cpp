@@ -345,4 +345,11 @@ std::vector<HadithGrade> HadithQueries::grades(std::int64_t hadithId) {
   return out;
 }
 
+std::optional<HadithComment> HadithQueries::comment(std::int64_t hadithId) {
+  auto stmt = cache_.prepare(
+      QueryText("SELECT author_ar, comment_ar FROM hadith_comments").add(" WHERE hadith_id = ?", hadithId));
+  if (!stmt.step()) return std::nullopt;
+  return HadithComment{stmt.getText("author_ar"), stmt.getText("comment_ar")};
+}
+
 }  // namespace nurvel

@@ -52,6 +52,7 @@ class HadithQueries {
   std::vector<CollectionInfo> collections();
   // The named verdicts on a hadith, in the order its page lists them.
   std::vector<HadithGrade> grades(std::int64_t hadithId);
+  std::optional<HadithComment> comment(std::int64_t hadithId);
 
  private:
   std::vector<HadithRecord> executeFts(const std::string& expression, std::optional<std::int64_t> collectionId,

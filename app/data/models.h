@@ -20,6 +20,13 @@ struct HadithGrade {
   std::string gradeClass;  // "sahih", "hasan", "daif", "mawdu" or "other"
 };
 
+// The compiler's own words after a report (al-Tirmidhi's verdict and remarks), shown under the
+// matn and never quoted with it.
+struct HadithComment {
+  std::string authorAr;
+  std::string commentAr;
+};
+
 // One hadith with the titles of its collection and book.
 struct HadithRecord {
   std::int64_t id = 0;

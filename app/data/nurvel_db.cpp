@@ -128,6 +128,10 @@ std::vector<FoundHadith> NurvelDatabase::findHadiths(const std::string& query, s
 
 std::vector<HadithGrade> NurvelDatabase::getHadithGrades(std::int64_t hadithId) { return hadiths().grades(hadithId); }
 
+std::optional<HadithComment> NurvelDatabase::getHadithComment(std::int64_t hadithId) {
+  return hadiths().comment(hadithId);
+}
+
 std::vector<HadithParallel> NurvelDatabase::getHadithParallels(std::int64_t hadithId) {
   return finder().parallels(hadithId);
 }

@@ -116,6 +116,8 @@ class NurvelDatabase {
   std::vector<CollectionInfo> getCollections();
   // The named verdicts on a hadith, the card's one first; none for an ungraded hadith.
   std::vector<HadithGrade> getHadithGrades(std::int64_t hadithId);
+  // The compiler's own words after the report, where he speaks (al-Tirmidhi's Jami').
+  std::optional<HadithComment> getHadithComment(std::int64_t hadithId);
 
   // Narrators and isnad trees. An empty tier behaves as no tier.
   std::vector<NarratorRecord> searchNarrators(const std::string& query,

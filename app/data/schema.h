@@ -159,6 +159,14 @@ CREATE TABLE hadith_grades (
   grade_class TEXT NOT NULL,
   PRIMARY KEY (hadith_id, scholar_order)
 ) WITHOUT ROWID;
+-- A compiler's own words after a report (al-Tirmidhi's verdict, "وفي الباب عن …", his remarks
+-- on the narrators): his, not the report's, so they stand apart from the matn and are never
+-- quoted with it.
+CREATE TABLE hadith_comments (
+  hadith_id INTEGER PRIMARY KEY,
+  author_ar TEXT NOT NULL,
+  comment_ar TEXT NOT NULL
+) WITHOUT ROWID;
 -- How many hadiths of each collection a narrator's name stands in; the per-collection count
 -- columns of narrators keep the first three collections filled as before.
 CREATE TABLE narrator_collection_counts (

@@ -119,6 +119,47 @@ TEST_F(RealData, CollectionsAndCounts) {
   EXPECT_LT(fs::file_size(path_), 300u * 1024 * 1024);
 }
 
+TEST_F(RealData, EachVerdictStandsUnderWhoGaveIt) {
+  // al-Tirmidhi's own verdict leads on his Jami', and his words stay out of the matn.
+  for (auto [number, verdict] : {std::pair{"2516", "حسن صحيح"}, {"221", "حسن"}, {"9", "حسن غريب"}})
+    EXPECT_EQ(text(db(), std::string("SELECT g.scholar_ar || ': ' || g.grade_ar FROM hadith_grades g JOIN hadiths h ON "
+                                     "h.id = g.hadith_id WHERE h.collection_id = 5 AND g.scholar_order = 0 AND "
+                                     "h.hadith_number = '") + number + "'"),
+              std::string("الترمذي: ") + verdict)
+        << number;
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadith_grades WHERE scholar_ar = 'الترمذي'"), 3300);
+  for (const char* words : {"%ابن لهيعة ضعيف%", "%قال أبو عيسى%", "%وفي الباب عن%"})
+    EXPECT_EQ(scalar(db(), std::string("SELECT COUNT(*) FROM hadiths WHERE collection_id = 5 AND "
+                                       "replace(replace(replace(replace(replace(matn_ar, 'َ', ''), 'ُ', ''), 'ِ', ''), "
+                                       "'ْ', ''), 'ّ', '') LIKE '") + words + "'"),
+              0)
+        << words;
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadith_comments c JOIN hadiths h ON h.id = c.hadith_id WHERE "
+                         "h.collection_id = 5"),
+            3800);
+  // No edition's label repeats al-Albani's verdict on the same hadith as another scholar's.
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadith_grades e JOIN hadith_grades a ON a.hadith_id = e.hadith_id AND "
+                         "a.scholar_ar = 'الألباني' WHERE e.scholar_ar != 'الألباني' AND e.grade_source = a.grade_source "
+                         "AND e.scholar_source IN ('Ahmad Muhammad Shakir', 'Muhammad Muhyi Al-Din Abdul Hamid', "
+                         "'Abu Ghuddah', 'Muhammad Fouad Abd al-Baqi')"),
+            0);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadith_grades WHERE scholar_ar IN ('أحمد شاكر', "
+                         "'محمد محيي الدين عبد الحميد', 'عبد الفتاح أبو غدة', 'محمد فؤاد عبد الباقي')"),
+            0);
+}
+
+TEST_F(RealData, BrokenTextsAreMended) {
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE sanad_ar || matn_ar GLOB '*[A-Za-z]*' OR "
+                         "instr(sanad_ar || matn_ar, char(65533)) > 0"),
+            0);
+  // Muslim's "وَابْنُ، بَشَّارٍ": the comma that cut the name is gone; "حدثني أبي، عن" keeps its own.
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE sanad_ar LIKE '%وَابْنُ، بَشَّارٍ%'"), 0);
+  EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE sanad_ar LIKE '%أَبِي، عَنْ%'"), 100);
+  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths WHERE collection_id = 1 AND hadith_number = '1553' AND matn_ar "
+                         "LIKE 'كَانَ ابْنُ عُمَرَ ـ رضى الله عنهما ـ إِذَا%'"),
+            1);
+}
+
 TEST_F(RealData, EveryFtsRowJoinsItsTable) {
   for (auto [fts, table] : {std::pair{"hadiths_fts", "hadiths"}, std::pair{"narrators_fts", "narrators"},
                             std::pair{"dictionary_fts", "dictionary_entries"}}) {
@@ -146,9 +187,17 @@ TEST_F(RealData, KnownHadithIsFoundFirst) {
   EXPECT_GE(scalar(db(), "SELECT COUNT(*) FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id WHERE "
                          "r.collection_id = 3 AND l.collection_id = 2"),
             200);
-  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM hadiths r JOIN hadiths l ON l.id = r.linked_sahih_hadith_id WHERE "
-                         "r.collection_id = 3 AND l.collection_id NOT IN (1, 2)"),
-            0);
+  // A hadith al-Nawawi attributes to the Sunan links to the Sunan hadith carrying it or to
+  // nothing, never to a Sahih hadith that shares a few phrases.
+  for (auto [riyad, wrong] : {std::pair{"483", 1}, {"1422", 2}, {"1708", 1}})
+    EXPECT_NE(scalar(db(), std::string("SELECT COALESCE(MAX(l.collection_id), 0) FROM hadiths r JOIN hadiths l ON l.id = "
+                                       "r.linked_sahih_hadith_id WHERE r.collection_id = 3 AND r.hadith_number = '") +
+                               riyad + "'"),
+              wrong)
+        << "Riyad " << riyad;
+  EXPECT_EQ(text(db(), "SELECT l.collection_id || ':' || l.hadith_number FROM hadiths r JOIN hadiths l ON l.id = "
+                       "r.linked_sahih_hadith_id WHERE r.collection_id = 3 AND r.hadith_number = '1422'"),
+            "4:1522");
 }
 
 // Numbers students cite, checked against the hadith each one means (read in the standard

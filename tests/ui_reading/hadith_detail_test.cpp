@@ -213,6 +213,22 @@ TEST(HadithDetail, TheVerdictsOfNamedScholars) {
   }
 }
 
+TEST(HadithDetail, TheCompilersOwnWordsStandUnderTheMatnAndOutOfTheQuote) {
+  ReadingEnv env;
+  // al-Tirmidhi 2516: his verdict is his comment, not the Prophet's words.
+  auto& page = open(env, env.hadith(311));
+  ASSERT_NE(page.commentLabel(), nullptr);
+  EXPECT_EQ(page.commentLabel()->get_text(), "قال أبو عيسى هذا حديث حسن صحيح");
+  EXPECT_NE(uitest::findLabel(page.content(), "تعليق الترمذي:"), nullptr);
+  EXPECT_EQ(page.matnLabel()->get_text().find("أبو عيسى"), Glib::ustring::npos);
+  page.copyButton().clicked();
+  uitest::pump();
+  const std::string clip = Gtk::Clipboard::get()->wait_for_text();
+  EXPECT_EQ(clip.find("أبو عيسى"), std::string::npos) << clip;
+  // A hadith whose compiler says nothing after it has no such part.
+  EXPECT_EQ(open(env, env.hadith(fixture::kHadithSunna)).commentLabel(), nullptr);
+}
+
 TEST(HadithDetail, CopyMenuOffersTheFullSanad) {
   ReadingEnv env;
   auto record = env.hadith(fixture::kHadithNiyyat);

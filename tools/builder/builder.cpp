@@ -30,7 +30,10 @@
 #include "standard_numbers.h"
 #include "stem_index.h"
 #include "stage_types.h"
+#include "text_mending.h"
 #include "text_util.h"
+#include "tirmidhi_words.h"
+#include "verdict_attribution.h"
 
 #ifdef NURVEL_HAS_ISNAD_STAGE
 #include "isnad/isnad_stage.h"
@@ -110,6 +113,7 @@ class Builder {
       : opt_(opt), db_(db), report_(report) {}
 
   void run() {
+    if (!opt_.textMendingPath.empty()) mending_ = readTextMending(opt_.textMendingPath);
     db_.exec(kSchemaSql);
     db_.exec(kAuxSql);
     SqliteTransaction sources(db_.handle(), "sources");
@@ -122,6 +126,7 @@ class Builder {
     loadLkCollection(2, "lk-hadith-corpus/Muslim", NumberKind::Muslim);
     loadRiyad();
     for (const SunanSource& src : kSunan) loadSunan(src);
+    linkRiyadToSunan(db_, report_);
     loadNarrators(opt_.dataDir, db_, report_, opt_.knownNamesPath, !opt_.sample);
     sources.commit();
 #ifdef NURVEL_HAS_ISNAD_STAGE
@@ -282,11 +287,16 @@ class Builder {
           h.sanad = std::move(bound.sanad);
           h.matn = std::move(bound.matn);
         }
+      }
+    if (src.collectionId == kJamiId) attachCompilerWords(books, editionTexts(reference), printedJami(), report_);
+    for (BookInput& b : books)
+      for (HadithInput& h : b.hadiths) {
         if (h.matn.empty()) report_.count("empty matn " + std::to_string(src.collectionId));
         if (h.sanad.empty()) report_.count("empty sanad " + std::to_string(src.collectionId));
       }
     insertCollection(src.collectionId, books);
-    insertGrades(books, src.name);
+    insertComments(books);
+    insertGrades(books, src.collectionId, src.name);
   }
 
   // The ids the rows of the sources take by their place, before rows are added or left out.
@@ -296,34 +306,48 @@ class Builder {
       for (HadithInput& h : b.hadiths) h.id = collectionId * kHadithIdBase + (++order);
   }
 
-  void insertGrades(const std::vector<BookInput>& books, const std::string& name) {
+
+  static constexpr int kJamiId = 5;
+
+  static std::map<std::string, std::string> editionTexts(const SunanReference& reference) {
+    std::map<std::string, std::string> out;
+    for (const SunanReferenceRow& r : reference.rows)
+      if (!r.text.empty()) out.emplace(r.number, r.text);
+    return out;
+  }
+
+  // The printed Jami' is a second witness for his verdicts; the sample data has none.
+  std::map<std::string, std::string> printedJami() {
+    const fs::path p = fs::path(opt_.dataDir) / "openiti-0300ah" / "0279Tirmidhi.Sunan.Shamela0001435-ara1.txt";
+    if (!fs::exists(p)) return {};
+    return loadPrintedJami(p.string());
+  }
+
+  void insertComments(const std::vector<BookInput>& books) {
+    SqliteStmt st(db_.handle(), "INSERT INTO hadith_comments(hadith_id, author_ar, comment_ar) VALUES (?,?,?)");
+    for (const BookInput& b : books)
+      for (const HadithInput& h : b.hadiths)
+        if (h.comment && !h.comment->empty()) st.bind(1, h.id).bind(2, "الترمذي").bind(3, *h.comment).run();
+  }
+
+  void insertGrades(const std::vector<BookInput>& books, int collectionId, const std::string& name) {
     SqliteStmt st(db_.handle(),
                   "INSERT INTO hadith_grades(hadith_id, scholar_order, scholar_ar, scholar_source, grade_ar, grade_source,"
                   " grade_class) VALUES (?,?,?,?,?,?,?)");
-    std::map<std::string, long> perScholar, untranslated;
+    VerdictTally tally;
     for (const BookInput& b : books)
       for (const HadithInput& h : b.hadiths) {
-        // A hadith's verdicts in the order of their scholars; one verdict per scholar.
-        std::vector<std::pair<std::string, std::string>> ordered = h.grades;
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-          return scholarName(a.first).order < scholarName(b.first).order;
-        });
-        std::set<std::string> seen;
         int order = 0;
-        for (const auto& [scholar, grade] : ordered) {
-          const ScholarName sn = scholarName(scholar);
-          if (!seen.insert(sn.arabic).second) continue;
-          GradeWords w = translateGrade(grade);
-          if (!w.complete) ++untranslated[grade];
-          if (!sn.known) ++untranslated["scholar " + scholar];
-          st.bind(1, h.id).bind(2, order++).bind(3, sn.arabic).bind(4, scholar).bind(5, w.arabic);
-          st.bind(6, grade).bind(7, w.gradeClass).run();
-          ++perScholar[sn.arabic];
+        for (const PlacedVerdict& v : placeVerdicts(collectionId, h.number, h.grades, h.compilerVerdict, tally)) {
+          st.bind(1, h.id).bind(2, order++).bind(3, v.scholarAr).bind(4, v.scholarSource).bind(5, v.gradeAr);
+          st.bind(6, v.gradeSource).bind(7, v.gradeClass).run();
         }
       }
     auto& out = report_.section(name + " named verdicts");
-    for (const auto& [scholar, n] : perScholar) out << "  " << scholar << ": " << n << '\n';
-    for (const auto& [words, n] : untranslated) out << "  kept in the source's words: " << words << " (" << n << ")\n";
+    for (const auto& [label, n] : tally.before) out << "  in the source under " << label << ": " << n << '\n';
+    for (const auto& [label, n] : tally.folded) out << "  folded " << label << ": " << n << '\n';
+    for (const auto& [label, n] : tally.after) out << "  written under " << label << ": " << n << '\n';
+    for (const auto& [words, n] : tally.untranslated) out << "  kept in the source's words: " << words << " (" << n << ")\n";
   }
 
   void loadRiyad() {
@@ -359,6 +383,7 @@ class Builder {
       bookSt.bind(5, static_cast<std::int64_t>(b.hadiths.size()));
       bookSt.bind(6, b.hadiths.front().number).bind(7, b.hadiths.back().number).run();
       for (HadithInput& h : b.hadiths) {
+        mend(collectionId, h);
         ++order;
         std::int64_t id = h.id ? h.id : fresh ? ++fresh : collectionId * kHadithIdBase + order;
         h.id = id;
@@ -376,6 +401,28 @@ class Builder {
   }
 
  private:
+  // The sources' broken texts, mended before they are written (text_mending.tsv); what is
+  // still corrupted afterwards is listed for the next reviewer.
+  void mend(int collectionId, HadithInput& h) {
+    for (const TextMend& m : mending_.mends) {
+      if (m.collectionId != collectionId || m.number != h.number) continue;
+      bool done = false;
+      for (std::string* t : {&h.sanad, &h.matn})
+        if (std::size_t at = t->find(m.from); !done && at != std::string::npos) {
+          t->replace(at, m.from.size(), m.to);
+          done = true;
+        }
+      mendLines_.push_back(std::to_string(collectionId) + ' ' + h.number + ": " +
+                           (done ? "mended" : "text not found, left as it is") + " (" + m.from + " -> " + m.to + ")");
+    }
+    int commas = removeCommasInsideNames(h.sanad, mending_) + removeCommasInsideNames(h.matn, mending_);
+    if (h.comment) commas += removeCommasInsideNames(*h.comment, mending_);
+    if (commas) report_.count("commas inside names removed " + std::to_string(collectionId), commas);
+    for (const std::string* t : {&h.sanad, &h.matn})
+      if (std::string bad = corruptedExcerpt(*t); !bad.empty())
+        corruptLines_.push_back(std::to_string(collectionId) + ' ' + h.number + ": " + bad);
+  }
+
   void updateCounts() {
     db_.exec(
         "UPDATE collections SET hadith_count = (SELECT COUNT(*) FROM hadiths h WHERE h.collection_id = collections.id),"
@@ -497,9 +544,15 @@ class Builder {
           << ", empty sanad " << report_.get("empty sanad " + std::to_string(c.id)) << ", empty matn "
           << report_.get("empty matn " + std::to_string(c.id)) << ", sanad/matn splits repaired "
           << report_.get("split repaired " + std::to_string(c.id)) << ", duplicate numbers "
-          << report_.get("duplicate numbers " + std::to_string(c.id)) << '\n';
+          << report_.get("duplicate numbers " + std::to_string(c.id)) << ", commas inside names removed "
+          << report_.get("commas inside names removed " + std::to_string(c.id)) << '\n';
       for (const std::string& line : bookLines_[c.id]) out << "      " << line << '\n';
     }
+    auto& m = report_.section("Corrupted texts mended (text_mending.tsv)");
+    for (const std::string& l : mendLines_) m << "  " << l << '\n';
+    auto& left = report_.section("Texts still holding corrupted characters");
+    if (corruptLines_.empty()) left << "  none\n";
+    for (const std::string& l : corruptLines_) left << "  " << l << '\n';
     auto& n = report_.section("Narrators per grade tier");
     SqliteStmt st(db_.handle(), "SELECT grade_tier, COUNT(*) FROM narrators GROUP BY grade_tier ORDER BY grade_tier");
     while (st.step()) n << "  " << st.columnText(0) << ": " << st.columnInt(1) << '\n';
@@ -544,6 +597,8 @@ class Builder {
   SqliteDb& db_;
   BuildReport& report_;
   std::map<int, std::vector<std::string>> bookLines_;
+  TextMending mending_;
+  std::vector<std::string> mendLines_, corruptLines_;
 };
 
 }  // namespace

@@ -15,6 +15,8 @@ struct BuildOptions {
   bool keepWorkTables = false;
   // The reviewed table of the names students know narrators by; empty for none.
   std::string knownNamesPath;
+  // The reviewed table of commas inside names and corrupted texts to mend; empty for none.
+  std::string textMendingPath;
 };
 
 // Builds the database into outputPath + ".tmp" and renames it into place only when every

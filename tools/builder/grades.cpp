@@ -33,7 +33,7 @@ const std::map<std::string, std::string>& words() {
       {"Muquf", "موقوف"},    {"Maqtu", "مقطوع"},      {"Mursal", "مرسل"},     {"Mutawatir", "متواتر"},
       {"Batil", "باطل"},     {"Malool", "معلول"},     {"Lighairihi", "لغيره"}, {"Matn", "المتن"},
       {"Bukhari", "البخاري"}, {"Muslim", "مسلم"},       {"Witness", "وله شاهد في"},
-      {"After", "بعد"},      {"Through", "من طريق"},  {"Last", "الأخير"},
+      {"After", "بعد"},      {"Gharib", "غريب"},      {"Through", "من طريق"},  {"Last", "الأخير"},
   };
   return w;
 }

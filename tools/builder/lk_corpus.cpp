@@ -50,6 +50,7 @@ LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, Bui
   const std::size_t width = rec.fields.size();
   const bool hasSection = col.count("Section_Arabic") > 0;
   const bool hasGrade = col.count("Arabic_Grade") > 0;
+  const bool hasComment = col.count("Arabic_Comment") > 0;
   std::string currentBab;
   while (reader.next(rec, error)) {
     if (rec.fields.size() == 1 && collapseSpaces(rec.fields[0]).empty() && error.empty()) continue;
@@ -86,6 +87,7 @@ LkBook parseLkBookCsv(const std::string& text, const std::string& fileLabel, Bui
     }
     h.bab = currentBab;
     if (hasGrade) h.grade = valueOrEmpty(rec.fields[col["Arabic_Grade"]]);
+    if (hasComment) h.comment = valueOrEmpty(rec.fields[col["Arabic_Comment"]]);
     h.file = fileLabel;
     h.line = rec.line;
     if (!validNumber(h.number)) {

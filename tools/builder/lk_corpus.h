@@ -17,6 +17,8 @@ struct LkHadith {
   std::string bab;
   // The one grade the Sunan files give, named after no scholar (empty elsewhere).
   std::string grade;
+  // al-Tirmidhi's words after the report, where the corpus keeps them apart (Arabic_Comment).
+  std::string comment;
   std::string file;
   std::size_t line = 0;
 };

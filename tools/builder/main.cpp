@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   nurvel::builder::BuildOptions opt;
   opt.outputPath = "nurvel.sqlite";
   opt.knownNamesPath = NURVEL_KNOWN_NAMES_FILE;
+  opt.textMendingPath = NURVEL_TEXT_MENDING_FILE;
   std::string data;
   bool forceSample = false;
   std::string reportPath;

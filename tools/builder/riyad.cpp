@@ -486,9 +486,10 @@ struct SahihRow {
 // shared by hundreds of hadiths are formulas ("صلي الله عليه وسلم") and say nothing.
 class SahihIndex {
  public:
-  explicit SahihIndex(SqliteDb& db) {
-    SqliteStmt st(db.handle(),
-                  "SELECT id, collection_id, hadith_number, matn_ar FROM hadiths WHERE collection_id IN (1, 2) ORDER BY id");
+  // `collections`: the ids to index, as an SQL list ("1, 2").
+  explicit SahihIndex(SqliteDb& db, const std::string& collections = "1, 2") {
+    SqliteStmt st(db.handle(), "SELECT id, collection_id, hadith_number, matn_ar FROM hadiths WHERE collection_id IN (" +
+                                   collections + ") ORDER BY id");
     while (st.step()) {
       std::size_t k = rows_.size();
       rows_.push_back({st.columnInt(0), static_cast<int>(st.columnInt(1)), wordRuns(normalizeArabic(st.columnText(3)))});
@@ -514,12 +515,15 @@ class SahihIndex {
 
   // The hadith carrying most of the text; among equals (a text repeated under several
   // chains) the first in reading order, Bukhari before Muslim.
-  std::optional<std::pair<std::size_t, double>> bestByText(const std::vector<std::uint64_t>& riyad) const {
+  // `allowed`: the collections the hadith may be in (al-Nawawi's takhrij names them).
+  std::optional<std::pair<std::size_t, double>> bestByText(const std::vector<std::uint64_t>& riyad,
+                                                           const std::set<int>& allowed) const {
     std::unordered_map<std::size_t, int> hits;
     for (std::uint64_t r : riyad) {
       auto it = runIndex_.find(r);
       if (it == runIndex_.end() || it->second.size() > 200) continue;
-      for (std::size_t k : it->second) ++hits[k];
+      for (std::size_t k : it->second)
+        if (allowed.count(rows_[k].collection)) ++hits[k];
     }
     std::optional<std::pair<std::size_t, double>> best;
     for (const auto& [k, n] : hits) {
@@ -592,6 +596,24 @@ std::vector<std::string> muslimNumbersFromFootnotes(const std::string& footnotes
   return numbers;
 }
 
+// The collections al-Nawawi's takhrij line names ("متفق عليه", "رواه مسلم", "رواه أبو داود
+// والترمذي"). A text is linked by its words alone only to a collection he names: a hadith he
+// attributes to the Sunan is not al-Bukhari's because a few phrases recur there.
+std::set<int> namedCollections(const std::optional<std::string>& takhrij) {
+  std::set<int> out;
+  if (!takhrij) return out;
+  const std::string t = " " + normalizeArabic(*takhrij) + " ";
+  auto has = [&](const char* words) { return t.find(" " + normalizeArabic(words) + " ") != std::string::npos; };
+  if (has("متفق عليه") || has("البخاري")) out.insert(1);
+  if (has("متفق عليه") || has("مسلم")) out.insert(2);
+  if (has("ابو داود") || has("داود")) out.insert(4);
+  if (has("الترمذي")) out.insert(5);
+  if (has("النسائي")) out.insert(6);
+  if (has("ابن ماجه")) out.insert(7);
+  if (has("مالك") || has("الموطا")) out.insert(8);
+  return out;
+}
+
 void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report) {
   SahihIndex sahih(db);
   SqliteStmt upd(db.handle(), "UPDATE hadiths SET linked_sahih_hadith_id = ? WHERE id = ?");
@@ -631,7 +653,9 @@ void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& r
             refusedList.push_back(h.number + " (" + (h.bukhariNumbers.empty() ? "" : "خ " + h.bukhariNumbers.front()) +
                                   (h.muslimNumbers.empty() ? "" : " م " + h.muslimNumbers.front()) + ")");
         }
-        auto text = sahih.bestByText(runs);
+        std::set<int> named = namedCollections(h.citation);
+        if (h.citesMuslim) named.insert(2);
+        auto text = sahih.bestByText(runs, named);
         if (text && text->second >= kCarriedByText) {
           target = sahih.row(text->first).id;
           ++byText;
@@ -661,6 +685,35 @@ void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& r
   }
   report.count("riyad linked by number", byNumber[1] + byNumber[2]);
   report.count("riyad linked by text", byText);
+}
+
+void linkRiyadToSunan(SqliteDb& db, BuildReport& report) {
+  SahihIndex sunan(db, "4, 5, 6, 7, 8");
+  SqliteStmt sel(db.handle(),
+                 "SELECT id, hadith_number, matn_ar, source_citation_ar FROM hadiths WHERE collection_id = 3 AND "
+                 "linked_sahih_hadith_id IS NULL ORDER BY id");
+  SqliteStmt upd(db.handle(), "UPDATE hadiths SET linked_sahih_hadith_id = ? WHERE id = ?");
+  long linked = 0, notCarried = 0;
+  std::vector<std::string> linkedList;
+  while (sel.step()) {
+    std::set<int> named =
+        namedCollections(sel.columnIsNull(3) ? std::nullopt : std::optional<std::string>(sel.columnText(3)));
+    named.erase(1);
+    named.erase(2);
+    if (named.empty()) continue;
+    std::vector<std::uint64_t> runs = riyadRuns(sel.columnText(2));
+    if (runs.size() < kMinRuns) continue;
+    auto best = sunan.bestByText(runs, named);
+    if (!best || best->second < kCarriedByText) {
+      ++notCarried;
+      continue;
+    }
+    upd.bind(1, sunan.row(best->first).id).bind(2, sel.columnInt(0)).run();
+    ++linked;
+  }
+  report.section("Riyad links to the Sunan")
+      << "  hadiths al-Nawawi attributes to the Sunan or the Muwatta, linked to the one carrying the text: " << linked
+      << "\n  left unlinked, no hadith of the named collections carries the text: " << notCarried << '\n';
 }
 
 }  // namespace nurvel::builder

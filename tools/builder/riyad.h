@@ -63,6 +63,11 @@ std::vector<BookInput> loadRiyadBooks(const std::string& dataDir, BuildReport& r
 // Bukhari or Muslim hadith that carries the Riyad text: the editor's takhrij numbers name
 // the candidates, the text confirms them; without a confirmed number, the Sahih hadith that
 // carries most of the text; otherwise no link.
+// Text alone links only to a collection al-Nawawi's takhrij names.
 void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& report);
+
+// Once the Sunan and the Muwatta are written: a Riyad hadith al-Nawawi attributes to them and
+// left unlinked is linked to the hadith of a named collection that carries its text, if any.
+void linkRiyadToSunan(SqliteDb& db, BuildReport& report);
 
 }  // namespace nurvel::builder

@@ -43,10 +43,14 @@ const std::vector<SourceCredit>& sourceCredits() {
        "no licence stated for the texts (unknown); the packaging's own layout is MIT",
        "standard numbers of collections 4-8 (Ibn Majah 1-266 from the LK corpus, whose running index agrees there), "
        "text of the reports the LK corpus lacks, and the verdicts of named scholars (al-Albani, Shu'ayb al-Arna'ut, "
-       "Ahmad Shakir, Bashar 'Awwad, Zubair 'Ali Za'i, Salim al-Hilali). The verdicts the edition files under the "
-       "editors Muhammad Muhyi al-Din 'Abd al-Hamid, Abu Ghudda and Muhammad Fu'ad 'Abd al-Baqi agree with al-Albani's "
-       "in 95-97 % of hadiths and are probably his as printed in those editions; they are shown under the name the "
-       "source gives. The LK corpus' own grade is named after no scholar and is not shown."},
+       "Bashar 'Awwad, Zubair 'Ali Za'i, Salim al-Hilali). The verdicts the edition files under the editors of printed "
+       "editions (Muhammad Muhyi al-Din 'Abd al-Hamid, Abu Ghudda, Muhammad Fu'ad 'Abd al-Baqi, Ahmad Shakir) agree "
+       "word for word with al-Albani's in 93-97 % of hadiths: they are al-Albani's as those digital editions print "
+       "them. One identical to al-Albani's on the same hadith is folded into his; the rest are labelled "
+       "'كذا في طبعة …' (al-Tirmidhi 617 on: 'كذا في تكملة طبعة أحمد شاكر'), what the edition prints, whose the "
+       "source cannot say. Bashar 'Awwad's verdict that repeats al-Tirmidhi's own words is his, shown under "
+       "'الترمذي'. al-Tirmidhi's own words after his reports are also read from the edition's text where the "
+       "LK corpus lacks them. The LK corpus' own grade is named after no scholar and is not shown."},
       {"السنن الأربعة والموطأ: الطبعات المطبوعة (OpenITI)",
        "Abu Dawud ed. Muhyi al-Din 'Abd al-Hamid (Shamela 1726); Ibn Majah ed. Muhammad Fu'ad 'Abd al-Baqi (Shamela "
        "1198); al-Tirmidhi ed. Ahmad Shakir, Fu'ad 'Abd al-Baqi and Ibrahim 'Atwa (Shamela 1435); al-Nasa'i's al-Mujtaba "
@@ -56,7 +60,8 @@ const std::vector<SourceCredit>& sourceCredits() {
        "no licence file in the repositories; OpenITI releases are reported under CC BY-NC-SA 4.0 (non-commercial, "
        "share-alike; not verified)",
        "bab headings of collections 4-8, the arbiter of which report each standard number of the Sunan holds, and the "
-       "unvocalised text of reports the other sources lack (al-Nasa'i's كتاب المزارعة, 3857-3938)"},
+       "unvocalised text of reports the other sources lack (al-Nasa'i's كتاب المزارعة, 3857-3938); al-Tirmidhi's own "
+       "verdict (label 'الترمذي') where neither the LK corpus nor the numbered edition keeps his words"},
       {"الكاشف في معرفة من له رواية في الكتب الستة للذهبي",
        "ed. Muhammad 'Awwama, Dar al-Qibla, Jeddah 1992 (OpenITI Shia003276Vols)",
        "github.com/OpenITI/0750AH @ 6f11ba7ea313c9268472ba9b1ce178b677f10c94",

@@ -9,6 +9,13 @@
 
 namespace nurvel::builder {
 
+// A compiler's verdict on his own report, in his words (al-Tirmidhi's "هذا حديث حسن صحيح").
+struct CompilerVerdict {
+  std::string sentence;    // his words as they stand: "هذا حديث حسن صحيح"
+  std::string words;       // the verdict itself, without diacritics: "حسن صحيح"
+  std::string gradeClass;  // "sahih", "hasan", "daif" or "other" ("غريب" alone says no grade)
+};
+
 struct HadithInput {
   std::int64_t id = 0;  // set when the row is written
   std::string number;
@@ -25,6 +32,9 @@ struct HadithInput {
   // The Sunan and the Muwatta: verdicts of named scholars, (scholar, verdict) in the
   // numbered edition's words.
   std::vector<std::pair<std::string, std::string>> grades;
+  // al-Tirmidhi's own words after the report, kept apart from the matn, and his verdict in them.
+  std::optional<std::string> comment;
+  std::optional<CompilerVerdict> compilerVerdict;
 };
 
 struct BookInput {

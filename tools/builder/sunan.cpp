@@ -298,6 +298,7 @@ std::vector<BookInput> mergeSunan(std::vector<LkBook>& corpus, const SunanRefere
       h.sanad = std::move(lk.sanad);
       h.matn = std::move(lk.matn);
       if (!lk.bab.empty()) h.bab = lk.bab;
+      if (!lk.comment.empty()) h.comment = std::move(lk.comment);
       h.file = lk.file;
       h.line = lk.line;
       if (t >= 0) {

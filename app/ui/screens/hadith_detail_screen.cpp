@@ -74,6 +74,7 @@ HadithDetailModel HadithDetailModel::load(NurvelDatabase& db, const AppSettings&
   m.parallels = db.getHadithParallels(record.id);
   m.agreedUpon = isAgreedUpon(record.collectionId, m.parallels);
   if (record.leadGrade) m.grades = db.getHadithGrades(record.id);
+  m.comment = db.getHadithComment(record.id);
   return m;
 }
 
@@ -91,6 +92,10 @@ std::optional<std::string> HadithDetailModel::companionButtonLabel() const {
 std::optional<std::string> HadithDetailModel::sourceButtonLabel() const {
   if (!linked) return std::nullopt;
   return "فتح الأصل في " + linked->collectionTitleAr + " #" + linked->hadithNumber;
+}
+
+std::string HadithDetailModel::commentHeading(const HadithComment& comment) {
+  return "تعليق " + comment.authorAr + ":";
 }
 
 std::string HadithDetailModel::title(const HadithRecord& record) {
@@ -306,7 +311,7 @@ void HadithDetailScreen::rebuild() {
   // Body, from scratch: every part depends on the look-ups or the font size.
   for (Gtk::Widget* c : content_.get_children()) delete c;
   treeButton_ = companionButton_ = sourceButton_ = dictionaryButton_ = nullptr;
-  sanadLabel_ = matnLabel_ = citationLabel_ = babLabel_ = referenceLabel_ = nullptr;
+  sanadLabel_ = matnLabel_ = citationLabel_ = babLabel_ = referenceLabel_ = commentLabel_ = nullptr;
   parallelsRow_ = nullptr;
   verdictRows_.clear();
 
@@ -331,6 +336,18 @@ void HadithDetailScreen::rebuild() {
   matnLabel_ = makeReadingLabel(record_.matnAr, "matn-text", fontSize, 1.95);
   matnCard->pack_start(*matnLabel_, Gtk::PACK_SHRINK);
   content_.pack_start(*matnCard, Gtk::PACK_SHRINK);
+
+  // The compiler speaking after the report: under it, apart, in the sanad's quieter voice.
+  if (model_.comment) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    box->get_style_context()->add_class("detail-comment-box");
+    box->pack_start(*makeTextLabel(HadithDetailModel::commentHeading(*model_.comment), "detail-comment-heading"),
+                    Gtk::PACK_SHRINK);
+    commentLabel_ = makeReadingLabel(model_.comment->commentAr, "detail-comment-text",
+                                     HadithDetailModel::sanadFontSize(fontSize), 1.85);
+    box->pack_start(*commentLabel_, Gtk::PACK_SHRINK);
+    content_.pack_start(*box, Gtk::PACK_SHRINK);
+  }
 
   // What a student writes under the text when quoting it: the same words the copy puts there.
   referenceLabel_ = makeTextLabel(citationReference(record_), "detail-reference");

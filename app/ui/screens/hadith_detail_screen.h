@@ -60,6 +60,8 @@ struct HadithDetailModel {
   bool agreedUpon = false;
   // The named verdicts, the card's one first (read only for a hadith that has one).
   std::vector<HadithGrade> grades;
+  // The compiler's own words after the report (al-Tirmidhi's), shown under the matn.
+  std::optional<HadithComment> comment;
 
   static HadithDetailModel load(NurvelDatabase& db, const AppSettings& settings, const HadithRecord& record);
 
@@ -74,6 +76,8 @@ struct HadithDetailModel {
   static constexpr std::int64_t kRareWordMaxHadiths = 25;
   static std::vector<std::string> rareWords(NurvelDatabase& db, const std::string& matn, std::size_t limit = 6);
   static std::optional<std::string> citationLine(const HadithRecord& record);
+  // "تعليق الترمذي:" above his words.
+  static std::string commentHeading(const HadithComment& comment);
   static double sanadFontSize(double fontSize);  // fontSize - 2, clamped into 15..30
 };
 
@@ -109,6 +113,8 @@ class HadithDetailScreen : public Page {
   Gtk::Button* dictionaryButton() const { return dictionaryButton_; }
   Gtk::Label* sanadLabel() const { return sanadLabel_; }
   Gtk::Label* matnLabel() const { return matnLabel_; }
+  // Present only while the hadith has the compiler's own words.
+  Gtk::Label* commentLabel() const { return commentLabel_; }
   Gtk::Label* citationLabel() const { return citationLabel_; }
   Gtk::Label* babLabel() const { return babLabel_; }
   Gtk::Label* referenceLabel() const { return referenceLabel_; }
@@ -149,6 +155,7 @@ class HadithDetailScreen : public Page {
   Gtk::Button* dictionaryButton_ = nullptr;
   Gtk::Label* sanadLabel_ = nullptr;
   Gtk::Label* matnLabel_ = nullptr;
+  Gtk::Label* commentLabel_ = nullptr;
   Gtk::Label* citationLabel_ = nullptr;
   Gtk::Label* babLabel_ = nullptr;
   Gtk::Label* referenceLabel_ = nullptr;

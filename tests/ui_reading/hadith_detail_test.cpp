@@ -220,7 +220,7 @@ TEST(HadithDetail, TheCompilersOwnWordsStandUnderTheMatnAndOutOfTheQuote) {
   ASSERT_NE(page.commentLabel(), nullptr);
   EXPECT_EQ(page.commentLabel()->get_text(), "قال أبو عيسى هذا حديث حسن صحيح");
   EXPECT_NE(uitest::findLabel(page.content(), "تعليق الترمذي:"), nullptr);
-  EXPECT_EQ(page.matnLabel()->get_text().find("أبو عيسى"), Glib::ustring::npos);
+  EXPECT_EQ(std::string(page.matnLabel()->get_text()).find("أبو عيسى"), std::string::npos);
   page.copyButton().clicked();
   uitest::pump();
   const std::string clip = Gtk::Clipboard::get()->wait_for_text();

@@ -638,8 +638,11 @@ void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& r
           }
         }
       };
-      consider(1, h.bukhariNumbers);
-      consider(2, h.muslimNumbers);
+      // The editor's footnote numbers are taken in the collections al-Nawawi names (all of
+      // them when his line names none): "رواه مسلم" is not linked to the editor's Bukhari number.
+      const std::set<int> named = namedCollections(h.citation);
+      if (named.empty() || named.count(1)) consider(1, h.bukhariNumbers);
+      if (named.empty() || named.count(2)) consider(2, h.muslimNumbers);
       std::optional<std::int64_t> target;
       if (runs.size() < kMinRuns) {
         ++tooShort;
@@ -653,9 +656,7 @@ void linkRiyad(SqliteDb& db, const std::vector<BookInput>& books, BuildReport& r
             refusedList.push_back(h.number + " (" + (h.bukhariNumbers.empty() ? "" : "خ " + h.bukhariNumbers.front()) +
                                   (h.muslimNumbers.empty() ? "" : " م " + h.muslimNumbers.front()) + ")");
         }
-        std::set<int> named = namedCollections(h.citation);
-        if (h.citesMuslim) named.insert(2);
-        auto text = sahih.bestByText(runs, named);
+        auto text = sahih.bestByText(runs, named.empty() ? std::set<int>{1, 2} : named);
         if (text && text->second >= kCarriedByText) {
           target = sahih.row(text->first).id;
           ++byText;

@@ -110,7 +110,7 @@ std::string verdictsLine(const std::vector<HadithGrade>& grades) {
     const std::string grade = trimmedSpace(g.gradeAr);
     if (scholar.empty() || grade.empty()) continue;
     if (startsWith(scholar, kEditionLabel))
-      line += (line.empty() ? "" : "، و") + scholar.substr(kEditionLabel.size()) + ": " + grade;
+      line += (line.empty() ? "في " : "، وفي ") + scholar.substr(kEditionLabel.size()) + ": " + grade;
     else
       line += (line.empty() ? "قال " : "، وقال ") + scholar + ": " + grade;
   }

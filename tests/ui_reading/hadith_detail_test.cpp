@@ -97,15 +97,17 @@ TEST(HadithDetail, TreeOfferComesWithTheRecordWithoutReadingTheTree) {
     bool tree;
     std::uint64_t statements;
   } cases[] = {
-      // Riyad, no link, no companion: only its two neighbours and its other places are read.
-      {8, false, 3},
+      // Riyad, no link, no companion: only its two neighbours, its other places and the
+      // compiler's words after it are read.
+      {8, false, 4},
       // Riyad with a tree row of its own and a link: only the link's tree counts. Companion,
-      // linked hadith, two neighbours, places.
-      {5, true, 5},
-      // Bukhari with a stored tree: companion, two neighbours, places; the tree is not decoded.
-      {fixture::kHadithNiyyat, true, 4},
+      // linked hadith, two neighbours, places, words.
+      {5, true, 6},
+      // Bukhari with a stored tree: companion, two neighbours, places, words; the tree is not
+      // decoded.
+      {fixture::kHadithNiyyat, true, 5},
       // Bukhari without a tree row.
-      {fixture::kHadithUnknownCompanion, false, 4},
+      {fixture::kHadithUnknownCompanion, false, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

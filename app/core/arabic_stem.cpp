@@ -66,6 +66,16 @@ std::vector<QueryStems> queryStems(std::string_view query) {
   for (std::string& word : splitNormalizedTokens(foldArabicKeepingHamza(query))) {
     if (!seen.insert(word).second) continue;
     std::vector<std::string> keys = stemKeys(word);
+    // Snowball keeps a final ة (folded ه) after the article and takes it off a bare word
+    // ("النصيحه" is "نصيحه", "نصيحه" is "نصيح"): a query word is also asked for with the
+    // article put on or taken off, so "الدين نصيحه" meets the text's "النصيحة".
+    constexpr std::string_view kArticle = "\xD8\xA7\xD9\x84";  // ال
+    const std::string other = word.starts_with(kArticle) ? word.substr(kArticle.size()) : std::string(kArticle) + word;
+    if (utf16Length(other) >= 3) {
+      for (std::string& key : stemKeys(other)) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+      }
+    }
     groups.push_back({std::move(word), std::move(keys)});
   }
   return groups;

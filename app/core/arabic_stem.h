@@ -20,7 +20,8 @@ std::vector<std::string> stemKeys(std::string_view foldedWord);
 // Every key of every word of `text`, space-separated: the text stored in the stem indexes.
 std::string stemIndexText(std::string_view text);
 
-// One group per distinct word of the query, in order: the keys of that word.
+// One group per distinct word of the query, in order: the keys of that word, and those of the
+// word with the article put on or taken off (the stemmer treats a final ة differently after it).
 struct QueryStems {
   std::string word;               // the folded word
   std::vector<std::string> keys;  // its stem keys

@@ -125,6 +125,67 @@ std::vector<Piece> referencePieces(std::string_view text) {
   return pieces;
 }
 
+// The letters of folded text (normalizeArabic leaves no other in a word), for the edits.
+constexpr std::u32string_view kFoldedLetters = U"ءابتثجحخدذرزسشصضطظعغفقكلمنهوي";
+
+// Letter pairs students write one for the other: an edit between them costs half.
+constexpr std::pair<char32_t, char32_t> kConfusable[] = {
+    {U'ض', U'ظ'}, {U'ذ', U'ز'}, {U'س', U'ص'}, {U'ت', U'ط'}, {U'ه', U'ح'}, {U'ذ', U'د'}, {U'ث', U'س'}, {U'ء', U'ا'},
+};
+
+bool confusable(char32_t a, char32_t b) {
+  for (const auto& [x, y] : kConfusable) {
+    if ((a == x && b == y) || (a == y && b == x)) return true;
+  }
+  return false;
+}
+
+std::string toUtf8(const std::u32string& word) {
+  std::string out;
+  for (char32_t c : word) appendUtf8(out, c);
+  return out;
+}
+
+// The words one edit from `word` (folded), each with its cost: 1 for a letter added, dropped,
+// changed or two neighbours swapped, 0.5 for a confusable letter changed. A word of three
+// letters gets the confusable changes only: any other edit of so short a word is another word.
+std::unordered_map<std::string, double> wordsOneEditAway(const std::string& word) {
+  std::u32string w;
+  for (std::size_t pos = 0; pos < word.size();) {
+    const Utf8Char d = decodeUtf8(word, pos);
+    w.push_back(d.cp);
+    pos += d.length;
+  }
+  std::unordered_map<std::string, double> out;
+  auto put = [&](const std::u32string& v, double cost) {
+    if (v == w || v.empty()) return;
+    auto [it, added] = out.emplace(toUtf8(v), cost);
+    if (!added) it->second = std::min(it->second, cost);
+  };
+  const bool full = w.size() >= 4;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    for (char32_t c : kFoldedLetters) {
+      if (c == w[i]) continue;
+      const bool cheap = confusable(c, w[i]);
+      if (!full && !cheap) continue;
+      std::u32string v = w;
+      v[i] = c;
+      put(v, cheap ? 0.5 : 1.0);
+    }
+  }
+  if (!full) return out;
+  for (std::size_t i = 0; i < w.size(); ++i) put(w.substr(0, i) + w.substr(i + 1), 1.0);
+  for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+    std::u32string v = w;
+    std::swap(v[i], v[i + 1]);
+    put(v, 1.0);
+  }
+  for (std::size_t i = 0; i <= w.size(); ++i) {
+    for (char32_t c : kFoldedLetters) put(w.substr(0, i) + c + w.substr(i), 1.0);
+  }
+  return out;
+}
+
 }  // namespace
 
 const char* matchKindName(MatchKind kind) {
@@ -133,6 +194,7 @@ const char* matchKindName(MatchKind kind) {
     case MatchKind::exact: return "exact";
     case MatchKind::close: return "close";
     case MatchKind::nearby: return "nearby";
+    case MatchKind::corrected: return "corrected";
   }
   return "exact";
 }
@@ -186,6 +248,13 @@ std::optional<HadithReference> parseHadithReference(std::string_view query) {
     collection = named;
   }
   return HadithReference{collection, number};
+}
+
+std::string didYouMeanLine(const std::vector<FoundHadith>& found) {
+  for (const FoundHadith& f : found) {
+    if (f.kind == MatchKind::corrected && !f.correctedQuery.empty()) return "هل تقصد: " + f.correctedQuery;
+  }
+  return {};
 }
 
 std::string missingReferenceLine(std::string_view query, const std::vector<FoundHadith>& found) {
@@ -418,6 +487,119 @@ std::vector<FoundHadith> HadithFinder::closeMatches(const std::string& query, st
   return out;
 }
 
+std::vector<FoundHadith> HadithFinder::correctedMatches(const std::string& query,
+                                                        std::optional<std::int64_t> collectionId,
+                                                        const std::vector<std::int64_t>& skip,
+                                                        const std::optional<std::string>& gradeClass) {
+  // A word the texts hold at least this often is taken as meant.
+  constexpr std::int64_t kSettledWord = 20;
+  // The spellings each doubtful word is asked for, its own included.
+  constexpr std::size_t kSpellings = 5;
+  constexpr std::int64_t kLimit = 20;
+  std::vector<std::string> words = splitNormalizedTokens(normalizeArabic(query));
+  if (words.empty() || words.size() > kMaxCloseWords) return {};
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+
+  std::vector<std::unordered_map<std::string, double>> edits(words.size());
+  std::string wanted = "[";
+  auto want = [&](const std::string& w) { wanted += (wanted.size() > 1 ? ",\"" : "\"") + w + "\""; };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    want(words[i]);
+    if (utf16Length(words[i]) < 3) continue;
+    edits[i] = wordsOneEditAway(words[i]);
+    for (const auto& [v, cost] : edits[i]) want(v);
+  }
+  wanted += "]";
+  // The index's own vocabulary: how many hadith texts hold each word (fts5vocab reads the
+  // full-text index in place; the table lives in the connection's temporary schema).
+  cache_.prepare("CREATE VIRTUAL TABLE IF NOT EXISTS temp.hadith_words USING fts5vocab(main, 'hadiths_fts', 'col')")
+      .step();
+  std::unordered_map<std::string, std::int64_t> frequency;
+  {
+    auto stmt = cache_.prepare(QueryText("SELECT term, doc FROM temp.hadith_words WHERE col = 'matn'")
+                                   .add(" AND term IN (SELECT value FROM json_each(?))", wanted));
+    while (stmt.step()) frequency[stmt.getText("term")] = stmt.getInt("doc");
+  }
+  struct Spelling {
+    std::string word;
+    double cost;
+    std::int64_t frequency;
+  };
+  std::vector<std::vector<Spelling>> groups;
+  bool mended = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto own = frequency.find(words[i]);
+    const std::int64_t ownCount = own == frequency.end() ? 0 : own->second;
+    std::vector<Spelling> group;
+    if (ownCount > 0) group.push_back({words[i], 0.0, ownCount});
+    if (ownCount < kSettledWord) {
+      std::vector<Spelling> others;
+      for (const auto& [v, cost] : edits[i]) {
+        auto it = frequency.find(v);
+        if (it != frequency.end() && it->second > ownCount) others.push_back({v, cost, it->second});
+      }
+      std::sort(others.begin(), others.end(), [](const Spelling& a, const Spelling& b) {
+        if (a.cost != b.cost) return a.cost < b.cost;
+        if (a.frequency != b.frequency) return a.frequency > b.frequency;
+        return a.word < b.word;
+      });
+      for (Spelling& s : others) {
+        if (group.size() >= kSpellings) break;
+        group.push_back(std::move(s));
+        mended = true;
+      }
+    }
+    // A word nothing in the texts resembles is left out rather than left to fail the rest.
+    if (!group.empty()) groups.push_back(std::move(group));
+  }
+  if (!mended || groups.size() < std::min<std::size_t>(2, words.size())) return {};
+
+  std::string expression;
+  for (const auto& group : groups) {
+    if (!expression.empty()) expression += " AND ";
+    if (group.size() == 1) {
+      expression += group.front().word;
+      continue;
+    }
+    expression += '(';
+    for (std::size_t k = 0; k < group.size(); ++k) expression += (k == 0 ? "" : " OR ") + group[k].word;
+    expression += ')';
+  }
+  const std::unordered_set<std::int64_t> skipped(skip.begin(), skip.end());
+  auto stmt = cache_.prepare(
+      QueryText(std::string(kHadithSelect) + " FROM hadiths_fts f JOIN hadiths h ON h.id = f.rowid" + kHadithJoins)
+          .add(" WHERE hadiths_fts MATCH ?", expression)
+          .addIf(collectionId, " AND h.collection_id = ?")
+          .addIf(gradeClass, " AND g.grade_class = ?")
+          .add(" ORDER BY bm25(hadiths_fts, 10.0, 1.0) LIMIT ?", kLimit));
+  std::vector<FoundHadith> out;
+  while (stmt.step()) {
+    HadithRecord record = mapHadithRow(stmt, narrators_);
+    if (skipped.count(record.id) != 0) continue;
+    FoundHadith found;
+    found.hadith = std::move(record);
+    found.kind = MatchKind::corrected;
+    out.push_back(std::move(found));
+  }
+  if (out.empty()) return out;
+  // The query as the best match spells it: each word as the first of its spellings its text holds.
+  const std::vector<std::string> text = splitNormalizedTokens(normalizeArabic(out.front().hadith.matnAr));
+  const std::unordered_set<std::string> held(text.begin(), text.end());
+  std::string corrected;
+  for (const auto& group : groups) {
+    std::string chosen = group.front().word;
+    for (const Spelling& s : group) {
+      if (held.count(s.word) != 0) {
+        chosen = s.word;
+        break;
+      }
+    }
+    corrected += (corrected.empty() ? "" : " ") + chosen;
+  }
+  for (FoundHadith& f : out) f.correctedQuery = corrected;
+  return out;
+}
+
 std::int64_t HadithFinder::hadithCount() {
   // The collections' own totals: a row each, where counting the hadiths would read them all.
   auto stmt = cache_.prepare("SELECT COALESCE(SUM(hadith_count), 0) AS n FROM collections");
@@ -451,11 +633,25 @@ std::vector<FoundHadith> HadithFinder::find(const std::string& typed, std::optio
   }
   const std::vector<HadithRecord> exact = hadiths_.search(query, collectionId, gradeClass);
   for (const HadithRecord& r : exact) add(r, MatchKind::exact);
-  // A full page of exact results already holds everything the looser tier would add first; a
+  // A full page of exact results already holds everything the looser tiers would add first; a
   // reference asks for no text, so stems of a collection's name would only find noise.
-  if (!reference && exact.size() < static_cast<std::size_t>(HadithQueries::kSearchLimit)) {
-    for (FoundHadith& f : closeMatches(query, collectionId, taken, gradeClass)) out.push_back(std::move(f));
+  if (reference || exact.size() >= static_cast<std::size_t>(HadithQueries::kSearchLimit)) return out;
+  std::vector<FoundHadith> close = closeMatches(query, collectionId, taken, gradeClass);
+  // When few texts hold the words as typed and no close match holds them all in some form, a
+  // slip in the spelling is the likelier reason: the mended query's hadiths come first.
+  const bool allCovered = !close.empty() && close.front().coveredWords >= close.front().queryWords;
+  if (exact.size() < kFewExact && !allCovered) {
+    for (FoundHadith& f : correctedMatches(query, collectionId, taken, gradeClass)) {
+      taken.push_back(f.hadith.id);
+      out.push_back(std::move(f));
+    }
+    close.erase(std::remove_if(close.begin(), close.end(),
+                               [&](const FoundHadith& f) {
+                                 return std::find(taken.begin(), taken.end(), f.hadith.id) != taken.end();
+                               }),
+                close.end());
   }
+  for (FoundHadith& f : close) out.push_back(std::move(f));
   return out;
 }
 

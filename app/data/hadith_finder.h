@@ -14,10 +14,11 @@
 
 namespace nurvel {
 
-// `nearby`: the hadiths numbered just below and above a number the named collection lacks.
-enum class MatchKind { reference, exact, close, nearby };
+// `nearby`: the hadiths numbered just below and above a number the named collection lacks;
+// `corrected`: hadiths holding every word of the query once a slip in its spelling is mended.
+enum class MatchKind { reference, exact, close, nearby, corrected };
 
-// "reference", "exact", "close", "nearby".
+// "reference", "exact", "close", "nearby", "corrected".
 const char* matchKindName(MatchKind kind);
 
 struct FoundHadith {
@@ -28,7 +29,13 @@ struct FoundHadith {
   int coveredWords = 0;
   int queryWords = 0;
   std::vector<std::string> matchedKeys;
+  // Corrected matches: the query as the first of them spells it ("الظلم ظلمات يوم القيامة"
+  // for "الضلم ضلمات يوم القيامة"), folded.
+  std::string correctedQuery;
 };
+
+// "هل تقصد: …" with the corrected query of the first corrected match; empty without one.
+std::string didYouMeanLine(const std::vector<FoundHadith>& found);
 
 // A query that reads as a reference: a collection's name, joined spelling or siglum (البخاري/خ،
 // مسلم/م، رياض الصالحين/رياض، أبو داود/ابوداود/داود/د، الترمذي/ت، النسائي/ن/س، ابن ماجه/ابنماجه/
@@ -65,6 +72,8 @@ class HadithFinder {
   static constexpr std::int64_t kCloseLimit = 20;
   // Close matches are looked for among queries of at most this many distinct words.
   static constexpr std::size_t kMaxCloseWords = 8;
+  // Fewer exact results than this let the spelling be doubted.
+  static constexpr std::size_t kFewExact = 5;
 
   // `rankedLists` as for HadithQueries.
   HadithFinder(StatementCache& cache, const NarratorSummaries& narrators, bool rankedLists)
@@ -83,6 +92,14 @@ class HadithFinder {
   std::vector<FoundHadith> closeMatches(const std::string& query, std::optional<std::int64_t> collectionId,
                                         const std::vector<std::int64_t>& skip,
                                         const std::optional<std::string>& gradeClass = std::nullopt);
+  // Hadiths holding every word of the query once its slips are mended: each word of three
+  // letters or more that the texts lack or hold rarely is also asked for as the words of the
+  // index one letter away from it (an added, dropped, changed or swapped letter; for a
+  // three-letter word only a letter students confuse: ض/ظ, ذ/ز, س/ص, ت/ط), the confusable
+  // letters first, then the more frequent words. Best first, leaving out `skip`.
+  std::vector<FoundHadith> correctedMatches(const std::string& query, std::optional<std::int64_t> collectionId,
+                                            const std::vector<std::int64_t>& skip,
+                                            const std::optional<std::string>& gradeClass = std::nullopt);
   // The other places of the hadith, by collection and reading order.
   std::vector<HadithParallel> parallels(std::int64_t hadithId);
 

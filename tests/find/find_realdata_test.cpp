@@ -62,8 +62,8 @@ struct Query {
   std::set<std::int64_t> expected;
 };
 
-std::vector<Query> readQueries() {
-  std::ifstream in(NURVEL_FIND_QUERIES);
+std::vector<Query> readQueries(const char* path = NURVEL_FIND_QUERIES) {
+  std::ifstream in(path);
   std::vector<Query> out;
   std::string line;
   while (std::getline(in, line)) {
@@ -105,6 +105,23 @@ TEST_F(RealFind, HalfRememberedQueriesFindTheirHadithAmongTheFirstFive) {
               "  findHadiths, hadith among the first five: %d\n  findHadiths, hadith first: %d\n"
               "  findHadiths, hadith first or among the places chipped on the first card: %d\n",
               queries.size(), exactInFive, inFive, first, firstOrItsPlaces);
+}
+
+TEST_F(RealFind, OneSlipInTheWordsStillFindsTheHadithAmongTheFirstFive) {
+  const std::vector<Query> queries = readQueries(NURVEL_ONE_SLIP_QUERIES);
+  ASSERT_GE(queries.size(), 40u);
+  int inFive = 0;
+  std::string missed;
+  for (Query q : queries) {
+    q.expected = withPlaces(q.expected);
+    const auto found = db_->findHadiths(q.text);
+    bool hit = false;
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i) hit = hit || q.expected.count(found[i].hadith.id) != 0;
+    inFive += hit;
+    if (!hit) missed += "\n  " + q.text;
+  }
+  std::printf("one-slip queries: %zu, hadith among the first five: %d%s\n", queries.size(), inFive, missed.c_str());
+  EXPECT_GE(inFive * 10, static_cast<int>(queries.size()) * 9);
 }
 
 TEST_F(RealFind, TheIssuesFiveQueriesAndReferences) {

@@ -567,6 +567,20 @@ TEST(SearchScreen, ANumberTheCollectionLacksIsSaidAboveItsNeighbours) {
             (std::vector<std::string>{"ليس في صحيح البخاري حديث برقم 5؛ أقرب الأرقام إليه: 2، 8"}));
 }
 
+TEST(SearchScreen, AMendedSpellingIsOfferedAboveTheHadithsItFinds) {
+  SearchFixture f;
+  f.search("إنما الأعمال بالنياط");
+  f.screen->resultList().buildAll();
+  const std::vector<std::string> headings = headingsOf(f.screen->resultList());
+  ASSERT_FALSE(headings.empty());
+  EXPECT_EQ(headings[0], "هل تقصد: انما الاعمال بالنيات");
+  ASSERT_FALSE(f.screen->cards().empty());
+  // The card marks the words as mended, "بالنيات" among them.
+  const std::vector<std::string> bold = boldWordsOf(f.screen->cards()[0]->matnLabel());
+  EXPECT_TRUE(std::any_of(bold.begin(), bold.end(), [](const std::string& w) { return normalizeArabic(w) == "بالنيات"; }))
+      << bold.size();
+}
+
 TEST(SearchScreen, CardsChipTheOtherPlacesOfTheReportAndOpenThem) {
   SearchFixture f;
   f.search("البخاري 9");

@@ -268,6 +268,31 @@ TEST_F(FindHadiths, CommonWordsNeedNotBeCovered) {
   EXPECT_EQ(ids(db_.findHadiths("الطهور من في")), (std::vector<std::int64_t>{4}));
 }
 
+TEST_F(FindHadiths, ASlipInTheSpellingIsMendedFromTheTextsOwnWords) {
+  struct Case {
+    const char* query;
+    const char* line;
+  };
+  // Bukhari 1 and its quotation in Riyad 1.
+  const std::set<std::int64_t> meant{1, 5};
+  const Case cases[] = {
+      // A confusable letter (ت for ط), a letter dropped, two swapped.
+      {"إنما الأعمال بالنياط", "هل تقصد: انما الاعمال بالنيات"},
+      {"انما الاعمل بالنيات", "هل تقصد: انما الاعمال بالنيات"},
+      {"انما الاعمال بالنيتا", "هل تقصد: انما الاعمال بالنيات"},
+  };
+  for (const Case& c : cases) {
+    const auto found = db_.findHadiths(c.query);
+    ASSERT_GE(found.size(), 2u) << c.query;
+    EXPECT_EQ(std::set<std::int64_t>({found[0].hadith.id, found[1].hadith.id}), meant) << c.query;
+    EXPECT_EQ(found[0].kind, MatchKind::corrected) << c.query;
+    EXPECT_EQ(didYouMeanLine(found), c.line) << c.query;
+  }
+  // Words spelled as the texts spell them are never "mended".
+  for (const auto& f : db_.findHadiths("إنما الأعمال بالنيات")) EXPECT_NE(f.kind, MatchKind::corrected);
+  EXPECT_EQ(didYouMeanLine(db_.findHadiths("الحياء شعبة")), "");
+}
+
 TEST_F(FindHadiths, TheCollectionFilterHoldsForCloseMatches) {
   EXPECT_EQ(ids(db_.findHadiths("الحياء شعبة", 2)), (std::vector<std::int64_t>{9}));
   EXPECT_EQ(ids(db_.findHadiths("الحياء شعبة", 3)), (std::vector<std::int64_t>{}));

@@ -230,6 +230,23 @@ TEST(QueryTool, FindHadithsSaysWhichKindEachResultIs) {
   EXPECT_EQ(weak[0]["leadGrade"]["scholarAr"], "الألباني");
   EXPECT_EQ(weak[0]["leadGrade"]["gradeClass"], "daif");
   EXPECT_EQ(query({"find-hadiths", "أريكته", "--grade", "sahih"}).out, "");
+  // A filter the database has no such value for is refused with status 2; a grade where no
+  // verdict stands is said so.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"find-hadiths", "الحياء", "--grade", "strong"},
+        {"find-hadiths", "الحياء", "--collection", "42"}}) {
+    const Result refused = query(args);
+    EXPECT_EQ(refused.status, 2) << args.back();
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(args.back()), std::string::npos) << refused.err;
+  }
+  const Result ungraded = query({"find-hadiths", "الحياء", "--collection", "1", "--grade", "sahih"});
+  EXPECT_EQ(ungraded.status, 0);
+  EXPECT_NE(ungraded.err.find("no verdicts"), std::string::npos) << ungraded.err;
+  // A number the collection lacks is said on stderr, its neighbours on stdout.
+  const Result missing = query({"find-hadiths", "البخاري 5"});
+  EXPECT_EQ(missing.err, "ليس في صحيح البخاري حديث برقم 5؛ أقرب الأرقام إليه: 2، 8\n");
+  EXPECT_EQ(missing.objects().at(0)["matchKind"], "nearby");
 
   const auto places = query({"parallels", "30"}).objects();
   ASSERT_EQ(places.size(), 1u);

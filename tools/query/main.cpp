@@ -44,6 +44,13 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value the database has no such thing for (a grade class, a collection id): exit status 2,
+// so a script tells a mistyped filter from a search that found nothing.
+class InvalidChoice : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 template <typename T>
 ordered_json orNull(const std::optional<T>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
@@ -322,8 +329,36 @@ int run(int argc, char** argv) {
   if (command == "search-hadiths") {
     printAll(db.searchHadiths(p[0], a.integerOption("--collection")));
   } else if (command == "find-hadiths") {
-    const std::vector<nurvel::FoundHadith> results =
-        db.findHadiths(p[0], a.integerOption("--collection"), a.textOption("--grade"));
+    const std::optional<std::int64_t> collection = a.integerOption("--collection");
+    const std::optional<std::string> grade = a.textOption("--grade");
+    const std::vector<nurvel::CollectionInfo> collections = db.getCollections();
+    const nurvel::CollectionInfo* chosen = nullptr;
+    for (const nurvel::CollectionInfo& c : collections) {
+      if (collection && c.id == *collection) chosen = &c;
+    }
+    if (collection && chosen == nullptr) {
+      throw InvalidChoice("--collection " + std::to_string(*collection) + " is not a collection of the database");
+    }
+    if (grade) {
+      std::string known;
+      bool valid = false;
+      for (const nurvel::GradeClassInfo& g : nurvel::filterableGradeClasses()) {
+        known += (known.empty() ? "" : "|") + std::string(g.key);
+        valid = valid || *grade == g.key;
+      }
+      if (!valid) throw InvalidChoice("--grade must be one of " + known + ", got \"" + *grade + "\"");
+      // The grade is a collection's scholars' verdict: say where there is none to filter on.
+      if (chosen != nullptr && !chosen->hasGrades) {
+        std::cerr << "nurvel-query: " << chosen->titleAr << " has no verdicts: nothing passes --grade\n";
+      } else if (chosen == nullptr) {
+        std::string without;
+        for (const nurvel::CollectionInfo& c : collections) {
+          if (!c.hasGrades) without += (without.empty() ? "" : "، ") + c.titleAr;
+        }
+        if (!without.empty()) std::cerr << "nurvel-query: --grade leaves out the collections without verdicts: " << without << '\n';
+      }
+    }
+    const std::vector<nurvel::FoundHadith> results = db.findHadiths(p[0], collection, grade);
     // Said on stderr, so the lines on stdout stay one record each.
     if (const std::string missing = nurvel::missingReferenceLine(p[0], results); !missing.empty()) {
       std::cerr << missing << '\n';
@@ -425,6 +460,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     return status;
+  } catch (const InvalidChoice& e) {
+    std::cout.flush();
+    std::cerr << "nurvel-query: " << oneLine(e.what()) << '\n';
+    return 2;
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "nurvel-query: " << oneLine(e.what()) << '\n';

@@ -170,8 +170,11 @@ void SearchModel::finish(std::vector<FoundHadith> found, std::chrono::nanosecond
   results_.clear();
   referenceCount_ = 0;
   nearbyCount_ = 0;
+  correctedCount_ = 0;
   close_.clear();
   missingReference_ = missingReferenceLine(trimmed, found);
+  didYouMean_ = didYouMeanLine(found);
+  correctedQuery_.clear();
   for (FoundHadith& f : found) {
     if (f.kind == MatchKind::close) {
       close_.push_back(std::move(f));
@@ -179,6 +182,10 @@ void SearchModel::finish(std::vector<FoundHadith> found, std::chrono::nanosecond
     }
     if (f.kind == MatchKind::reference) ++referenceCount_;
     if (f.kind == MatchKind::nearby) ++nearbyCount_;
+    if (f.kind == MatchKind::corrected) {
+      ++correctedCount_;
+      if (correctedQuery_.empty()) correctedQuery_ = f.correctedQuery;
+    }
     results_.push_back(std::move(f.hadith));
   }
   lastDuration_ = took;

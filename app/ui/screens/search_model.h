@@ -137,6 +137,11 @@ class SearchModel {
   // results() (the first) are the hadiths numbered next to it.
   const std::string& missingReference() const { return missingReference_; }
   std::size_t nearbyCount() const { return nearbyCount_; }
+  // A slip in the spelling was mended: "هل تقصد: …", the mended query (to highlight with), and
+  // how many of results() (the last) hold its words.
+  const std::string& didYouMean() const { return didYouMean_; }
+  const std::string& correctedQuery() const { return correctedQuery_; }
+  std::size_t correctedCount() const { return correctedCount_; }
   // The close matches, best first.
   const std::vector<FoundHadith>& closeResults() const { return close_; }
   std::int64_t elapsedMs() const { return elapsedMs_; }
@@ -166,6 +171,9 @@ class SearchModel {
   std::vector<HadithRecord> results_;
   std::size_t referenceCount_ = 0;
   std::size_t nearbyCount_ = 0;
+  std::size_t correctedCount_ = 0;
+  std::string didYouMean_;
+  std::string correctedQuery_;
   std::string missingReference_;
   std::vector<FoundHadith> close_;
   std::int64_t elapsedMs_ = 0;

@@ -371,16 +371,21 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
     const char* heading = nullptr;
     const HadithRecord* record = nullptr;
     const std::vector<std::string>* stems = nullptr;
+    bool corrected = false;  // highlighted with the mended query
   };
   auto results = std::make_shared<const std::vector<HadithRecord>>(model_.results());
   auto close = std::make_shared<const std::vector<FoundHadith>>(
       closeMatchesShown() ? model_.closeResults() : std::vector<FoundHadith>{});
   auto items = std::make_shared<std::vector<Item>>();
   auto missing = std::make_shared<const std::string>(model_.missingReference());
+  auto didYouMean = std::make_shared<const std::string>(model_.didYouMean());
+  const std::string correctedQuery = model_.correctedQuery();
+  const std::size_t correctedFrom = results->size() - std::min(results->size(), model_.correctedCount());
   for (std::size_t i = 0; i < results->size(); ++i) {
+    if (i == correctedFrom && !didYouMean->empty()) items->push_back({didYouMean->c_str(), nullptr, nullptr});
     if (i == 0 && model_.nearbyCount() > 0 && !missing->empty()) items->push_back({missing->c_str(), nullptr, nullptr});
     if (i == model_.nearbyCount() && model_.referenceCount() > 0) items->push_back({kReferenceHeading, nullptr, nullptr});
-    items->push_back({nullptr, &(*results)[i], nullptr});
+    items->push_back({nullptr, &(*results)[i], nullptr, i >= correctedFrom});
   }
   for (std::size_t i = 0; i < close->size(); ++i) {
     if (i == 0) items->push_back({kCloseMatchesHeading, nullptr, nullptr});
@@ -389,10 +394,10 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
   UiContext* c = &ctx_;
   resultList_.reset(
       items->size(),
-      [c, items, results, close, missing, query](std::size_t i) -> Gtk::Widget* {
+      [c, items, results, close, missing, didYouMean, query, correctedQuery](std::size_t i) -> Gtk::Widget* {
         const Item& item = (*items)[i];
         if (item.heading != nullptr) return makeListHeading(item.heading);
-        HadithCard* card = HadithCard::makeManaged(*c, *item.record, query);
+        HadithCard* card = HadithCard::makeManaged(*c, *item.record, item.corrected ? correctedQuery : query);
         if (item.stems != nullptr) card->setStemHighlight(*item.stems);
         return card;
       },
@@ -404,16 +409,18 @@ void SearchScreen::rebuildCards(bool show, const std::string& query) {
       // The next keystroke mostly finds the same hadiths again: their cards only change the
       // highlighted words. A heading is kept by its text (ids are positive). Each of these
       // holds the vectors the items point into.
-      [items, results, close, missing](std::size_t i) -> std::int64_t {
+      [items, results, close, missing, didYouMean](std::size_t i) -> std::int64_t {
         const Item& item = (*items)[i];
         if (item.heading == missing->c_str()) return -3;
+        if (item.heading == didYouMean->c_str()) return -4;
         if (item.heading != nullptr) return item.heading == kReferenceHeading ? -1 : -2;
         return item.record->id;
       },
-      [items, results, close, query](Gtk::Widget& w, std::size_t i) {
+      [items, results, close, query, correctedQuery](Gtk::Widget& w, std::size_t i) {
         const Item& item = (*items)[i];
         if (auto* card = dynamic_cast<HadithCard*>(&w)) {
-          card->setHighlight(query, item.stems != nullptr ? *item.stems : std::vector<std::string>{});
+          card->setHighlight(item.corrected ? correctedQuery : query,
+                             item.stems != nullptr ? *item.stems : std::vector<std::string>{});
         }
       });
   cardsGeneration_ = model_.generation();
